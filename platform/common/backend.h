@@ -1,0 +1,56 @@
+// What each back end supplies to the common platform code; never included
+// outside platform/.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "common/serial_settings.h"
+#include "common/wall_clock.h"
+
+namespace platform::backend {
+
+// Console: writes text as it comes, unbuffered.
+void WriteConsole(const std::string& text);
+bool ConsoleIsTerminal();
+
+// Keyboard: the next key, without waiting.
+std::optional<int> ReadKey();
+
+// Clock.
+double Monotonic();
+WallClock& Clock();
+
+// Environment and files.
+std::string Environment(const std::string& name);
+// The whole contents of a file named the DOS way; a fault when it cannot be read.
+std::string LoadFile(const std::string& path);
+
+// Serial line. Open only after the common code has checked the settings.
+void SerialOpen(const SerialSettings& settings);
+bool SerialIsOpen();
+int SerialWaiting();
+std::string SerialRead(int count);
+void SerialWrite(const std::string& bytes);
+void SerialClose();
+
+// A signal taken since the last call: nothing, Ctrl+Break, or a request to end.
+struct SignalEvent {
+    enum class Kind { kNone, kBreak, kTerminate } kind = Kind::kNone;
+    int status = 0;  // exit status for kTerminate: 128 + the signal's number
+};
+SignalEvent TakeSignal();
+
+// Waits until the monotonic deadline or a signal; with input_wakes also until
+// a key or a received byte waits.
+void Wait(double deadline, bool input_wakes);
+
+// One line for the trace file (faults, bytes on the wire).
+void Trace(const std::string& line);
+bool Tracing();
+
+// Called once when the program starts and once when it ends, on every path.
+void Start();
+void Finish();
+
+}  // namespace platform::backend

@@ -1,0 +1,18 @@
+// Entry points of the common platform code that only the back ends call.
+#pragma once
+
+namespace platform::internal {
+
+// Forget all state of a run, so that a simulated machine starts afresh.
+void ResetConsole();
+void ResetProcess();
+void ResetFiles();
+void ResetSerial();
+
+// Closes every open file (the end of the program).
+void CloseAllFiles();
+
+// The monotonic time at which the next tick falls due; infinity when unarmed.
+double NextTickDue();
+
+}  // namespace platform::internal

@@ -1,0 +1,91 @@
+// The end of the program, the periodic tick, the error trap and the step
+// boundary at which ticks and signals are acted on.
+#include <limits>
+
+#include "common/backend.h"
+#include "common/internal.h"
+#include "platform.h"
+
+namespace platform {
+namespace {
+
+struct Tick {
+    void (*handler)() = nullptr;
+    double period = 0.0;     // seconds
+    double next_due = 0.0;   // monotonic seconds
+    bool running = false;    // a tick that falls due meanwhile is held
+};
+
+Tick tick;
+void (*error_trap)() = nullptr;
+
+}  // namespace
+
+void End(int status) { throw ProgramEnd{status}; }
+
+void ArmTick(double period_seconds, void (*handler)()) {
+    tick = Tick{handler, period_seconds, backend::Monotonic() + period_seconds, false};
+}
+
+void ArmErrorTrap(void (*handler)()) { error_trap = handler; }
+
+void Step() {
+    const backend::SignalEvent signal = backend::TakeSignal();
+    if (signal.kind == backend::SignalEvent::Kind::kBreak) {
+        PrintLine("*Break*");
+        End(0);
+    }
+    if (signal.kind == backend::SignalEvent::Kind::kTerminate) End(signal.status);
+
+    while (tick.handler != nullptr && !tick.running && backend::Monotonic() >= tick.next_due) {
+        tick.next_due += tick.period;
+        tick.running = true;
+        struct Release {
+            ~Release() { tick.running = false; }
+        } release;
+        tick.handler();
+    }
+}
+
+void SleepUntil(double deadline) { backend::Wait(std::min(deadline, internal::NextTickDue()), false); }
+
+void WaitForInput() { backend::Wait(internal::NextTickDue(), true); }
+
+int RunProgram(void (*body)()) {
+    int status = 0;
+    backend::Start();
+    try {
+        try {
+            body();
+        } catch (const Fault& fault) {
+            backend::Trace(std::string("fault: ") + fault.what() + ": " + fault.Cause());
+            if (error_trap != nullptr) error_trap();
+            PrintLine(std::string("Run-time error: ") + fault.what());
+            End(255);
+        }
+    } catch (const ProgramEnd& end) {
+        status = end.status;
+    } catch (const Fault& fault) {
+        // A fault inside the error trap itself: nothing is left to run it.
+        backend::Trace(std::string("fault in the error trap: ") + fault.what() + ": " + fault.Cause());
+        status = 255;
+    }
+    internal::CloseAllFiles();
+    backend::Finish();
+    return status;
+}
+
+namespace internal {
+
+double NextTickDue() {
+    if (tick.handler == nullptr || tick.running) return std::numeric_limits<double>::infinity();
+    return tick.next_due;
+}
+
+void ResetProcess() {
+    tick = Tick{};
+    error_trap = nullptr;
+}
+
+}  // namespace internal
+}  // namespace platform

@@ -1,0 +1,169 @@
+// The machine as the program sees it: console, keyboard, clock, environment,
+// text files, serial line and the process. Two back ends implement these
+// declarations: POSIX (library `platform`) for the real program and a
+// simulated one (library `platform_sim`) for tests; CMake picks which is linked.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+// ---------------------------------------------------------------- faults
+
+// A run-time fault. `what()` is the fault's name as the console may show it
+// before the error trap is armed ("Overflow", "File not found"); `Cause()` is
+// the plain-words reason with the failing call and the system's reason, which
+// only ever goes to the trace file.
+class Fault : public std::runtime_error {
+public:
+    Fault(const std::string& name, const std::string& cause);
+    const std::string& Cause() const { return cause_; }
+
+private:
+    std::string cause_;
+};
+
+// The end of the program with its exit status; thrown by End and caught only
+// by RunProgram.
+struct ProgramEnd {
+    int status;
+};
+
+// ---------------------------------------------------------------- numbers
+
+// Reads a number from the start of text: blanks, tabs and line feeds skipped,
+// an optional sign, digits with one decimal point and an optional exponent
+// (E or D); stops at the first character that cannot continue it; 0 when the
+// text holds no number.
+double NumberValue(const std::string& text);
+
+// Rounds to the nearest integer (halves to even) and raises the "Overflow"
+// fault when the result does not fit.
+int16_t RoundToInt16(double value);
+int32_t RoundToInt32(double value);
+
+// Exact 16- and 32-bit sums and differences; a result outside the type is the
+// "Overflow" fault.
+int16_t Add16(int32_t a, int32_t b);
+int32_t Add32(int64_t a, int64_t b);
+
+// The print form of a single-precision number: a sign position (blank or
+// "-"), up to 7 significant digits with no trailing zeros and no 0 before the
+// point, and one blank after. Values that 7 digits cannot show in fixed point
+// use a mantissa and a signed two-digit exponent: " 1.234568E+07 ".
+std::string NumberText(float value);
+
+// ---------------------------------------------------------------- console
+
+void Print(const std::string& text);             // no line end
+void PrintLine(const std::string& text = "");    // text, then a line end
+void PrintNumber(float value);                   // NumberText, no line end
+void TabToColumn(int column);                    // blanks up to column (from 1); a line end first if past it
+void ClearScreen();
+
+// ---------------------------------------------------------------- keyboard
+
+inline constexpr int kEscapeKey = 27;
+// A function or cursor key: one key, never taken for Escape.
+inline constexpr int kOtherKey = 0x100;
+
+// The next key if one waits, without waiting; nothing otherwise.
+std::optional<int> ReadKey();
+
+// ---------------------------------------------------------------- clock
+
+// Local date "MM-DD-YYYY" and time "HH:MM:SS" of the clock, both read from the
+// same instant rounded to the nearest second.
+std::string ClockDate();
+std::string ClockTime();
+
+// Local seconds since midnight with hundredths (truncated), [0, 86400).
+float SecondsSinceMidnight();
+
+// Sets the clock's time of day from "H:MM:SS" (one or two digits each); the
+// hundredths become 0. Sets the date from "M-D-YYYY" (one or two digits for
+// month and day, a year 1980 to 2099), keeping the time of day. A bad field
+// or a refusal of the system is a fault.
+void SetClockTime(const std::string& time);
+void SetClockDate(const std::string& date);
+
+// Seconds on a monotonic clock that neither midnight nor a setting of the
+// clock moves; the base of every elapsed time.
+double MonotonicSeconds();
+
+// ---------------------------------------------------------------- environment
+
+// The value of an environment variable by its exact name; empty when not set.
+std::string Environment(const std::string& name);
+
+// ---------------------------------------------------------------- text files
+
+// Opens a text file for reading under the lowest free file number and returns
+// that number. A path may be written the DOS way (backslashes, a drive
+// prefix, any letter case). A file that cannot be opened is a fault.
+int OpenTextFile(const std::string& path);
+
+// The next comma-separated item of the file; reading past the end is a fault.
+std::string ReadItem(int file);
+
+// True when no character is left before the end or a Ctrl-Z.
+bool AtEndOfFile(int file);
+
+void CloseFile(int file);
+
+// ---------------------------------------------------------------- serial line
+
+// Opens COM1 or COM2 with a settings string such as
+// "COM1:1200,N,8,1,RB128,TB128,CS0,DS0"; a port other than 1 or 2, a device
+// that is missing or held by another program, or a setting that the line
+// cannot honour is a fault. Only one port is open at a time.
+void SerialOpen(const std::string& settings);
+
+// Received bytes waiting to be read; 0 when none. A line that has failed or
+// gone away is a fault.
+int SerialWaiting();
+
+// Reads up to count of the waiting bytes (0 gives the empty string).
+std::string SerialRead(int count);
+
+// Sends text unchanged, alone or followed by a carriage return.
+void SerialWrite(const std::string& text);
+void SerialWriteLine(const std::string& text);
+
+// Lets pending output drain for a bounded time, then drops DTR and RTS.
+void SerialClose();
+
+// ---------------------------------------------------------------- process
+
+// Ends the program with an exit status: never returns.
+[[noreturn]] void End(int status);
+
+// Arms the periodic tick: handler runs on the program's thread at the first
+// step boundary after each period (seconds on the monotonic clock) elapses.
+void ArmTick(double period_seconds, void (*handler)());
+
+// Arms the error trap: from now on every fault runs handler, which ends the
+// program. Before it is armed a fault prints its name and ends with status 255.
+void ArmErrorTrap(void (*handler)());
+
+// A step boundary of the logic: acts on Ctrl+Break ("*Break*", status 0), on
+// a terminating signal (status 128 + its number) and on a tick that is due.
+void Step();
+
+// Blocks until the monotonic deadline, a due tick or a signal, whichever
+// comes first. Keys and received bytes do not end it.
+void SleepUntil(double deadline);
+
+// Blocks until a received byte or a key waits, a tick falls due, or a signal
+// arrives. Returns at once if one of them is already there.
+void WaitForInput();
+
+// Runs the program's body under the one place that ends the program: closes
+// the port, the files and restores the terminal on every path, and returns the
+// exit status (0 when body returns).
+int RunProgram(void (*body)());
+
+}  // namespace platform

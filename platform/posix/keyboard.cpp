@@ -1,0 +1,88 @@
+// The keyboard on standard input: a terminal in non-canonical, no-echo mode
+// for the run (Ctrl+C still raises SIGINT), or whatever a pipe or file holds.
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "common/backend.h"
+#include "posix/key_parser.h"
+#include "posix/posix.h"
+
+namespace platform::posix {
+namespace {
+
+// How long the rest of a key sequence may take to follow its Escape byte.
+constexpr double kSequenceGap = 0.025;
+
+bool open_input = true;      // false after the end of the input
+bool saved = false;
+termios original{};
+std::string pending;         // bytes read but not yet taken as keys
+double last_arrival = 0.0;   // monotonic seconds
+
+void Fill() {
+    while (open_input) {
+        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        if (poll(&fd, 1, 0) <= 0 || (fd.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return;
+        char buffer[64];
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n > 0) {
+            pending.append(buffer, static_cast<size_t>(n));
+            last_arrival = backend::Monotonic();
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            open_input = false;  // the end of the input: no more keys
+        } else {
+            return;
+        }
+    }
+}
+
+bool MoreMayFollow() { return open_input && backend::Monotonic() - last_arrival < kSequenceGap; }
+
+}  // namespace
+
+void StartKeyboard() {
+    open_input = true;
+    pending.clear();
+    if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &original) == 0) {
+        termios raw = original;
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw.c_lflag |= ISIG;
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        while (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0 && errno == EINTR) {}
+        saved = true;
+    }
+}
+
+void RestoreKeyboard() {
+    if (!saved) return;
+    while (tcsetattr(STDIN_FILENO, TCSANOW, &original) != 0 && errno == EINTR) {}
+    saved = false;
+}
+
+int KeyboardDescriptor() { return open_input ? STDIN_FILENO : -1; }
+
+double KeyDecisionDeadline() {
+    if (pending.empty()) return std::numeric_limits<double>::infinity();
+    // A key that is already whole is due now.
+    if (ParseKey(pending, true).consumed > 0) return 0.0;
+    return last_arrival + kSequenceGap;
+}
+
+}  // namespace platform::posix
+
+namespace platform::backend {
+
+std::optional<int> ReadKey() {
+    posix::Fill();
+    const posix::ParsedKey parsed = posix::ParseKey(posix::pending, posix::MoreMayFollow());
+    if (parsed.consumed == 0) return std::nullopt;
+    posix::pending.erase(0, parsed.consumed);
+    return parsed.key;
+}
+
+}  // namespace platform::backend

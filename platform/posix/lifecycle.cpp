@@ -1,0 +1,18 @@
+// What the POSIX back end sets up when the program starts and undoes on every
+// way out.
+#include "common/backend.h"
+#include "posix/posix.h"
+
+namespace platform::backend {
+
+void Start() {
+    posix::StartSignals();
+    posix::StartKeyboard();
+}
+
+void Finish() {
+    posix::CloseSerialIfOpen();
+    posix::RestoreKeyboard();
+}
+
+}  // namespace platform::backend

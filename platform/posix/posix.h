@@ -1,0 +1,32 @@
+// Pieces of the POSIX back end that its files share.
+#pragma once
+
+#include <limits>
+#include <string>
+
+namespace platform::posix {
+
+// Descriptors that a wait watches; -1 when there is none to watch.
+int KeyboardDescriptor();
+int SerialDescriptor();
+int SignalDescriptor();
+
+// When a lone Escape byte that waits in the keyboard becomes the Escape key,
+// unless the rest of a key sequence arrives first; infinity when none waits.
+double KeyDecisionDeadline();
+
+// Terminal and signal set-up at start, undone at the end.
+void StartKeyboard();
+void RestoreKeyboard();
+void StartSignals();
+void CloseSerialIfOpen();
+
+// The POSIX file name for a DOS-style path such as C:\ETC\KX\KX.CNF: a
+// backslash separates, a drive prefix names the root, and each component is
+// matched regardless of letter case (an exact match wins).
+std::string ResolveDosPath(const std::string& path);
+
+// "call: reason" for the errno value.
+std::string SystemReason(const std::string& call, int error);
+
+}  // namespace platform::posix

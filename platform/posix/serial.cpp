@@ -1,0 +1,211 @@
+// COM1 and COM2 as the serial devices named by VEREVO_COM1 and VEREVO_COM2:
+// raw 8-bit bytes, carrier detect ignored, no flow control, DTR and RTS
+// raised, the port held for this program alone.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "common/backend.h"
+#include "platform.h"
+#include "posix/posix.h"
+
+namespace platform::posix {
+namespace {
+
+// How long the end of the program lets pending output leave.
+constexpr double kDrainLimit = 2.0;
+// How long a write may wait for room in the output buffer.
+constexpr double kWriteLimit = 5.0;
+
+struct Port {
+    int fd = -1;
+    std::string device;
+    termios original{};
+};
+
+Port port;
+
+[[noreturn]] void LineFault(const std::string& call, int error) {
+    throw Fault("Device I/O error", SystemReason(call + " " + port.device, error));
+}
+
+speed_t SpeedConstant(int speed) {
+    switch (speed) {
+        case 50: return B50;
+        case 75: return B75;
+        case 110: return B110;
+        case 134: return B134;
+        case 150: return B150;
+        case 200: return B200;
+        case 300: return B300;
+        case 600: return B600;
+        case 1200: return B1200;
+        case 1800: return B1800;
+        case 2400: return B2400;
+        case 4800: return B4800;
+        case 9600: return B9600;
+        case 19200: return B19200;
+        case 38400: return B38400;
+        default: return 0;
+    }
+}
+
+tcflag_t DataBitsFlag(int bits) {
+    switch (bits) {
+        case 5: return CS5;
+        case 6: return CS6;
+        case 7: return CS7;
+        default: return CS8;
+    }
+}
+
+void SetModemLines(int request) {
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    // A pseudo-terminal has no modem lines and says so; any other refusal is real.
+    if (ioctl(port.fd, request, &lines) != 0 && errno != ENOTTY && errno != EINVAL) {
+        LineFault("ioctl(modem lines)", errno);
+    }
+}
+
+void ApplySettings(const SerialSettings& settings) {
+    const speed_t speed = SpeedConstant(settings.speed);
+    if (speed == 0) {
+        throw Fault("Bad file name", "serial speed " + std::to_string(settings.speed) + " is not one the line knows");
+    }
+    if (tcgetattr(port.fd, &port.original) != 0) LineFault("tcgetattr", errno);
+    termios raw = port.original;
+    cfmakeraw(&raw);  // no translation either way, no line-feed insertion, no echo
+    raw.c_cflag &= static_cast<tcflag_t>(~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS));
+    raw.c_cflag |= DataBitsFlag(settings.data_bits) | CLOCAL | CREAD;
+    if (settings.parity != 'N') raw.c_cflag |= PARENB;
+    if (settings.parity == 'O') raw.c_cflag |= PARODD;
+    if (settings.stop_bits == 2) raw.c_cflag |= CSTOPB;
+    raw.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | IXANY));
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    cfsetispeed(&raw, speed);
+    cfsetospeed(&raw, speed);
+    while (tcsetattr(port.fd, TCSANOW, &raw) != 0) {
+        if (errno != EINTR) LineFault("tcsetattr", errno);
+    }
+    // tcsetattr succeeds when any one change took: check that the line really runs at the speed.
+    termios applied{};
+    if (tcgetattr(port.fd, &applied) != 0) LineFault("tcgetattr", errno);
+    if (cfgetospeed(&applied) != speed || (applied.c_cflag & CSIZE) != DataBitsFlag(settings.data_bits)) {
+        throw Fault("Bad file name", "the line " + port.device + " refused its settings");
+    }
+    // Some drivers drop DTR and RTS when the settings change: raise them afterwards.
+    SetModemLines(TIOCMBIS);
+}
+
+void ClosePort() {
+    const double limit = backend::Monotonic() + kDrainLimit;
+    int queued = 0;
+    while (ioctl(port.fd, TIOCOUTQ, &queued) == 0 && queued > 0 && backend::Monotonic() < limit) {
+        poll(nullptr, 0, 10);
+    }
+    tcflush(port.fd, TCOFLUSH);
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(port.fd, TIOCMBIC, &lines);
+    while (tcsetattr(port.fd, TCSANOW, &port.original) != 0 && errno == EINTR) {}
+    ioctl(port.fd, TIOCNXCL);
+    close(port.fd);  // also releases the lock
+    port = Port{};
+}
+
+}  // namespace
+
+int SerialDescriptor() { return port.fd; }
+
+void CloseSerialIfOpen() {
+    if (port.fd >= 0) ClosePort();
+}
+
+}  // namespace platform::posix
+
+namespace platform::backend {
+
+void SerialOpen(const SerialSettings& settings) {
+    using posix::port;
+    const std::string variable = "VEREVO_COM" + std::to_string(settings.port);
+    const std::string named = Environment(variable);
+    port.device = named.empty() ? "/dev/ttyS" + std::to_string(settings.port - 1) : named;
+
+    port.fd = open(port.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (port.fd < 0) {
+        const int error = errno;
+        port = posix::Port{};
+        throw Fault("Device unavailable", posix::SystemReason("open COM" + std::to_string(settings.port) + " (" +
+                                                                  variable + "=" + (named.empty() ? "" : named) +
+                                                                  ", device " + posix::port.device + ")",
+                                                              error));
+    }
+    try {
+        if (!isatty(port.fd)) throw Fault("Device unavailable", port.device + " is not a serial device");
+        if (flock(port.fd, LOCK_EX | LOCK_NB) != 0) {
+            throw Fault("Device unavailable", port.device + " is held by another program (" +
+                                                  posix::SystemReason("flock", errno) + ")");
+        }
+        if (ioctl(port.fd, TIOCEXCL) != 0) posix::LineFault("ioctl(TIOCEXCL)", errno);
+        posix::ApplySettings(settings);
+    } catch (...) {
+        close(port.fd);
+        port = posix::Port{};
+        throw;
+    }
+}
+
+bool SerialIsOpen() { return posix::port.fd >= 0; }
+
+int SerialWaiting() {
+    using posix::port;
+    int waiting = 0;
+    if (ioctl(port.fd, FIONREAD, &waiting) != 0) posix::LineFault("ioctl(FIONREAD)", errno);
+    if (waiting > 0) return waiting;
+    // Nothing waits: find out whether the line is still there at all.
+    pollfd fd{port.fd, POLLIN, 0};
+    if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        throw Fault("Device I/O error", "the line " + port.device + " has gone away (hang-up or device removed)");
+    }
+    return 0;
+}
+
+std::string SerialRead(int count) {
+    std::string bytes(static_cast<size_t>(count), '\0');
+    for (;;) {
+        const ssize_t n = read(posix::port.fd, bytes.data(), bytes.size());
+        if (n >= 0) {
+            bytes.resize(static_cast<size_t>(n));
+            return bytes;
+        }
+        if (errno == EAGAIN) return "";
+        if (errno != EINTR) posix::LineFault("read", errno);
+    }
+}
+
+void SerialWrite(const std::string& bytes) {
+    using posix::port;
+    const double limit = Monotonic() + posix::kWriteLimit;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(port.fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) posix::LineFault("write", errno);
+        if (Monotonic() > limit) throw Fault("Device timeout", "write " + port.device + ": output does not drain");
+        pollfd fd{port.fd, POLLOUT, 0};
+        poll(&fd, 1, 10);
+    }
+}
+
+void SerialClose() { posix::ClosePort(); }
+
+}  // namespace platform::backend

@@ -1,0 +1,39 @@
+// Blocking waits: the process sleeps in the kernel until its deadline, a
+// signal, or (when asked) a key or a received byte, instead of polling.
+#include <poll.h>
+
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+
+#include "common/backend.h"
+#include "posix/posix.h"
+
+namespace platform::backend {
+
+void Wait(double deadline, bool input_wakes) {
+    if (input_wakes) deadline = std::min(deadline, posix::KeyDecisionDeadline());
+    pollfd fds[3];
+    nfds_t count = 0;
+    auto watch = [&](int fd) {
+        if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
+    };
+    watch(posix::SignalDescriptor());
+    if (input_wakes) {
+        watch(posix::KeyboardDescriptor());
+        watch(posix::SerialDescriptor());
+    }
+    const double remaining = deadline - Monotonic();
+    if (remaining <= 0.0) return;
+    timespec timeout{};
+    timespec* bound = nullptr;
+    if (std::isfinite(remaining)) {
+        timeout.tv_sec = static_cast<time_t>(remaining);
+        timeout.tv_nsec = static_cast<long>((remaining - static_cast<double>(timeout.tv_sec)) * 1e9);
+        bound = &timeout;
+    }
+    // An interrupted wait simply returns: the caller's next step looks at why.
+    ppoll(fds, count, bound, nullptr);
+}
+
+}  // namespace platform::backend

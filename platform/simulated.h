@@ -1,0 +1,66 @@
+// Controls of the simulated machine, for tests only: the logic never sees
+// this header. Virtual time moves only when the program waits, and jumps
+// straight to the next thing that happens, so that a minute-long run takes
+// milliseconds.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform::simulated {
+
+// A fresh machine whose clock reads date ("MM-DD-YYYY") and time
+// ("HH:MM:SS") plus hundredths, with nothing in the environment, no files, no
+// keys, and a silent modem on COM1 and COM2.
+void Reset(const std::string& date = "07-04-1993", const std::string& time = "12:00:00", int hundredths = 0);
+
+// Virtual seconds since Reset, on the monotonic clock.
+double Now();
+
+void SetEnvironment(const std::string& name, const std::string& value);
+// A file, named as the program names it (letter case and \ or / do not matter).
+void AddFile(const std::string& path, const std::string& contents);
+
+// Input that arrives at a virtual time (seconds since Reset).
+void PressKey(double at, int key);
+void PressBreak(double at);
+void SendTermination(double at, int status);
+
+// Everything written to the console, the clear-screen sequence included.
+std::string Console();
+
+// Each setting of the clock: when (seconds since Reset) and what it read
+// right after.
+struct ClockSetting {
+    double at;
+    std::string date;  // MM-DD-YYYY
+    std::string time;  // HH:MM:SS.hh
+};
+std::vector<ClockSetting> ClockSettings();
+
+// Lines the trace file would hold, without their timestamps.
+std::vector<std::string> TraceLines();
+
+// ---- the serial peer
+
+// Bytes that arrive at the program's port at a virtual time, in one read.
+void PeerSend(double at, const std::string& bytes);
+// Once the program has written `when_written` (after the text that fired the
+// previous reply), reply arrives `after` seconds later. Replies fire in the
+// order they were given.
+void PeerReply(const std::string& when_written, const std::string& reply, double after = 0.01);
+// The device goes away at a virtual time: every later use of the port fails.
+void PeerHangUp(double at);
+// A port that does not exist on this machine.
+void RemovePort(int port);
+
+struct SerialWriteRecord {
+    double at;
+    std::string bytes;
+};
+std::vector<SerialWriteRecord> SerialWrites();
+std::string SerialWritten();     // all the bytes written, in order
+bool SerialIsOpenNow();
+int SerialOpenCount();
+
+}  // namespace platform::simulated

@@ -1,0 +1,162 @@
+// The conversation with the Hayes modem: initialisation, the dial command,
+// the call loop, the hang-up and the call's duration.
+#include "platform.h"
+#include "run_state.h"
+
+namespace sequence {
+namespace {
+
+constexpr float kCommandPause = 1.2f;  // seconds of quiet around the hang-up and before dialling
+
+constexpr char kCarriageReturn = '\r';
+constexpr char kVerticalBar = '|';
+constexpr char kTilde = '~';
+
+bool Holds(const std::string& text) { return State.RxBuffer.find(text) != std::string::npos; }
+
+// The modem's failure results. Hayes modems spell result 6 "NO DIALTONE", others "NO DIAL TONE".
+bool HoldsFailure() {
+    return Holds("NO CARRIER") || Holds("BUSY") || Holds("NO DIAL TONE") || Holds("NO DIALTONE");
+}
+
+bool HoldsLineEnd() { return State.RxBuffer.find(kCarriageReturn) != std::string::npos; }
+
+bool EscapePressed() {
+    const std::optional<int> key = platform::ReadKey();
+    return key && *key == platform::kEscapeKey;
+}
+
+// Appends the bytes that wait in the port to RxBuffer; false when none wait,
+// and then the program waits for the next byte, key or tick.
+bool ReceiveStep() {
+    const int waiting = platform::SerialWaiting();
+    if (waiting == 0) {
+        platform::WaitForInput();
+        return false;
+    }
+    State.RxBuffer += platform::SerialRead(waiting);
+    return true;
+}
+
+// Drops the first line of RxBuffer, up to and including its carriage return.
+void DiscardLine() {
+    const size_t end = State.RxBuffer.find(kCarriageReturn);
+    if (end != std::string::npos) State.RxBuffer.erase(0, end + 1);
+}
+
+bool PassesFilter(char c) {
+    return (c >= '0' && c <= '9') || c == '=' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+void SendModemInit() {
+    platform::Print("Initializing Modem  ... ");
+    for (char c : State.ModemInit) {
+        platform::Step();
+        if (PassesFilter(c)) {
+            platform::SerialWrite(std::string(1, c));
+            platform::Print(std::string(1, c));
+        } else if (c == kVerticalBar) {
+            platform::SerialWrite(std::string(1, kCarriageReturn));
+            platform::Print("   ");
+        } else if (c == kTilde) {
+            calendar::Delay(State.PauseLength);
+        }
+    }
+}
+
+void InitWait() {
+    for (;;) {
+        platform::Step();
+        if (EscapePressed()) {
+            platform::PrintLine("Call cancelled");
+            platform::SerialClose();
+            platform::End(0);
+        }
+        if (!ReceiveStep()) continue;
+        if (Holds("OK")) return;
+        DiscardLine();
+    }
+}
+
+void Dial() {
+    platform::PrintLine("Dialing the Naval Observatory in Washington, D.C., please wait...");
+    platform::PrintLine();
+    platform::PrintLine("Press Escape to Cancel");
+    State.DialTime = calendar::TakeStamp();
+    platform::SerialWriteLine("ATDT" + State.DialString);
+    State.RxBuffer.clear();
+}
+
+enum class CallOutcome { kClockSet, kCancelled, kFailed };
+
+CallOutcome CallLoop() {
+    for (;;) {
+        platform::Step();
+        if (EscapePressed()) {
+            platform::PrintLine("Call cancelled");
+            return CallOutcome::kCancelled;
+        }
+        if (!ReceiveStep()) continue;
+        if (TimeCodeHandling()) return CallOutcome::kClockSet;
+        if (HoldsLineEnd()) {
+            if (HoldsFailure()) {
+                platform::PrintLine(State.RxBuffer);
+                return CallOutcome::kFailed;
+            }
+            DiscardLine();
+        }
+    }
+}
+
+void HangUp() {
+    calendar::Delay(kCommandPause);
+    platform::SerialWrite("+++");
+    calendar::Delay(kCommandPause);
+    platform::SerialWriteLine("ATH");
+    State.RxBuffer.clear();
+}
+
+void HangUpWait() {
+    for (;;) {
+        platform::Step();
+        if (EscapePressed()) {
+            platform::PrintLine("Call cancelled");
+            return;
+        }
+        if (!ReceiveStep()) continue;
+        if (Holds("OK")) return;
+        if (HoldsLineEnd()) {
+            if (HoldsFailure()) return;
+            DiscardLine();
+        }
+    }
+}
+
+void EndOfCall() {
+    platform::SerialClose();
+    platform::PrintLine();
+    platform::Print("Call duration:");
+    platform::PrintNumber(calendar::ElapsedSince(State.DialTime));
+    platform::PrintLine("seconds.");
+}
+
+}  // namespace
+
+void ModemDialogue() {
+    platform::SerialOpen("COM" + State.PortLine.substr(State.PortLine.empty() ? 0 : State.PortLine.size() - 1) +
+                         ":1200,N,8,1,RB128,TB128,CS0,DS0");
+    SendModemInit();
+    InitWait();
+    platform::PrintLine("");
+    platform::PrintLine();
+    platform::PrintLine("OK");
+    platform::PrintLine();
+    calendar::Delay(kCommandPause);
+    Dial();
+    if (CallLoop() == CallOutcome::kClockSet) DateSettingAndReport();
+    HangUp();
+    HangUpWait();
+    EndOfCall();
+}
+
+}  // namespace sequence

@@ -1,0 +1,60 @@
+// The program's run state, the values that pass between the stages of its
+// one main sequence, and the stages themselves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "calendar.h"
+
+namespace sequence {
+
+struct RunState {
+    calendar::Stamp StartTime = 0;  // monotonic seconds at the start; the watchdog's base
+    std::string DialString;         // "T" and the time service's number
+    std::string OldTime;            // the clock's HH:MM:SS before the call
+    std::string OldDate;            // the clock's MM-DD-YYYY before the call
+    int16_t UtcOffset = 0;          // hours subtracted from UTC to give local time
+    std::string PortLine;           // the port item of KX.CNF; its last character is the port digit
+    std::string ModemInit;          // the modem initialisation string as read
+    float PauseLength = 0;          // seconds that each tilde of ModemInit pauses
+    std::string RxBuffer;           // received bytes not yet discarded
+    calendar::Stamp DialTime = 0;   // monotonic seconds just before dialling
+    std::string TimeLine;           // RxBuffer as it was at the latest capture of a time-code line
+    int16_t UtcPos = 0;             // position (from 1) of "UTC" in TimeLine
+    int16_t LocalHour = 0;          // the captured line's hour in local time
+    int16_t DayCorrection = 0;      // days to add to the line's MJD: -1, 0 or +1
+    std::string NewTime;            // H:MM:SS to set at the on-time marker
+};
+
+// The one run state of the program.
+extern RunState State;
+
+// The watchdog's tick: 182 ticks of the PC timer (65536 / 1193182 s each),
+// just under 10 seconds, and the limit of a run.
+inline constexpr double kWatchdogPeriod = 182 * 65536.0 / 1193182.0;
+inline constexpr float kRunLimit = 50.0f;
+
+// The banner line, "VE-REVO 1.1" and what the program does.
+std::string BannerText();
+
+// The stages, in the order the main sequence calls them.
+void DaylightSavingReport();       // "Daylight Savings Time is [NOT ]in effect." and an empty line
+void CaptureOldValuesAndZone();    // OldTime, OldDate and UtcOffset from TZ
+void ConfigurationLookup();        // PortLine, ModemInit and PauseLength from KX.CNF
+void ModemDialogue();              // the call, the setting of the clock, the hang-up and its duration
+
+// Part of the call loop: captures the latest time-code line in RxBuffer and
+// sets the clock's time at the on-time marker; true once it has.
+bool TimeCodeHandling();
+// After the clock's time is set: its date from the line's MJD, and the report.
+void DateSettingAndReport();
+
+// Handlers of the periodic tick and of the error trap.
+void Watchdog();
+void ErrorTrap();
+
+// The whole program: returns its exit status.
+int Main();
+
+}  // namespace sequence

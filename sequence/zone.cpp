@@ -1,0 +1,46 @@
+// Whether daylight-saving time is in effect, the clock as it was before the
+// call, and the hours between UTC and local time from TZ.
+#include "platform.h"
+#include "run_state.h"
+
+namespace sequence {
+namespace {
+
+// The rule always looks at the clock's present moment; it gets fresh copies.
+int16_t DaylightFlag() {
+    std::string date = platform::ClockDate();
+    std::string time = platform::ClockTime();
+    return calendar::IsDaylightTime(date, time);
+}
+
+}  // namespace
+
+void DaylightSavingReport() {
+    platform::Print("Daylight Savings Time is ");
+    if (DaylightFlag() == 0) platform::Print("NOT ");
+    platform::PrintLine("in effect.");
+    platform::PrintLine();
+}
+
+void CaptureOldValuesAndZone() {
+    State.OldTime = platform::ClockTime();
+    State.OldDate = platform::ClockDate();
+    const std::string zone = platform::Environment("TZ");
+    if (zone.empty()) {
+        platform::PrintLine("Time Zone not set");
+        platform::PrintLine();
+        platform::PrintLine("Assuming EST");
+        State.UtcOffset = static_cast<int16_t>(5 - DaylightFlag());
+        return;
+    }
+    // Only the first digit counts, wherever it stands; a zone without one leaves the offset at 0.
+    for (char c : zone) {
+        platform::Step();
+        if (c >= '0' && c <= '9') {
+            State.UtcOffset = static_cast<int16_t>((c - '0') - DaylightFlag());
+            return;
+        }
+    }
+}
+
+}  // namespace sequence
