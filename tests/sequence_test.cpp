@@ -1,0 +1,188 @@
+// The main sequence on the simulated machine: end paths and their statuses,
+// the watchdog, pauses, and the time zone report.
+#include <gtest/gtest.h>
+
+#include "calendar.h"
+#include "simulated_run.h"
+
+namespace {
+
+using namespace testing_support;
+
+class Sequence : public ::testing::Test {
+protected:
+    void SetUp() override { sim::Reset("07-04-1993", "12:00:00"); }
+};
+
+TEST_F(Sequence, BannerThenEmptyLineThenReport) {
+    const RunResult run = RunProgram();
+    EXPECT_EQ(run.status, 1);  // KXPATH is not set
+    EXPECT_EQ(run.console, std::string(kClear) + kBanner +
+                               "Daylight Savings Time is in effect.\n\n"
+                               "Time Zone not set\n\nAssuming EST\n"
+                               "KXPATH environment var not set\n");
+    EXPECT_TRUE(sequence::BannerText().starts_with("VE-REVO 1.1 "));
+    EXPECT_LE(sequence::BannerText().size(), 79u);
+}
+
+TEST_F(Sequence, FaultBeforeTheTrapEndsWith255AndItsName) {
+    EXPECT_EQ(platform::RunProgram([] { platform::Add16(32767, 1); }), 255);
+    EXPECT_EQ(sim::Console(), "Run-time error: Overflow\n");
+    // The clock's year runs into the range message instead: no fault, status 0.
+    sim::Reset("07-04-2048", "12:00:00");
+    const RunResult run = RunProgram();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, std::string(kClear) + kBanner +
+                               "Daylight Savings Time is TimeDate2Second: not in range 1980 to 2047\n");
+}
+
+TEST_F(Sequence, FaultAfterTheTrapIsSomethingWentWrong) {
+    sim::SetEnvironment("KXPATH", "C:\\NOWHERE");
+    const RunResult run = RunProgram();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.console.ends_with("Assuming EST\nSomething went wrong!\n")) << run.console;
+    // The cause goes to the trace, never to the console.
+    ASSERT_FALSE(sim::TraceLines().empty());
+    EXPECT_NE(sim::TraceLines().back().find("C:\\NOWHERE\\KX.CNF"), std::string::npos);
+}
+
+TEST_F(Sequence, BreakAtAnyStageEndsWithStatusZero) {
+    Configure();
+    ModemAnswersOk();
+    for (double at : {0.0, 0.3, 5.0, 59.0}) {
+        SCOPED_TRACE(at);
+        sim::Reset("07-04-1993", "12:00:00");
+        Configure("COM1\r\nMI AT~Z|\r\nTL 1000\r\n");
+        sim::PeerReply("ATZ\r", "OK\r\n", 1.0);
+        sim::PressBreak(at);
+        const RunResult run = RunProgram();
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.console.ends_with("*Break*\n")) << run.console;
+        EXPECT_FALSE(sim::SerialIsOpenNow());
+    }
+}
+
+TEST_F(Sequence, TerminationEndsCleanlyWithItsStatus) {
+    Configure();
+    sim::SendTermination(3.0, 143);
+    const RunResult run = RunProgram();
+    EXPECT_EQ(run.status, 143);
+    EXPECT_FALSE(sim::SerialIsOpenNow());
+}
+
+// A run that hangs in the init wait: ended at the sixth tick, about 60 s in.
+double TimeoutAt(const std::string& date, const std::string& time, int hundredths) {
+    sim::Reset(date, time, hundredths);
+    Configure();
+    const RunResult run = RunProgram();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.console.ends_with("Initializing Modem  ... ATZ   ERROR: TIMEOUT!\n")) << run.console;
+    EXPECT_EQ(sim::SerialWritten(), "ATZ\r");  // no hang-up commands
+    EXPECT_FALSE(sim::SerialIsOpenNow());
+    return sim::Now();
+}
+
+TEST_F(Sequence, WatchdogEndsAHungRunAtTheSixthTick) {
+    EXPECT_NEAR(TimeoutAt("07-04-1993", "12:00:00", 0), 6 * sequence::kWatchdogPeriod, 1e-3);
+    // Midnight during the run changes nothing.
+    EXPECT_NEAR(TimeoutAt("07-04-1993", "23:59:40", 50), 6 * sequence::kWatchdogPeriod, 1e-3);
+}
+
+const char* clock_target = nullptr;
+
+// A run that sets the clock 15 s in and then hangs in a long pause.
+void SetTheClockThenHang() {
+    sequence::State = sequence::RunState{};
+    sequence::State.StartTime = calendar::TakeStamp();
+    platform::ArmTick(sequence::kWatchdogPeriod, sequence::Watchdog);
+    calendar::Delay(15.0f);
+    platform::SetClockTime(clock_target);
+    calendar::Delay(86400.0f);
+}
+
+TEST_F(Sequence, WatchdogIgnoresTheClockBeingSetForwardOrBack) {
+    for (const char* target : {"12:02:00", "11:58:00"}) {
+        sim::Reset("07-04-1993", "12:00:00");
+        clock_target = target;
+        EXPECT_EQ(platform::RunProgram(SetTheClockThenHang), 0);
+        EXPECT_EQ(sim::Console(), "ERROR: TIMEOUT!\n");
+        EXPECT_NEAR(sim::Now(), 6 * sequence::kWatchdogPeriod, 1e-3) << target;
+        ASSERT_EQ(sim::ClockSettings().size(), 1u);
+        EXPECT_EQ(sim::ClockSettings()[0].time, std::string(target) + ".00");
+    }
+}
+
+TEST(Delay, ReturnsOnlyOnceMoreThanItsDurationHasPassed) {
+    struct Case {
+        float seconds;
+        double least;
+        double most;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0, 1e-3}, {-1.0f, 0.0, 0.0}, {1.2f, 1.2, 1.2 + 1e-3}, {2.0f, 2.0, 2.0 + 1e-3},
+    };
+    for (const Case& c : cases) {
+        sim::Reset("07-04-1993", "23:59:59", 50);  // the 1.2 s pause crosses midnight
+        const double start = sim::Now();
+        calendar::Delay(c.seconds);
+        const double took = sim::Now() - start;
+        EXPECT_GE(took, c.least) << c.seconds;
+        EXPECT_LE(took, c.most) << c.seconds;
+    }
+}
+
+TEST(Delay, AnElapsedTimeEqualToTheDurationDoesNotEndIt) {
+    sim::Reset();
+    const calendar::Stamp stamp = calendar::TakeStamp();
+    calendar::Delay(0.5f);
+    EXPECT_GT(calendar::ElapsedSince(stamp), 0.5f);
+}
+
+TEST(Delay, ALongPauseIsEndedByTheWatchdog) {
+    sim::Reset();
+    EXPECT_EQ(platform::RunProgram([] {
+                  sequence::State.StartTime = calendar::TakeStamp();
+                  platform::ArmTick(sequence::kWatchdogPeriod, sequence::Watchdog);
+                  calendar::Delay(100000.0f);
+              }),
+              0);
+    EXPECT_EQ(sim::Console(), "ERROR: TIMEOUT!\n");
+    EXPECT_NEAR(sim::Now(), 6 * sequence::kWatchdogPeriod, 1e-3);
+}
+
+struct ZoneCase {
+    const char* tz;  // nullptr: not set
+    const char* date;
+    int16_t offset;
+    bool prints_est;
+};
+
+TEST(Zone, OffsetFromTheFirstDigitLessTheDaylightFlag) {
+    const ZoneCase cases[] = {
+        {nullptr, "01-15-1993", 5, true}, {nullptr, "07-04-1993", 4, true}, {"", "07-04-1993", 4, true},
+        {"EST5EDT", "07-04-1993", 4, false}, {"PST8PDT", "01-15-1993", 8, false},
+        {"CET-1", "01-15-1993", 1, false},   {"HST10", "01-15-1993", 1, false},
+        {"GMT0BST", "07-04-1993", -1, false}, {"GMT", "07-04-1993", 0, false},
+    };
+    for (const ZoneCase& c : cases) {
+        sim::Reset(c.date, "12:00:00");
+        if (c.tz != nullptr) sim::SetEnvironment("TZ", c.tz);
+        sequence::State = sequence::RunState{};
+        sequence::CaptureOldValuesAndZone();
+        EXPECT_EQ(sequence::State.UtcOffset, c.offset) << (c.tz ? c.tz : "(not set)") << " " << c.date;
+        EXPECT_EQ(sim::Console(), c.prints_est ? "Time Zone not set\n\nAssuming EST\n" : "");
+        EXPECT_EQ(sequence::State.OldDate, c.date);
+        EXPECT_EQ(sequence::State.OldTime, "12:00:00");
+    }
+}
+
+TEST(Zone, DaylightReport) {
+    for (const auto& [date, line] : {std::pair{"07-04-1993", "Daylight Savings Time is in effect.\n\n"},
+                                     std::pair{"01-15-1993", "Daylight Savings Time is NOT in effect.\n\n"}}) {
+        sim::Reset(date, "12:00:00");
+        sequence::DaylightSavingReport();
+        EXPECT_EQ(sim::Console(), line);
+    }
+}
+
+}  // namespace
