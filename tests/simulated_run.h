@@ -38,6 +38,23 @@ inline void Configure(const std::string& config = "COM1\r\nMI ATZ|\r\nTL 500\r\n
     sim::AddFile("C:\\KX\\KX.CNF", config);
 }
 
+// The seconds of the "Call duration: N seconds." line, or -1 when there is
+// none; the line must have exactly one blank on each side of the number.
+inline double CallDuration(const std::string& console) {
+    const std::string label = "\nCall duration: ";
+    const size_t at = console.rfind(label);
+    if (at == std::string::npos) return -1;
+    const size_t end = console.find(" seconds.\n", at);
+    if (end == std::string::npos || console[at + label.size()] == ' ') return -1;
+    return std::stod(console.substr(at + label.size(), end - at - label.size()));
+}
+
+// The console without its last line, the call duration.
+inline std::string BeforeDuration(const std::string& console) {
+    const size_t at = console.rfind("Call duration: ");
+    return at == std::string::npos ? console : console.substr(0, at);
+}
+
 inline void ModemAnswersOk() { sim::PeerReply("ATZ\r", "ATZ\r\r\nOK\r\n"); }
 
 }  // namespace testing_support
