@@ -85,6 +85,7 @@ void SetClockTime(const std::string& time) {
     if (f.size() != 3 || f[0] > 23 || f[1] > 59 || f[2] > 59) Refuse("time", time);
     const Instant now = Split(backend::Clock().LocalNow());
     backend::Clock().SetLocalNow(static_cast<double>(now.days) * civil::kSecondsPerDay + f[0] * 3600 + f[1] * 60 + f[2]);
+    backend::Trace("set time " + time);
 }
 
 void SetClockDate(const std::string& date) {
@@ -96,6 +97,7 @@ void SetClockDate(const std::string& date) {
     const Instant now = Split(backend::Clock().LocalNow());
     const int64_t days = civil::DaysFromDate({f[2], f[0], f[1]});
     backend::Clock().SetLocalNow(static_cast<double>(days) * civil::kSecondsPerDay + now.seconds);
+    backend::Trace("set date " + date);
 }
 
 double MonotonicSeconds() { return backend::Monotonic(); }

@@ -1,34 +1,15 @@
 // The serial line as the logic uses it: one port at a time, every byte in
 // both directions written to the trace.
-#include <cstdio>
-
 #include "common/backend.h"
 #include "common/internal.h"
 #include "platform.h"
+#include "printable.h"
 
 namespace platform {
 namespace {
 
 void TraceBytes(const char* direction, const std::string& bytes) {
-    if (!backend::Tracing() || bytes.empty()) return;
-    std::string shown;
-    for (unsigned char c : bytes) {
-        switch (c) {
-            case '\r': shown += "\\r"; break;
-            case '\n': shown += "\\n"; break;
-            case '\t': shown += "\\t"; break;
-            case '\\': shown += "\\\\"; break;
-            default:
-                if (c >= 0x20 && c < 0x7f) {
-                    shown += static_cast<char>(c);
-                } else {
-                    char hex[8];
-                    std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                    shown += hex;
-                }
-        }
-    }
-    backend::Trace(std::string(direction) + " " + shown);
+    if (backend::Tracing() && !bytes.empty()) backend::Trace(std::string(direction) + " " + wire::Printable(bytes));
 }
 
 [[noreturn]] void NotOpen() { throw Fault("Bad file number", "the serial port is not open"); }
