@@ -1,0 +1,282 @@
+// The real program against the modem emulator over a pseudo-terminal, with
+// the virtual clock: whole calls, their failures, the keyboard and signals.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "process.h"
+
+namespace {
+
+using testing_support::Input;
+using testing_support::Process;
+
+const std::string kBanner = "VE-REVO 1.1 - sets the clock from the U.S. Naval Observatory by modem\n\n";
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/verevo-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        WriteConfig("COM1\r\nMI ATZ|ATE1V1X4|\r\nTL 500\r\n");
+    }
+    void TearDown() override {
+        modem_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+
+    void WriteConfig(const std::string& contents, const std::string& name = "KX.CNF") {
+        std::ofstream(dir_ + "/" + name, std::ios::binary) << contents;
+    }
+
+    // Starts the emulator and waits for its link.
+    void StartModem(const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> argv{MODEM_BINARY, "--link", Link(), "--log", dir_ + "/modem.log",
+                                      "--connect-delay", "0.3", "--lifetime", "90"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        modem_ = std::make_unique<Process>(argv, std::map<std::string, std::string>{});
+        for (int i = 0; i < 500 && !std::filesystem::is_symlink(Link()); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(std::filesystem::is_symlink(Link()));
+    }
+
+    std::map<std::string, std::string> Environment(const std::string& tz = "EST5EDT",
+                                                   const std::string& start = "12-23-2026 11:58:30") const {
+        return {{"VEREVO_CLOCK", "virtual"}, {"VEREVO_CLOCK_START", start}, {"TZ", tz},
+                {"KXPATH", dir_},           {"VEREVO_COM1", Link()},      {"VEREVO_TRACE", dir_ + "/trace.log"}};
+    }
+
+    std::string Link() const { return dir_ + "/modem"; }
+    std::string ModemLog() const { return Read(dir_ + "/modem.log"); }
+    std::string Trace() const { return Read(dir_ + "/trace.log"); }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // The second of the first on-time marker the emulator wrote, "hhmmss".
+    std::string FirstMarker() const {
+        std::smatch match;
+        const std::string log = ModemLog();
+        return std::regex_search(log, match, std::regex("marker \\d{5} \\d{3} (\\d{6}) UTC")) ? match[1].str() : "";
+    }
+
+    std::string dir_;
+    std::unique_ptr<Process> modem_;
+};
+
+std::string ReportedTime(const std::string& output) {
+    std::smatch match;
+    return std::regex_search(output, match, std::regex("The current time is: (\\d\\d):(\\d\\d):(\\d\\d)"))
+               ? match[1].str() + match[2].str() + match[3].str()
+               : "";
+}
+
+std::string ReportedDate(const std::string& output) {
+    std::smatch match;
+    return std::regex_search(output, match, std::regex("The current date is: (\\S+)")) ? match[1].str() : "";
+}
+
+// hhmmss less hours, within a day.
+std::string LessHours(const std::string& hhmmss, int hours) {
+    const int hour = (std::stoi(hhmmss.substr(0, 2)) - hours + 48) % 24;
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", hour);
+    return text + hhmmss.substr(2);
+}
+
+TEST_F(EndToEnd, WithoutKxpathTheBannerThenStatusOne) {
+    auto env = Environment();
+    env.erase("KXPATH");
+    Process run({VEREVO_BINARY}, env);
+    EXPECT_EQ(run.Wait(10), 1);
+    // Not a terminal: no clear-screen sequence.
+    EXPECT_EQ(run.Output(), kBanner + "Daylight Savings Time is NOT in effect.\n\nKXPATH environment var not set\n");
+}
+
+TEST_F(EndToEnd, AMissingConfigurationIsSomethingWentWrongWithItsCauseInTheTrace) {
+    auto env = Environment("");
+    env["KXPATH"] = dir_ + "/nowhere";
+    Process run({VEREVO_BINARY}, env);
+    EXPECT_EQ(run.Wait(10), 0);
+    EXPECT_TRUE(run.Output().ends_with("Time Zone not set\n\nAssuming EST\nSomething went wrong!\n")) << run.Output();
+    EXPECT_NE(Trace().find("KX.CNF"), std::string::npos) << Trace();
+    EXPECT_NE(Trace().find("No such file or directory"), std::string::npos) << Trace();
+}
+
+TEST_F(EndToEnd, AFaultBeforeTheTrapIsStatus255) {
+    auto env = Environment();
+    env["VEREVO_CLOCK"] = "sundial";
+    Process run({VEREVO_BINARY}, env);
+    EXPECT_EQ(run.Wait(10), 255);
+    // The clock is first read for the daylight-saving report.
+    EXPECT_EQ(run.Output(), kBanner + "Daylight Savings Time is Run-time error: Illegal function call\n");
+}
+
+TEST_F(EndToEnd, AWholeCallSetsTheClockToTheServiceTimeInTwoZones) {
+    struct Case {
+        const char* tz;
+        const char* start;  // the program's clock
+        const char* utc;    // the service's
+        int offset;
+        const char* date;
+    };
+    const Case cases[] = {
+        {"EST5EDT", "12-23-2026 11:58:30", "2026-12-23 17:05:00", 5, "12-23-2026"},
+        // Local midnight lies between: the day before the MJD's day.
+        {"PST8PDT", "07-04-2026 18:00:00", "2026-07-05 02:30:00", 7, "07-04-2026"},
+        // An hour of 24 wraps to the next day.
+        {"GMT0BST", "07-04-2026 23:00:00", "2026-07-04 23:30:00", -1, "07-05-2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tz);
+        StartModem({"--utc", c.utc});
+        Process run({VEREVO_BINARY}, Environment(c.tz, c.start));
+        ASSERT_EQ(run.Wait(30), 0) << run.Output();
+        ASSERT_EQ(modem_->Wait(10), 0);  // it ends when the program closes the port
+        const std::string marker = FirstMarker();
+        ASSERT_FALSE(marker.empty()) << ModemLog();
+        EXPECT_EQ(ReportedTime(run.Output()), LessHours(marker, c.offset)) << run.Output();
+        EXPECT_EQ(ReportedDate(run.Output()), c.date) << run.Output();
+        const std::regex dialogue(
+            kBanner + "Daylight Savings Time is (NOT )?in effect\\.\n\n"
+                      "Initializing Modem  \\.\\.\\. ATZ   ATE1V1X4   \n\nOK\n\n"
+                      "Dialing the Naval Observatory in Washington, D\\.C\\., please wait\\.\\.\\.\n\n"
+                      "Press Escape to Cancel\n\n"
+                      "The current time is: \\d\\d:\\d\\d:\\d\\d          The OLD time was: \\d\\d:\\d\\d:\\d\\d\n"
+                      "The current date is: \\d\\d-\\d\\d-\\d{4}        The OLD date was: \\d\\d-\\d\\d-\\d{4}\n"
+                      "\nCall duration: \\d+\\.\\d+ seconds\\.\n");
+        EXPECT_TRUE(std::regex_match(run.Output(), dialogue)) << run.Output();
+        std::filesystem::remove(dir_ + "/modem.log");
+    }
+}
+
+TEST_F(EndToEnd, FailureResultsArePrintedAndTheCallHungUp) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"busy", "BUSY"}, {"no-dial-tone", "NO DIALTONE"}, {"no-dial-tone-spaced", "NO DIAL TONE"},
+        {"no-carrier", "NO CARRIER"}, {"drop", "NO CARRIER"},
+    };
+    for (const auto& [scenario, text] : cases) {
+        SCOPED_TRACE(scenario);
+        StartModem({"--scenario", scenario});
+        Process run({VEREVO_BINARY}, Environment());
+        ASSERT_EQ(run.Wait(30), 0);
+        // The buffer is printed as it stood when its carriage return came; paced bytes arrive one by one.
+        EXPECT_TRUE(std::regex_search(run.Output(), std::regex(std::string("\n") + text + "\r\n+Call duration: ")))
+            << run.Output();
+        EXPECT_EQ(run.Output().find("The current time is"), std::string::npos);
+        // The hang-up reached the modem.
+        EXPECT_NE(ModemLog().find("< +++"), std::string::npos);
+        EXPECT_NE(ModemLog().find("< ATH\\r"), std::string::npos);
+        modem_->Wait(10);
+        std::filesystem::remove(dir_ + "/modem.log");
+    }
+}
+
+TEST_F(EndToEnd, NoiseBetweenTheLinesStillSetsTheRightTime) {
+    StartModem({"--scenario", "noise", "--utc", "2026-12-23 17:05:00"});
+    Process run({VEREVO_BINARY}, Environment());
+    ASSERT_EQ(run.Wait(30), 0);
+    EXPECT_EQ(ReportedTime(run.Output()), LessHours(FirstMarker(), 5)) << run.Output();
+}
+
+TEST_F(EndToEnd, EscapeFromTheTerminalCancelsTheCall) {
+    StartModem({"--connect-delay", "20"});
+    Process run({VEREVO_BINARY}, Environment(), Input::kTerminal);
+    ASSERT_TRUE(run.WaitForOutput("Press Escape to Cancel\n", 15));
+    run.Type("\x1b[A");  // a cursor key is not Escape
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(run.Output().find("Call cancelled"), std::string::npos);
+    run.Type("\x1b");
+    ASSERT_EQ(run.Wait(15), 0);
+    EXPECT_NE(run.Output().find("Press Escape to Cancel\nCall cancelled\n\nCall duration: "), std::string::npos)
+        << run.Output();
+    termios after{};
+    ASSERT_EQ(tcgetattr(run.TerminalDescriptor(), &after), 0);
+    EXPECT_NE(after.c_lflag & ICANON, 0u);
+    EXPECT_NE(after.c_lflag & ECHO, 0u);
+}
+
+TEST_F(EndToEnd, CtrlCAtTheTerminalIsBreakAndRestoresTheTerminal) {
+    StartModem({"--scenario", "silent"});
+    Process run({VEREVO_BINARY}, Environment(), Input::kTerminal);
+    ASSERT_TRUE(run.WaitForOutput("Initializing Modem  ... ATZ   ATE1V1X4   ", 15));
+    termios during{};
+    ASSERT_EQ(tcgetattr(run.TerminalDescriptor(), &during), 0);
+    EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_NE(during.c_lflag & ISIG, 0u);
+    run.Type("\x03");
+    EXPECT_EQ(run.Wait(10), 0);
+    EXPECT_TRUE(run.Output().ends_with("*Break*\n")) << run.Output();
+    termios after{};
+    ASSERT_EQ(tcgetattr(run.TerminalDescriptor(), &after), 0);
+    EXPECT_NE(after.c_lflag & ICANON, 0u);
+    EXPECT_NE(after.c_lflag & ECHO, 0u);
+}
+
+TEST_F(EndToEnd, TermDuringTheCallEndsCleanlyWith143) {
+    StartModem({"--connect-delay", "20"});
+    Process run({VEREVO_BINARY}, Environment(), Input::kTerminal);
+    ASSERT_TRUE(run.WaitForOutput("Press Escape to Cancel\n", 15));
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(10), 143);
+    termios after{};
+    ASSERT_EQ(tcgetattr(run.TerminalDescriptor(), &after), 0);
+    EXPECT_NE(after.c_lflag & ICANON, 0u);
+    // The port was let go at once: the emulator saw its last user close it, and ended.
+    EXPECT_EQ(modem_->Wait(5), 0);
+    EXPECT_NE(ModemLog().find("port closed"), std::string::npos) << ModemLog();
+}
+
+TEST_F(EndToEnd, PortsThatCannotBeHadAreSomethingWentWrong) {
+    auto env = Environment();
+    env["VEREVO_COM1"] = dir_ + "/no-such-port";
+    Process missing({VEREVO_BINARY}, env);
+    EXPECT_EQ(missing.Wait(10), 0);
+    EXPECT_TRUE(missing.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << missing.Output();
+
+    StartModem();
+    const int holder = open(Link().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    Process held({VEREVO_BINARY}, Environment());
+    EXPECT_EQ(held.Wait(10), 0);
+    EXPECT_TRUE(held.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << held.Output();
+    EXPECT_NE(Trace().find("held by another program"), std::string::npos) << Trace();
+    close(holder);
+}
+
+TEST_F(EndToEnd, TheEmulatorGoingAwayMidCallIsSomethingWentWrong) {
+    StartModem({"--connect-delay", "20"});
+    Process run({VEREVO_BINARY}, Environment());
+    ASSERT_TRUE(run.WaitForOutput("Press Escape to Cancel\n", 15));
+    modem_->Signal(SIGKILL);
+    modem_->Wait(5);
+    EXPECT_EQ(run.Wait(10), 0);
+    EXPECT_TRUE(run.Output().ends_with("Press Escape to Cancel\nSomething went wrong!\n")) << run.Output();
+}
+
+TEST_F(EndToEnd, ConfigurationFoundWhateverTheCaseOfItsName) {
+    std::filesystem::remove(dir_ + "/KX.CNF");
+    WriteConfig("COM1\nMI ATZ|\nTL 500\n", "kx.cnf");  // a Linux editor's file
+    StartModem({"--scenario", "busy"});
+    Process run({VEREVO_BINARY}, Environment());
+    ASSERT_EQ(run.Wait(30), 0);
+    EXPECT_NE(run.Output().find("Initializing Modem  ... ATZ   \n\nOK"), std::string::npos) << run.Output();
+}
+
+}  // namespace

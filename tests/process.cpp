@@ -1,0 +1,122 @@
+// Child processes for the end-to-end tests.
+#include "process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace testing_support {
+namespace {
+
+double Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+Process::Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
+                 Input input) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) std::abort();
+    int in[2] = {-1, -1};
+    int master = -1;
+    if (input == Input::kPipe && pipe2(in, O_CLOEXEC) != 0) std::abort();
+    if (input == Input::kTerminal && openpty(&master, &terminal_slave_, nullptr, nullptr, nullptr) != 0) std::abort();
+
+    std::vector<std::string> env_text{"PATH=/usr/bin:/bin"};
+    for (const auto& [name, value] : environment) env_text.push_back(name + "=" + value);
+    std::vector<char*> args, env;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& e : env_text) env.push_back(const_cast<char*>(e.c_str()));
+    args.push_back(nullptr);
+    env.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ == 0) {
+        setsid();
+        int stdin_fd = -1;
+        if (input == Input::kTerminal) {
+            ioctl(terminal_slave_, TIOCSCTTY, 0);
+            stdin_fd = terminal_slave_;
+        } else if (input == Input::kPipe) {
+            stdin_fd = in[0];
+        } else {
+            stdin_fd = open("/dev/null", O_RDONLY);
+        }
+        dup2(stdin_fd, STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(out[1], STDERR_FILENO);
+        execve(args[0], args.data(), env.data());
+        _exit(127);
+    }
+    close(out[1]);
+    output_fd_ = out[0];
+    if (input == Input::kPipe) {
+        close(in[0]);
+        input_fd_ = in[1];
+    }
+    if (input == Input::kTerminal) input_fd_ = master;
+}
+
+Process::~Process() {
+    if (status_ == -2) Wait(0);
+    if (output_fd_ >= 0) close(output_fd_);
+    if (input_fd_ >= 0) close(input_fd_);
+    if (terminal_slave_ >= 0) close(terminal_slave_);
+}
+
+void Process::Type(const std::string& bytes) {
+    [[maybe_unused]] const ssize_t n = write(input_fd_, bytes.data(), bytes.size());
+}
+
+bool Process::Drain(double seconds) {
+    pollfd fd{output_fd_, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(seconds * 1000)) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = read(output_fd_, buffer, sizeof buffer);
+    if (n > 0) output_.append(buffer, static_cast<size_t>(n));
+    return n > 0;
+}
+
+bool Process::WaitForOutput(const std::string& text, double seconds) {
+    const double end = Now() + seconds;
+    while (output_.find(text) == std::string::npos) {
+        if (Now() > end) return false;
+        Drain(0.05);
+    }
+    return true;
+}
+
+int Process::Wait(double seconds) {
+    if (status_ != -2) return status_;
+    const double end = Now() + seconds;
+    int raw = 0;
+    for (;;) {
+        Drain(0.02);
+        const pid_t done = waitpid(pid_, &raw, WNOHANG);
+        if (done == pid_) break;
+        if (Now() > end) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &raw, 0);
+            status_ = -1;
+            return status_;
+        }
+    }
+    while (Drain(0.5)) {}  // the rest of the output, up to its end
+    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return status_;
+}
+
+void Process::Signal(int number) { kill(pid_, number); }
+
+}  // namespace testing_support

@@ -1,0 +1,49 @@
+// Starting the real program and the modem emulator as processes for the
+// end-to-end tests: environment, standard input (a pseudo-terminal, a pipe or
+// nothing), captured output, exit status with a time limit.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+enum class Input { kNothing, kPipe, kTerminal };
+
+class Process {
+public:
+    // Starts argv with exactly the environment given (plus PATH). With
+    // kTerminal, a new pseudo-terminal is the child's controlling terminal.
+    Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
+            Input input = Input::kNothing);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    // Bytes to the child's standard input (pipe or terminal).
+    void Type(const std::string& bytes);
+    // Waits until the output holds text or the time runs out; true when it does.
+    bool WaitForOutput(const std::string& text, double seconds);
+    // Waits for the end; the exit status, 128 + a signal's number, or -1 on time-out (the child is then killed).
+    int Wait(double seconds);
+    void Signal(int number);
+
+    const std::string& Output() const { return output_; }
+    int TerminalDescriptor() const { return terminal_slave_; }  // the slave side, for looking at its settings
+    pid_t Id() const { return pid_; }
+
+private:
+    bool Drain(double seconds);  // false at the end of the output or on time-out
+
+    pid_t pid_ = -1;
+    int output_fd_ = -1;
+    int input_fd_ = -1;
+    int terminal_slave_ = -1;
+    std::string output_;
+    int status_ = -2;
+};
+
+}  // namespace testing_support
