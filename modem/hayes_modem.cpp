@@ -200,6 +200,7 @@ void HayesModem::StartService(double now) {
 }
 
 void HayesModem::ServiceStep(double now) {
+    if (options_.scenario == Scenario::kMute) return;
     const double marker_at = MonotonicOf(next_second_);
     if (!line_sent_ && now >= marker_at - kLineLead) {
         emit_(TimeCodeLine(next_second_) + "\r\n", marker_at - kLineLead, false);
@@ -256,7 +257,7 @@ void HayesModem::Advance(double now) {
 double HayesModem::NextEvent() const {
     double next = kInfinity;
     if (mode_ == Mode::kDialling) next = connect_at_;
-    if (mode_ == Mode::kOnline) {
+    if (mode_ == Mode::kOnline && options_.scenario != Scenario::kMute) {
         const double marker_at = MonotonicOf(next_second_);
         if (!line_sent_) {
             next = marker_at - kLineLead;
@@ -265,8 +266,8 @@ double HayesModem::NextEvent() const {
         } else {
             next = marker_at;
         }
-        if (pluses_ == 3) next = std::min(next, last_plus_ + Guard());
     }
+    if (mode_ == Mode::kOnline && pluses_ == 3) next = std::min(next, std::max(last_plus_, last_received_) + Guard());
     return next;
 }
 

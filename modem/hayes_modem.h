@@ -22,6 +22,7 @@ enum class Scenario {
     kSilent,           // the modem never answers anything
     kDrop,             // the carrier is lost after the first time-code line
     kNoise,            // line noise between the time-code lines
+    kMute,             // answers, then sends nothing at all
 };
 
 struct ModemOptions {

@@ -47,6 +47,7 @@ struct Options {
     std::string log;
     modem::ModemOptions modem;
     bool pacing = true;
+    bool stay = false;  // keep running after the port is closed
     double lifetime = 120.0;
     std::string utc;
 };
@@ -56,7 +57,8 @@ struct Options {
                  "verevo-modem: %s\n"
                  "usage: verevo-modem --link PATH [--scenario NAME] [--connect-delay SECONDS]\n"
                  "                    [--utc \"YYYY-MM-DD HH:MM:SS\"] [--no-pacing] [--log FILE] [--lifetime SECONDS]\n"
-                 "scenarios: answer busy no-dial-tone no-dial-tone-spaced no-carrier silent drop noise\n",
+                 "                    [--stay]\n"
+                 "scenarios: answer busy no-dial-tone no-dial-tone-spaced no-carrier silent drop noise mute\n",
                  why);
     std::exit(2);
 }
@@ -74,6 +76,7 @@ Options ParseOptions(int argc, char** argv) {
         {"no-dial-tone", modem::Scenario::kNoDialTone}, {"no-dial-tone-spaced", modem::Scenario::kNoDialToneSpaced},
         {"no-carrier", modem::Scenario::kNoCarrier}, {"silent", modem::Scenario::kSilent},
         {"drop", modem::Scenario::kDrop},             {"noise", modem::Scenario::kNoise},
+        {"mute", modem::Scenario::kMute},
     };
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -98,6 +101,8 @@ Options ParseOptions(int argc, char** argv) {
             options.utc = value();
         } else if (flag == "--no-pacing") {
             options.pacing = false;
+        } else if (flag == "--stay") {
+            options.stay = true;
         } else {
             Usage(("unknown option " + flag).c_str());
         }
@@ -245,6 +250,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "verevo-modem: %s -> %s\n", options.link.c_str(), slave.c_str());
 
     const double end = start + options.lifetime;
+    bool port_closed = false;
     while (stop_requested == 0) {
         double now = Monotonic();
         hayes.Advance(now);
@@ -268,10 +274,15 @@ int main(int argc, char** argv) {
                 for (char c : bytes) hayes.Receive(c, now);
             }
         }
-        // The computer closed the port: the session is over.
+        // The computer closed the port: the session is over, unless asked to stay.
         if ((fd.revents & POLLHUP) != 0 && (fd.revents & POLLIN) == 0) {
-            log.Line(now, "port closed");
-            break;
+            if (!port_closed) log.Line(now, "port closed");
+            port_closed = true;
+            if (!options.stay) break;
+            // Nothing more comes until the port is opened again; do not spin on the hang-up.
+            poll(nullptr, 0, 20);
+        } else if ((fd.revents & POLLIN) != 0) {
+            port_closed = false;
         }
     }
     RemoveLink(options.link, slave);
