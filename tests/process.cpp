@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -101,9 +102,10 @@ int Process::Wait(double seconds) {
     if (status_ != -2) return status_;
     const double end = Now() + seconds;
     int raw = 0;
+    rusage usage{};
     for (;;) {
         Drain(0.02);
-        const pid_t done = waitpid(pid_, &raw, WNOHANG);
+        const pid_t done = wait4(pid_, &raw, WNOHANG, &usage);
         if (done == pid_) break;
         if (Now() > end) {
             kill(pid_, SIGKILL);
@@ -113,6 +115,9 @@ int Process::Wait(double seconds) {
         }
     }
     while (Drain(0.5)) {}  // the rest of the output, up to its end
+    auto as_seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    cpu_seconds_ = as_seconds(usage.ru_utime) + as_seconds(usage.ru_stime);
+    peak_kilobytes_ = usage.ru_maxrss;
     status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     return status_;
 }

@@ -32,6 +32,9 @@ public:
     void Signal(int number);
 
     const std::string& Output() const { return output_; }
+    // The child's CPU time (user and system) and peak resident memory, once it has ended.
+    double CpuSeconds() const { return cpu_seconds_; }
+    long PeakKilobytes() const { return peak_kilobytes_; }
     int TerminalDescriptor() const { return terminal_slave_; }  // the slave side, for looking at its settings
     pid_t Id() const { return pid_; }
 
@@ -44,6 +47,8 @@ private:
     int terminal_slave_ = -1;
     std::string output_;
     int status_ = -2;
+    double cpu_seconds_ = 0;
+    long peak_kilobytes_ = 0;
 };
 
 }  // namespace testing_support

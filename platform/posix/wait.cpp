@@ -23,8 +23,12 @@ void Wait(double deadline, bool input_wakes) {
         watch(posix::KeyboardDescriptor());
         watch(posix::SerialDescriptor());
     }
-    const double remaining = deadline - Monotonic();
+    double remaining = deadline - Monotonic();
     if (remaining <= 0.0) return;
+    // The kernel lets a poll time-out run late by a thousandth of its length; wake a little early
+    // instead, and the caller's next wait covers the rest with next to no slack.
+    constexpr double kShortWait = 0.002;
+    if (remaining > kShortWait) remaining -= remaining / 500;
     timespec timeout{};
     timespec* bound = nullptr;
     if (std::isfinite(remaining)) {
