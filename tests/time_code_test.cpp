@@ -81,7 +81,7 @@ void Service(int mjd, int hour, int minute, int second, int seconds_of_code) {
     sim::PeerSend(5.0, "\r\nCONNECT 1200\r\n");
     for (int i = 0; i < seconds_of_code; ++i) {
         const int total = hour * 3600 + minute * 60 + second + i;
-        char hhmmss[8];
+        char hhmmss[16];
         std::snprintf(hhmmss, sizeof hhmmss, "%02d%02d%02d", total / 3600 % 24, total / 60 % 60, total % 60);
         sim::PeerSend(6.0 + i, Line(mjd, hhmmss));
         sim::PeerSend(6.9 + i, "*\r\n");
