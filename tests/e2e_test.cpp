@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "process.h"
+#include "rig.h"
 
 namespace {
 
@@ -26,58 +27,19 @@ const std::string kBanner = "VE-REVO 1.1 - sets the clock from the U.S. Naval Ob
 
 class EndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/verevo-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        WriteConfig("COM1\r\nMI ATZ|ATE1V1X4|\r\nTL 500\r\n");
-    }
-    void TearDown() override {
-        modem_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-
-    void WriteConfig(const std::string& contents, const std::string& name = "KX.CNF") {
-        std::ofstream(dir_ + "/" + name, std::ios::binary) << contents;
-    }
-
-    // Starts the emulator and waits for its link.
-    void StartModem(const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> argv{MODEM_BINARY, "--link", Link(), "--log", dir_ + "/modem.log",
-                                      "--connect-delay", "0.3", "--lifetime", "90"};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        modem_ = std::make_unique<Process>(argv, std::map<std::string, std::string>{});
-        for (int i = 0; i < 500 && !std::filesystem::is_symlink(Link()); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_TRUE(std::filesystem::is_symlink(Link()));
-    }
-
+    void StartModem(const std::vector<std::string>& extra = {}) { ASSERT_TRUE(rig_.StartModem(extra)); }
     std::map<std::string, std::string> Environment(const std::string& tz = "EST5EDT",
                                                    const std::string& start = "12-23-2026 11:58:30") const {
-        return {{"VEREVO_CLOCK", "virtual"}, {"VEREVO_CLOCK_START", start}, {"TZ", tz},
-                {"KXPATH", dir_},           {"VEREVO_COM1", Link()},      {"VEREVO_TRACE", dir_ + "/trace.log"}};
+        return rig_.Environment(tz, start);
     }
+    std::string Link() const { return rig_.Link(); }
+    std::string ModemLog() const { return rig_.ModemLog(); }
+    std::string Trace() const { return rig_.Trace(); }
+    std::string FirstMarker() const { return rig_.FirstMarker(); }
+    Process& Modem() { return rig_.Modem(); }
 
-    std::string Link() const { return dir_ + "/modem"; }
-    std::string ModemLog() const { return Read(dir_ + "/modem.log"); }
-    std::string Trace() const { return Read(dir_ + "/trace.log"); }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    // The second of the first on-time marker the emulator wrote, "hhmmss".
-    std::string FirstMarker() const {
-        std::smatch match;
-        const std::string log = ModemLog();
-        return std::regex_search(log, match, std::regex("marker \\d{5} \\d{3} (\\d{6}) UTC")) ? match[1].str() : "";
-    }
-
-    std::string dir_;
-    std::unique_ptr<Process> modem_;
+    testing_support::Rig rig_;
+    const std::string& dir_ = rig_.Directory();
 };
 
 std::string ReportedTime(const std::string& output) {
@@ -148,7 +110,7 @@ TEST_F(EndToEnd, AWholeCallSetsTheClockToTheServiceTimeInTwoZones) {
         StartModem({"--utc", c.utc});
         Process run({VEREVO_BINARY}, Environment(c.tz, c.start));
         ASSERT_EQ(run.Wait(30), 0) << run.Output();
-        ASSERT_EQ(modem_->Wait(10), 0);  // it ends when the program closes the port
+        ASSERT_EQ(Modem().Wait(10), 0);  // it ends when the program closes the port
         const std::string marker = FirstMarker();
         ASSERT_FALSE(marker.empty()) << ModemLog();
         EXPECT_EQ(ReportedTime(run.Output()), LessHours(marker, c.offset)) << run.Output();
@@ -162,7 +124,6 @@ TEST_F(EndToEnd, AWholeCallSetsTheClockToTheServiceTimeInTwoZones) {
                       "The current date is: \\d\\d-\\d\\d-\\d{4}        The OLD date was: \\d\\d-\\d\\d-\\d{4}\n"
                       "\nCall duration: \\d+\\.\\d+ seconds\\.\n");
         EXPECT_TRUE(std::regex_match(run.Output(), dialogue)) << run.Output();
-        std::filesystem::remove(dir_ + "/modem.log");
     }
 }
 
@@ -183,8 +144,7 @@ TEST_F(EndToEnd, FailureResultsArePrintedAndTheCallHungUp) {
         // The hang-up reached the modem.
         EXPECT_NE(ModemLog().find("< +++"), std::string::npos);
         EXPECT_NE(ModemLog().find("< ATH\\r"), std::string::npos);
-        modem_->Wait(10);
-        std::filesystem::remove(dir_ + "/modem.log");
+        Modem().Wait(10);
     }
 }
 
@@ -239,7 +199,7 @@ TEST_F(EndToEnd, TermDuringTheCallEndsCleanlyWith143) {
     ASSERT_EQ(tcgetattr(run.TerminalDescriptor(), &after), 0);
     EXPECT_NE(after.c_lflag & ICANON, 0u);
     // The port was let go at once: the emulator saw its last user close it, and ended.
-    EXPECT_EQ(modem_->Wait(5), 0);
+    EXPECT_EQ(Modem().Wait(5), 0);
     EXPECT_NE(ModemLog().find("port closed"), std::string::npos) << ModemLog();
 }
 
@@ -264,15 +224,15 @@ TEST_F(EndToEnd, TheEmulatorGoingAwayMidCallIsSomethingWentWrong) {
     StartModem({"--connect-delay", "20"});
     Process run({VEREVO_BINARY}, Environment());
     ASSERT_TRUE(run.WaitForOutput("Press Escape to Cancel\n", 15));
-    modem_->Signal(SIGKILL);
-    modem_->Wait(5);
+    Modem().Signal(SIGKILL);
+    Modem().Wait(5);
     EXPECT_EQ(run.Wait(10), 0);
     EXPECT_TRUE(run.Output().ends_with("Press Escape to Cancel\nSomething went wrong!\n")) << run.Output();
 }
 
 TEST_F(EndToEnd, ConfigurationFoundWhateverTheCaseOfItsName) {
     std::filesystem::remove(dir_ + "/KX.CNF");
-    WriteConfig("COM1\nMI ATZ|\nTL 500\n", "kx.cnf");  // a Linux editor's file
+    rig_.WriteConfig("COM1\nMI ATZ|\nTL 500\n", "kx.cnf");  // a Linux editor's file
     StartModem({"--scenario", "busy"});
     Process run({VEREVO_BINARY}, Environment());
     ASSERT_EQ(run.Wait(30), 0);

@@ -1,0 +1,133 @@
+// Faults that a real modem and a real user bring, against the real program:
+// each ends on its own path with its status, lets go of the port at once,
+// gives the terminal back as it was, and sets the clock fully or not at all.
+#include <signal.h>
+#include <termios.h>
+#include <time.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+#include "process.h"
+#include "rig.h"
+
+namespace {
+
+using testing_support::Input;
+using testing_support::Process;
+using testing_support::Rig;
+
+enum class Action { kNone, kCtrlC, kTerminate, kKillModem };
+
+struct FaultCase {
+    const char* name;
+    std::vector<std::string> modem;  // emulator options
+    const char* config;              // KX.CNF, or nullptr for the usual one
+    const char* wait_for;            // output before the action
+    Action action;
+    int status;
+    const char* ending;              // a pattern that the output ends with
+    bool clock_set;                  // time and date both set, or neither
+};
+
+double Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+void ExpectCleanEnd(Rig& rig, Process& run, bool clock_set, bool modem_alive) {
+    termios after{};
+    ASSERT_EQ(tcgetattr(run.TerminalDescriptor(), &after), 0);
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO)) << "terminal not restored";
+    if (modem_alive) {
+        EXPECT_TRUE(rig.PortIsFree()) << "port still held";
+    }
+    const std::string trace = rig.Trace();
+    EXPECT_EQ(Count(trace, "set time "), clock_set ? 1 : 0) << trace;
+    EXPECT_EQ(Count(trace, "set date "), clock_set ? 1 : 0) << trace;
+}
+
+class Faults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(Faults, EndCleanly) {
+    const FaultCase& c = GetParam();
+    Rig rig;
+    if (c.config != nullptr) rig.WriteConfig(c.config);
+    std::vector<std::string> modem = c.modem;
+    modem.push_back("--stay");  // so that the port can be tried after the run
+    ASSERT_TRUE(rig.StartModem(modem));
+    Process run({VEREVO_BINARY}, rig.Environment(), Input::kTerminal);
+    if (c.wait_for != nullptr) {
+        ASSERT_TRUE(run.WaitForOutput(c.wait_for, 20)) << run.Output();
+    }
+    const double acted = Now();
+    switch (c.action) {
+        case Action::kNone: break;
+        case Action::kCtrlC: run.Type("\x03"); break;
+        case Action::kTerminate: run.Signal(SIGTERM); break;
+        case Action::kKillModem:
+            rig.Modem().Signal(SIGKILL);
+            rig.Modem().Wait(5);
+            break;
+    }
+    ASSERT_EQ(run.Wait(30), c.status) << run.Output();
+    if (c.action != Action::kNone) {
+        EXPECT_LT(Now() - acted, 1.0) << "the run did not end promptly";
+    }
+    EXPECT_TRUE(std::regex_search(run.Output(), std::regex(std::string(c.ending) + "$"))) << run.Output();
+    ExpectCleanEnd(rig, run, c.clock_set, c.action != Action::kKillModem);
+}
+
+const FaultCase kFaultCases[] = {
+    {"CarrierLostMidCall", {"--scenario", "drop"}, nullptr, nullptr, Action::kNone, 0,
+     "\nNO CARRIER\r\n+Call duration: [0-9.]+ seconds\\.\n", false},
+    {"EmulatorGoneMidCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kKillModem, 0,
+     "Press Escape to Cancel\nSomething went wrong!\n", false},
+    {"CtrlCInTheInitWait", {"--scenario", "silent"}, nullptr, "ATE1V1X4   ", Action::kCtrlC, 0,
+     "ATE1V1X4   \\*Break\\*\n", false},
+    {"CtrlCInTheCallLoop", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kCtrlC, 0,
+     "Press Escape to Cancel\n\\*Break\\*\n", false},
+    {"CtrlCDuringAPause", {}, "COM1\r\nMI ATZ~|\r\nTL 20000\r\n", "... ATZ", Action::kCtrlC, 0,
+     "\\.\\.\\. ATZ\\*Break\\*\n", false},
+    {"CtrlCAfterTheClockIsSet", {}, nullptr, "The OLD date was", Action::kCtrlC, 0, "\\*Break\\*\n", true},
+    {"TermDuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kTerminate, 143,
+     "Press Escape to Cancel\n", false},
+    {"NoiseBetweenTheLines", {"--scenario", "noise"}, nullptr, nullptr, Action::kNone, 0,
+     "The OLD date was: 12-23-2026\n\nCall duration: [0-9.]+ seconds\\.\n", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Faults, ::testing::ValuesIn(kFaultCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The one minute-long test: a modem that never answers the initialisation,
+// and one that falls silent after CONNECT, side by side.
+TEST(Watchdog, EndsRunsThatHangAboutAMinuteAfterTheStart) {
+    Rig never_answers, silent_after_connect;
+    ASSERT_TRUE(never_answers.StartModem({"--scenario", "silent", "--stay"}));
+    ASSERT_TRUE(silent_after_connect.StartModem({"--scenario", "mute", "--stay"}));
+    const double started = Now();
+    Process first({VEREVO_BINARY}, never_answers.Environment(), Input::kTerminal);
+    Process second({VEREVO_BINARY}, silent_after_connect.Environment(), Input::kTerminal);
+    ASSERT_EQ(first.Wait(90), 0);
+    ASSERT_EQ(second.Wait(90), 0);
+    const double took = Now() - started;
+    EXPECT_GT(took, 59.0);
+    EXPECT_LT(took, 65.0);
+    EXPECT_TRUE(first.Output().ends_with("Initializing Modem  ... ATZ   ATE1V1X4   ERROR: TIMEOUT!\n")) << first.Output();
+    EXPECT_TRUE(second.Output().ends_with("Press Escape to Cancel\nERROR: TIMEOUT!\n")) << second.Output();
+    ExpectCleanEnd(never_answers, first, false, true);
+    ExpectCleanEnd(silent_after_connect, second, false, true);
+    // Nothing was sent to hang up: the watchdog sends nothing to the modem.
+    EXPECT_EQ(silent_after_connect.ModemLog().find("< +++"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// End-to-end set-ups.
+#include "rig.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace testing_support {
+namespace {
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+Rig::Rig() {
+    char pattern[] = "/tmp/verevo-e2e-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::abort();
+    dir_ = pattern;
+    WriteConfig("COM1\r\nMI ATZ|ATE1V1X4|\r\nTL 500\r\n");
+}
+
+Rig::~Rig() {
+    modem_.reset();
+    std::filesystem::remove_all(dir_);
+}
+
+void Rig::WriteConfig(const std::string& contents, const std::string& name) const {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << contents;
+}
+
+bool Rig::StartModem(const std::vector<std::string>& extra) {
+    std::filesystem::remove(dir_ + "/modem.log");
+    std::vector<std::string> argv{MODEM_BINARY, "--link", Link(), "--log", dir_ + "/modem.log",
+                                  "--connect-delay", "0.3", "--lifetime", "90"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    modem_ = std::make_unique<Process>(argv, std::map<std::string, std::string>{});
+    for (int i = 0; i < 500 && !std::filesystem::is_symlink(Link()); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return std::filesystem::is_symlink(Link());
+}
+
+std::map<std::string, std::string> Rig::Environment(const std::string& tz, const std::string& start) const {
+    return {{"VEREVO_CLOCK", "virtual"}, {"VEREVO_CLOCK_START", start}, {"TZ", tz},
+            {"KXPATH", dir_},           {"VEREVO_COM1", Link()},      {"VEREVO_TRACE", dir_ + "/trace.log"}};
+}
+
+std::string Rig::ModemLog() const { return Read(dir_ + "/modem.log"); }
+std::string Rig::Trace() const { return Read(dir_ + "/trace.log"); }
+
+std::string Rig::FirstMarker() const {
+    std::smatch match;
+    const std::string log = ModemLog();
+    return std::regex_search(log, match, std::regex("marker \\d{5} \\d{3} (\\d{6}) UTC")) ? match[1].str() : "";
+}
+
+bool Rig::PortIsFree() const {
+    const int port = open(Link().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (port < 0) return false;
+    const bool locked = flock(port, LOCK_EX | LOCK_NB) == 0;
+    close(port);
+    return locked;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,44 @@
+// One end-to-end set-up: a temporary KXPATH with a KX.CNF, the modem
+// emulator linked into it, and the program's environment with the virtual
+// clock and a trace file.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace testing_support {
+
+class Rig {
+public:
+    Rig();
+    ~Rig();
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+
+    void WriteConfig(const std::string& contents, const std::string& name = "KX.CNF") const;
+    // Starts the emulator with a short connect delay and waits for its link; false if it never came.
+    bool StartModem(const std::vector<std::string>& extra = {});
+    Process& Modem() { return *modem_; }
+    void StopModem() { modem_.reset(); }
+
+    std::map<std::string, std::string> Environment(const std::string& tz = "EST5EDT",
+                                                   const std::string& start = "12-23-2026 11:58:30") const;
+    const std::string& Directory() const { return dir_; }
+    std::string Link() const { return dir_ + "/modem"; }
+    std::string ModemLog() const;
+    std::string Trace() const;
+    // The second ("hhmmss") of the first on-time marker the emulator wrote; empty when none.
+    std::string FirstMarker() const;
+    // True when another program can open and lock the port at once.
+    bool PortIsFree() const;
+
+private:
+    std::string dir_;
+    std::unique_ptr<Process> modem_;
+};
+
+}  // namespace testing_support
