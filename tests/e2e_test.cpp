@@ -1,9 +1,7 @@
 // The real program against the modem emulator over a pseudo-terminal, with
 // the virtual clock: whole calls, their failures, the keyboard and signals.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -166,41 +164,18 @@ TEST_F(EndToEnd, EscapeFromTheTerminalCancelsTheCall) {
     ASSERT_EQ(run.Wait(15), 0);
     EXPECT_NE(run.Output().find("Press Escape to Cancel\nCall cancelled\n\nCall duration: "), std::string::npos)
         << run.Output();
-    termios after{};
-    ASSERT_EQ(tcgetattr(run.TerminalDescriptor(), &after), 0);
-    EXPECT_NE(after.c_lflag & ICANON, 0u);
-    EXPECT_NE(after.c_lflag & ECHO, 0u);
+    EXPECT_TRUE(run.TerminalIsCooked());
 }
 
 TEST_F(EndToEnd, CtrlCAtTheTerminalIsBreakAndRestoresTheTerminal) {
     StartModem({"--scenario", "silent"});
     Process run({VEREVO_BINARY}, Environment(), Input::kTerminal);
     ASSERT_TRUE(run.WaitForOutput("Initializing Modem  ... ATZ   ATE1V1X4   ", 15));
-    termios during{};
-    ASSERT_EQ(tcgetattr(run.TerminalDescriptor(), &during), 0);
-    EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
-    EXPECT_NE(during.c_lflag & ISIG, 0u);
+    EXPECT_TRUE(run.TerminalIsRaw());  // keys one at a time, no echo, Ctrl+C still a signal
     run.Type("\x03");
     EXPECT_EQ(run.Wait(10), 0);
     EXPECT_TRUE(run.Output().ends_with("*Break*\n")) << run.Output();
-    termios after{};
-    ASSERT_EQ(tcgetattr(run.TerminalDescriptor(), &after), 0);
-    EXPECT_NE(after.c_lflag & ICANON, 0u);
-    EXPECT_NE(after.c_lflag & ECHO, 0u);
-}
-
-TEST_F(EndToEnd, TermDuringTheCallEndsCleanlyWith143) {
-    StartModem({"--connect-delay", "20"});
-    Process run({VEREVO_BINARY}, Environment(), Input::kTerminal);
-    ASSERT_TRUE(run.WaitForOutput("Press Escape to Cancel\n", 15));
-    run.Signal(SIGTERM);
-    EXPECT_EQ(run.Wait(10), 143);
-    termios after{};
-    ASSERT_EQ(tcgetattr(run.TerminalDescriptor(), &after), 0);
-    EXPECT_NE(after.c_lflag & ICANON, 0u);
-    // The port was let go at once: the emulator saw its last user close it, and ended.
-    EXPECT_EQ(Modem().Wait(5), 0);
-    EXPECT_NE(ModemLog().find("port closed"), std::string::npos) << ModemLog();
+    EXPECT_TRUE(run.TerminalIsCooked());
 }
 
 TEST_F(EndToEnd, PortsThatCannotBeHadAreSomethingWentWrong) {
@@ -218,16 +193,6 @@ TEST_F(EndToEnd, PortsThatCannotBeHadAreSomethingWentWrong) {
     EXPECT_TRUE(held.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << held.Output();
     EXPECT_NE(Trace().find("held by another program"), std::string::npos) << Trace();
     close(holder);
-}
-
-TEST_F(EndToEnd, TheEmulatorGoingAwayMidCallIsSomethingWentWrong) {
-    StartModem({"--connect-delay", "20"});
-    Process run({VEREVO_BINARY}, Environment());
-    ASSERT_TRUE(run.WaitForOutput("Press Escape to Cancel\n", 15));
-    Modem().Signal(SIGKILL);
-    Modem().Wait(5);
-    EXPECT_EQ(run.Wait(10), 0);
-    EXPECT_TRUE(run.Output().ends_with("Press Escape to Cancel\nSomething went wrong!\n")) << run.Output();
 }
 
 TEST_F(EndToEnd, ConfigurationFoundWhateverTheCaseOfItsName) {

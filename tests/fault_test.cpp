@@ -2,7 +2,6 @@
 // each ends on its own path with its status, lets go of the port at once,
 // gives the terminal back as it was, and sets the clock fully or not at all.
 #include <signal.h>
-#include <termios.h>
 #include <time.h>
 
 #include <gtest/gtest.h>
@@ -45,9 +44,7 @@ int Count(const std::string& text, const std::string& what) {
 }
 
 void ExpectCleanEnd(Rig& rig, Process& run, bool clock_set, bool modem_alive) {
-    termios after{};
-    ASSERT_EQ(tcgetattr(run.TerminalDescriptor(), &after), 0);
-    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO)) << "terminal not restored";
+    EXPECT_TRUE(run.TerminalIsCooked()) << "terminal not restored";
     if (modem_alive) {
         EXPECT_TRUE(rig.PortIsFree()) << "port still held";
     }

@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -123,5 +124,16 @@ int Process::Wait(double seconds) {
 }
 
 void Process::Signal(int number) { kill(pid_, number); }
+
+bool Process::TerminalIsCooked() const {
+    termios settings{};
+    return tcgetattr(terminal_slave_, &settings) == 0 && (settings.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);
+}
+
+bool Process::TerminalIsRaw() const {
+    termios settings{};
+    return tcgetattr(terminal_slave_, &settings) == 0 && (settings.c_lflag & (ICANON | ECHO)) == 0 &&
+           (settings.c_lflag & ISIG) != 0;
+}
 
 }  // namespace testing_support

@@ -35,7 +35,10 @@ public:
     // The child's CPU time (user and system) and peak resident memory, once it has ended.
     double CpuSeconds() const { return cpu_seconds_; }
     long PeakKilobytes() const { return peak_kilobytes_; }
-    int TerminalDescriptor() const { return terminal_slave_; }  // the slave side, for looking at its settings
+    // With kTerminal: whether the terminal is in canonical mode with echo, as a shell leaves it.
+    bool TerminalIsCooked() const;
+    // With kTerminal: whether it is in non-canonical, no-echo mode with signals on.
+    bool TerminalIsRaw() const;
     pid_t Id() const { return pid_; }
 
 private:

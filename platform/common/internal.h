@@ -7,7 +7,6 @@ namespace platform::internal {
 void ResetConsole();
 void ResetProcess();
 void ResetFiles();
-void ResetSerial();
 
 // Closes every open file (the end of the program).
 void CloseAllFiles();

@@ -47,7 +47,13 @@ bool MoreMayFollow() { return open_input && backend::Monotonic() - last_arrival 
 void StartKeyboard() {
     open_input = true;
     pending.clear();
-    if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &original) == 0) {
+    if (!isatty(STDIN_FILENO)) return;
+    // A background job that touched its terminal would be stopped by SIGTTOU or SIGTTIN: it has no keyboard.
+    if (tcgetpgrp(STDIN_FILENO) != getpgrp()) {
+        open_input = false;
+        return;
+    }
+    if (tcgetattr(STDIN_FILENO, &original) == 0) {
         termios raw = original;
         raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
         raw.c_lflag |= ISIG;

@@ -140,11 +140,12 @@ void SerialOpen(const SerialSettings& settings) {
     port.fd = open(port.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (port.fd < 0) {
         const int error = errno;
+        const std::string device = port.device;
         port = posix::Port{};
-        throw Fault("Device unavailable", posix::SystemReason("open COM" + std::to_string(settings.port) + " (" +
-                                                                  variable + "=" + (named.empty() ? "" : named) +
-                                                                  ", device " + posix::port.device + ")",
-                                                              error));
+        throw Fault("Device unavailable",
+                    posix::SystemReason("open COM" + std::to_string(settings.port) + " (" + device + ", from " +
+                                            (named.empty() ? "the default; set " + variable : variable) + ")",
+                                        error));
     }
     try {
         if (!isatty(port.fd)) throw Fault("Device unavailable", port.device + " is not a serial device");
