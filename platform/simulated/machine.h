@@ -1,0 +1,64 @@
+// The state of the simulated machine, shared by the files of the simulated
+// back end; never included outside it.
+#pragma once
+
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/backend.h"
+#include "simulated.h"
+
+namespace platform::simulated {
+
+// Virtual monotonic time starts far from zero so that no code can mistake it for "unset".
+inline constexpr double kEpoch = 1000.0;
+
+struct Timed {
+    double at;  // virtual monotonic seconds
+    std::string bytes;
+};
+
+struct Rule {
+    std::string when_written;
+    std::string reply;
+    double after;
+};
+
+struct SerialPeer {
+    bool ports[3] = {false, true, true};  // COM1 and COM2 exist
+    bool open = false;
+    int open_count = 0;
+    std::vector<Timed> incoming;  // bytes on their way to the program
+    std::vector<Rule> rules;
+    size_t next_rule = 0;
+    size_t search_from = 0;       // where the next rule looks in written
+    std::string written;
+    std::vector<SerialWriteRecord> writes;
+    double hang_up_at = std::numeric_limits<double>::infinity();
+};
+
+struct Machine {
+    double now = kEpoch;
+    long steps_without_time = 0;
+    std::string console;
+    std::map<std::string, std::string> environment;
+    std::map<std::string, std::string> files;  // by FileKey
+    std::vector<std::pair<double, int>> keys;
+    std::vector<std::pair<double, backend::SignalEvent>> signals;
+    std::vector<std::string> trace;
+    std::vector<ClockSetting> settings;
+    SerialPeer serial;
+};
+
+extern Machine machine;
+
+// Starts the clock afresh at local seconds since 01-01-1970.
+void ResetClock(double local_seconds);
+
+// When the next received bytes arrive, or the line goes away; infinity when never.
+double NextSerialEvent();
+
+}  // namespace platform::simulated

@@ -1,0 +1,103 @@
+// The simulated machine's serial line and the scripted peer on its far end:
+// bytes that arrive at chosen virtual times, replies to what the program
+// writes, and a line that can go away.
+#include <algorithm>
+
+#include "platform.h"
+#include "simulated/machine.h"
+
+namespace platform {
+namespace simulated {
+namespace {
+
+SerialPeer& Peer() { return machine.serial; }
+
+void CheckLine() {
+    if (machine.now >= Peer().hang_up_at) {
+        throw Fault("Device I/O error", "the line has gone away (hang-up or device removed)");
+    }
+}
+
+}  // namespace
+
+double NextSerialEvent() {
+    double next = Peer().hang_up_at;
+    for (const Timed& chunk : Peer().incoming) next = std::min(next, chunk.at);
+    return next;
+}
+
+void PeerSend(double at, const std::string& bytes) { Peer().incoming.push_back({kEpoch + at, bytes}); }
+void PeerReply(const std::string& when_written, const std::string& reply, double after) {
+    Peer().rules.push_back({when_written, reply, after});
+}
+void PeerHangUp(double at) { Peer().hang_up_at = kEpoch + at; }
+void RemovePort(int port) { Peer().ports[port] = false; }
+
+std::vector<SerialWriteRecord> SerialWrites() { return Peer().writes; }
+std::string SerialWritten() { return Peer().written; }
+bool SerialIsOpenNow() { return Peer().open; }
+int SerialOpenCount() { return Peer().open_count; }
+
+}  // namespace simulated
+
+namespace backend {
+
+using simulated::Peer;
+
+void SerialOpen(const SerialSettings& settings) {
+    if (!Peer().ports[settings.port]) {
+        throw Fault("Device unavailable", "open COM" + std::to_string(settings.port) + ": no such device");
+    }
+    simulated::CheckLine();
+    Peer().open = true;
+    ++Peer().open_count;
+}
+
+bool SerialIsOpen() { return Peer().open; }
+
+int SerialWaiting() {
+    simulated::CheckLine();
+    size_t waiting = 0;
+    for (const simulated::Timed& chunk : Peer().incoming) {
+        if (chunk.at <= simulated::machine.now) waiting += chunk.bytes.size();
+    }
+    return static_cast<int>(waiting);
+}
+
+std::string SerialRead(int count) {
+    simulated::CheckLine();
+    auto& incoming = Peer().incoming;
+    // Arrived chunks, oldest first.
+    std::stable_sort(incoming.begin(), incoming.end(),
+                     [](const simulated::Timed& a, const simulated::Timed& b) { return a.at < b.at; });
+    std::string bytes;
+    while (!incoming.empty() && incoming.front().at <= simulated::machine.now &&
+           bytes.size() < static_cast<size_t>(count)) {
+        simulated::Timed& chunk = incoming.front();
+        const size_t take = std::min(chunk.bytes.size(), static_cast<size_t>(count) - bytes.size());
+        bytes += chunk.bytes.substr(0, take);
+        chunk.bytes.erase(0, take);
+        if (chunk.bytes.empty()) incoming.erase(incoming.begin());
+    }
+    return bytes;
+}
+
+void SerialWrite(const std::string& bytes) {
+    simulated::CheckLine();
+    simulated::SerialPeer& peer = Peer();
+    peer.written += bytes;
+    peer.writes.push_back({simulated::machine.now - simulated::kEpoch, bytes});
+    while (peer.next_rule < peer.rules.size()) {
+        const simulated::Rule& rule = peer.rules[peer.next_rule];
+        const size_t found = peer.written.find(rule.when_written, peer.search_from);
+        if (found == std::string::npos) break;
+        peer.search_from = found + rule.when_written.size();
+        peer.incoming.push_back({simulated::machine.now + rule.after, rule.reply});
+        ++peer.next_rule;
+    }
+}
+
+void SerialClose() { Peer().open = false; }
+
+}  // namespace backend
+}  // namespace platform
