@@ -195,6 +195,29 @@ TEST_F(EndToEnd, PortsThatCannotBeHadAreSomethingWentWrong) {
     close(holder);
 }
 
+// The system clock back end where it cannot succeed: a user without
+// CAP_SYS_TIME, every capability dropped. The refusal is a fault, never a
+// report of a clock that was set.
+TEST_F(EndToEnd, TheSystemClockRefusedIsSomethingWentWrong) {
+    const std::string setpriv = "/usr/bin/setpriv";
+    if (geteuid() != 0 || !std::filesystem::exists(setpriv)) GTEST_SKIP() << "needs root to drop to nobody";
+    StartModem();
+    // Let the unprivileged user reach the configuration, the trace and the port.
+    std::filesystem::permissions(dir_, std::filesystem::perms::all);
+    std::filesystem::permissions(dir_ + "/KX.CNF", std::filesystem::perms::all);
+    std::filesystem::permissions(std::filesystem::read_symlink(Link()), std::filesystem::perms::all);
+    auto env = Environment();
+    env["VEREVO_CLOCK"] = "system";
+    env.erase("VEREVO_CLOCK_START");
+    Process run({setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all",
+                 "--bounding-set=-all", VEREVO_BINARY},
+                env);
+    EXPECT_EQ(run.Wait(30), 0);
+    EXPECT_TRUE(run.Output().ends_with("Press Escape to Cancel\nSomething went wrong!\n")) << run.Output();
+    EXPECT_NE(Trace().find("clock_settime: Operation not permitted"), std::string::npos) << Trace();
+    EXPECT_EQ(Trace().find("set time"), std::string::npos);
+}
+
 TEST_F(EndToEnd, ConfigurationFoundWhateverTheCaseOfItsName) {
     std::filesystem::remove(dir_ + "/KX.CNF");
     rig_.WriteConfig("COM1\nMI ATZ|\nTL 500\n", "kx.cnf");  // a Linux editor's file
