@@ -30,9 +30,7 @@ Process::Process(const std::vector<std::string>& argv, const std::map<std::strin
                  Input input) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) std::abort();
-    int in[2] = {-1, -1};
     int master = -1;
-    if (input == Input::kPipe && pipe2(in, O_CLOEXEC) != 0) std::abort();
     if (input == Input::kTerminal && openpty(&master, &terminal_slave_, nullptr, nullptr, nullptr) != 0) std::abort();
 
     std::vector<std::string> env_text{"PATH=/usr/bin:/bin"};
@@ -50,8 +48,6 @@ Process::Process(const std::vector<std::string>& argv, const std::map<std::strin
         if (input == Input::kTerminal) {
             ioctl(terminal_slave_, TIOCSCTTY, 0);
             stdin_fd = terminal_slave_;
-        } else if (input == Input::kPipe) {
-            stdin_fd = in[0];
         } else {
             stdin_fd = open("/dev/null", O_RDONLY);
         }
@@ -63,10 +59,6 @@ Process::Process(const std::vector<std::string>& argv, const std::map<std::strin
     }
     close(out[1]);
     output_fd_ = out[0];
-    if (input == Input::kPipe) {
-        close(in[0]);
-        input_fd_ = in[1];
-    }
     if (input == Input::kTerminal) input_fd_ = master;
 }
 

@@ -1,5 +1,5 @@
 // Starting the real program and the modem emulator as processes for the
-// end-to-end tests: environment, standard input (a pseudo-terminal, a pipe or
+// end-to-end tests: environment, standard input (a pseudo-terminal or
 // nothing), captured output, exit status with a time limit.
 #pragma once
 
@@ -11,7 +11,7 @@
 
 namespace testing_support {
 
-enum class Input { kNothing, kPipe, kTerminal };
+enum class Input { kNothing, kTerminal };
 
 class Process {
 public:
@@ -23,7 +23,7 @@ public:
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
-    // Bytes to the child's standard input (pipe or terminal).
+    // Bytes to the child's standard input, a terminal: keys as a user types them.
     void Type(const std::string& bytes);
     // Waits until the output holds text or the time runs out; true when it does.
     bool WaitForOutput(const std::string& text, double seconds);

@@ -47,8 +47,6 @@ TEST_F(Sequence, FaultAfterTheTrapIsSomethingWentWrong) {
 }
 
 TEST_F(Sequence, BreakAtAnyStageEndsWithStatusZero) {
-    Configure();
-    ModemAnswersOk();
     for (double at : {0.0, 0.3, 5.0, 59.0}) {
         SCOPED_TRACE(at);
         sim::Reset("07-04-1993", "12:00:00");

@@ -6,9 +6,8 @@ namespace platform::internal {
 // Forget all state of a run, so that a simulated machine starts afresh.
 void ResetConsole();
 void ResetProcess();
-void ResetFiles();
 
-// Closes every open file (the end of the program).
+// Closes every open file: the end of the program, and a fresh simulated machine.
 void CloseAllFiles();
 
 // The monotonic time at which the next tick falls due; infinity when unarmed.

@@ -50,7 +50,6 @@ void CloseFile(int number) {
 
 namespace internal {
 void CloseAllFiles() { files.clear(); }
-void ResetFiles() { files.clear(); }
 }  // namespace internal
 
 }  // namespace platform

@@ -34,7 +34,7 @@ void Reset(const std::string& date, const std::string& time, int hundredths) {
     machine = Machine{};
     internal::ResetConsole();
     internal::ResetProcess();
-    internal::ResetFiles();
+    internal::CloseAllFiles();
     const int month = std::stoi(date.substr(0, 2)), day = std::stoi(date.substr(3, 2));
     const int year = std::stoi(date.substr(6));
     const int seconds =
