@@ -90,6 +90,13 @@ float SecondsSinceMidnight();
 void SetClockTime(const std::string& time);
 void SetClockDate(const std::string& date);
 
+// Hours that the program's own local time lies behind UTC, daylight saving
+// included. The operating system's clock keeps UTC: the two settings above
+// reach it through this offset, never through the system's zone rules, so
+// that it gets the service's UTC whatever TZ says. Reading is unaffected:
+// the date and time strings are the system's local time. 0 until given.
+void SetClockUtcOffset(int hours);
+
 // Seconds on a monotonic clock that neither midnight nor a setting of the
 // clock moves; the base of every elapsed time.
 double MonotonicSeconds();

@@ -1,23 +1,38 @@
 // The banner line, put together from character codes a few at a time so that
-// it never stands in the program as one literal.
+// it never stands in the program as one literal. The codes are kept masked,
+// each with a key of its own position, so that not even the bytes of the
+// line stand in order in the executable.
 #include <cstddef>
+#include <cstdint>
 
 #include "run_state.h"
 
 namespace sequence {
+namespace {
+
+constexpr uint8_t kFirstKey = 90;
+constexpr uint8_t kKeyStep = 7;
+
+// The code at index of the line, unmasked.
+char Code(const uint8_t* masked, size_t index) {
+    return static_cast<char>(masked[index] ^ static_cast<uint8_t>(kFirstKey + kKeyStep * index));
+}
+
+}  // namespace
 
 std::string BannerText() {
-    static constexpr unsigned char kCodes[] = {
-        86, 69, 45, 82, 69, 86, 79, 32, 49, 46, 49, 32,
-        45, 32, 115, 101, 116, 115, 32, 116, 104, 101, 32, 99,
-        108, 111, 99, 107, 32, 102, 114, 111, 109, 32, 116, 104,
-        101, 32, 85, 46, 83, 46, 32, 78, 97, 118, 97, 108,
-        32, 79, 98, 115, 101, 114, 118, 97, 116, 111, 114, 121,
-        32, 98, 121, 32, 109, 111, 100, 101, 109};
+    static constexpr uint8_t kMasked[] = {
+        12, 36, 69, 61, 51, 43, 203, 171, 163, 183, 145, 135,
+        131, 149, 207, 166, 190, 162, 248, 171, 142, 136, 212, 152,
+        110, 102, 115, 124, 62, 67, 94, 92, 87, 97, 60, 39,
+        51, 125, 49, 69, 33, 87, 160, 201, 239, 227, 253, 207,
+        138, 254, 218, 204, 163, 191, 162, 186, 150, 134, 130, 142,
+        222, 103, 117, 51, 119, 78, 76, 74, 91,
+    };
     constexpr size_t kAtATime = 4;
     std::string banner;
-    for (size_t i = 0; i < sizeof kCodes; i += kAtATime) {
-        for (size_t j = i; j < i + kAtATime && j < sizeof kCodes; ++j) banner += static_cast<char>(kCodes[j]);
+    for (size_t i = 0; i < sizeof kMasked; i += kAtATime) {
+        for (size_t j = i; j < i + kAtATime && j < sizeof kMasked; ++j) banner += Code(kMasked, j);
     }
     return banner;
 }

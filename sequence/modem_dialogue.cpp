@@ -44,8 +44,11 @@ void DiscardLine() {
     if (end != std::string::npos) State.RxBuffer.erase(0, end + 1);
 }
 
+// Digits, letters and "=", and the characters that Hayes commands are spelled with (&F, \N, %C, +++, S0?);
+// blanks and everything else stay out.
 bool PassesFilter(char c) {
-    return (c >= '0' && c <= '9') || c == '=' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return (c >= '0' && c <= '9') || c == '=' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '&' ||
+           c == '\\' || c == '%' || c == '+' || c == '?';
 }
 
 void SendModemInit() {

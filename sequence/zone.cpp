@@ -13,6 +13,25 @@ int16_t DaylightFlag() {
     return calendar::IsDaylightTime(date, time);
 }
 
+// UtcOffset from TZ: only its first digit counts, wherever it stands; a zone without one leaves the offset at 0.
+void FixUtcOffset() {
+    const std::string zone = platform::Environment("TZ");
+    if (zone.empty()) {
+        platform::PrintLine("Time Zone not set");
+        platform::PrintLine();
+        platform::PrintLine("Assuming EST");
+        State.UtcOffset = static_cast<int16_t>(5 - DaylightFlag());
+        return;
+    }
+    for (char c : zone) {
+        platform::Step();
+        if (c >= '0' && c <= '9') {
+            State.UtcOffset = static_cast<int16_t>((c - '0') - DaylightFlag());
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void DaylightSavingReport() {
@@ -25,22 +44,9 @@ void DaylightSavingReport() {
 void CaptureOldValuesAndZone() {
     State.OldTime = platform::ClockTime();
     State.OldDate = platform::ClockDate();
-    const std::string zone = platform::Environment("TZ");
-    if (zone.empty()) {
-        platform::PrintLine("Time Zone not set");
-        platform::PrintLine();
-        platform::PrintLine("Assuming EST");
-        State.UtcOffset = static_cast<int16_t>(5 - DaylightFlag());
-        return;
-    }
-    // Only the first digit counts, wherever it stands; a zone without one leaves the offset at 0.
-    for (char c : zone) {
-        platform::Step();
-        if (c >= '0' && c <= '9') {
-            State.UtcOffset = static_cast<int16_t>((c - '0') - DaylightFlag());
-            return;
-        }
-    }
+    FixUtcOffset();
+    // A clock that keeps UTC is set back through the very offset that turns the service's UTC into local time.
+    platform::SetClockUtcOffset(State.UtcOffset);
 }
 
 }  // namespace sequence

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -58,6 +60,18 @@ std::string LessHours(const std::string& hhmmss, int hours) {
     char text[8];
     std::snprintf(text, sizeof text, "%02d", hour);
     return text + hhmmss.substr(2);
+}
+
+// The banner is built from codes at run time: the executable holds no stretch of its line.
+TEST(Executable, HoldsNoStretchOfTheBannerLine) {
+    std::ifstream in(VEREVO_BINARY, std::ios::binary);
+    const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(image.size(), 10000u);
+    const std::string line = kBanner.substr(0, kBanner.find('\n'));
+    constexpr size_t kStretch = 20;
+    for (size_t i = 0; i + kStretch <= line.size(); ++i) {
+        EXPECT_EQ(image.find(line.substr(i, kStretch)), std::string::npos) << line.substr(i, kStretch);
+    }
 }
 
 TEST_F(EndToEnd, WithoutKxpathTheBannerThenStatusOne) {
@@ -143,6 +157,28 @@ TEST_F(EndToEnd, FailureResultsArePrintedAndTheCallHungUp) {
         EXPECT_NE(ModemLog().find("< +++"), std::string::npos);
         EXPECT_NE(ModemLog().find("< ATH\\r"), std::string::npos);
         Modem().Wait(10);
+    }
+}
+
+// Closing the port right after "ATH" must not throw it away: twenty calls at
+// once, and in every one the modem sees "+++" and then "ATH".
+TEST(HangUp, ReachesTheModemInEveryCall) {
+    constexpr int kCalls = 20;
+    std::vector<std::unique_ptr<testing_support::Rig>> rigs;
+    std::vector<std::unique_ptr<Process>> runs;
+    for (int i = 0; i < kCalls; ++i) {
+        rigs.push_back(std::make_unique<testing_support::Rig>());
+        ASSERT_TRUE(rigs.back()->StartModem());
+        runs.push_back(std::make_unique<Process>(std::vector<std::string>{VEREVO_BINARY}, rigs.back()->Environment()));
+    }
+    for (int i = 0; i < kCalls; ++i) {
+        SCOPED_TRACE("call " + std::to_string(i));
+        ASSERT_EQ(runs[i]->Wait(60), 0) << runs[i]->Output();
+        ASSERT_EQ(rigs[i]->Modem().Wait(10), 0);  // it ends when the program closes the port
+        const std::string log = rigs[i]->ModemLog();
+        const size_t escape = log.find("< +++");
+        ASSERT_NE(escape, std::string::npos) << log;
+        EXPECT_NE(log.find("< ATH\\r", escape), std::string::npos) << log;
     }
 }
 

@@ -18,17 +18,41 @@ protected:
     void SetUp() override { sim::Reset("01-15-1993", "12:00:00"); }
 };
 
-TEST_F(ModemDialogue, FilterSendsAndEchoesOnlyCommandCharacters) {
-    Configure("COM1\r\n\"MI AT &F Z|E0,V1~+^||\"\r\nTL 0\r\n");
-    sim::PeerReply("V1\r\r", "OK\r\n");
+struct InitCase {
+    const char* name;
+    const char* init;    // the MI item's value
+    const char* sent;    // what reaches the modem before the dial command
+    const char* echoed;  // what the console shows after "Initializing Modem  ... "
+};
+
+class InitFilter : public ::testing::TestWithParam<InitCase> {
+protected:
+    void SetUp() override { sim::Reset("01-15-1993", "12:00:00"); }
+};
+
+TEST_P(InitFilter, SendsAndEchoesHayesCommandCharactersOnly) {
+    const InitCase& c = GetParam();
+    Configure(std::string("COM1\r\n\"MI ") + c.init + "\"\r\nTL 0\r\n");
+    sim::PeerSend(0.5, "OK\r\n");
     sim::PeerReply(kDial, "\r\nBUSY\r\n");
     sim::PeerReply("ATH\r", "OK\r\n");
     const RunResult run = RunProgram();
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(sim::SerialWritten(), "ATFZ\rE0V1\r\r" + kDial + "+++ATH\r");
-    EXPECT_TRUE(AfterReport(run.console).starts_with("Initializing Modem  ... ATFZ   E0V1      " + kOkBlock))
+    EXPECT_EQ(sim::SerialWritten(), c.sent + kDial + "+++ATH\r");
+    EXPECT_TRUE(AfterReport(run.console).starts_with(std::string("Initializing Modem  ... ") + c.echoed + kOkBlock))
         << run.console;
 }
+
+const InitCase kInitCases[] = {
+    {"LettersDigitsAndEquals", "ATZ|ATS0=0|", "ATZ\rATS0=0\r", "ATZ   ATS0=0   "},
+    {"AmpersandCommands", "AT&F&C1&D2|", "AT&F&C1&D2\r", "AT&F&C1&D2   "},
+    {"BackslashPercentPlusQuery", "AT\\N0%C0+S0?|", "AT\\N0%C0+S0?\r", "AT\\N0%C0+S0?   "},
+    {"BlanksAndCommasLeftOut", "AT &F Z|E0,V1|", "AT&FZ\rE0V1\r", "AT&FZ   E0V1   "},
+    {"TildePausesAndCaretLeftOut", "ATZ~|^~||", "ATZ\r\r\r", "ATZ         "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, InitFilter, ::testing::ValuesIn(kInitCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ModemDialogue, EmptyInitSendsNothingAndWaitsForOk) {
     Configure("COM2\r\nTL 500\r\n");

@@ -2,6 +2,8 @@
 // keys) and the POSIX back end: the clock, DOS paths, and the serial line
 // through a pseudo-terminal that the test creates.
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <pty.h>
 #include <sys/file.h>
 #include <termios.h>
@@ -14,6 +16,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
 
 #include "common/item_reader.h"
 #include "common/serial_settings.h"
@@ -134,8 +140,15 @@ TEST(KeyParser, EscapeAloneIsEscapeAndSequencesAreOneOtherKey) {
     }
 }
 
-// Clock strings and settings on the virtual clock that main() selects.
-TEST(VirtualClock, StartsAtTheGivenTimeAndIsSetInsideTheProcess) {
+// Clock strings and settings on the virtual clock that main() selects, made
+// afresh for each test.
+class VirtualClock : public ::testing::Test {
+protected:
+    void SetUp() override { platform::posix::UseClock(nullptr); }
+    void TearDown() override { platform::posix::UseClock(nullptr); }
+};
+
+TEST_F(VirtualClock, StartsAtTheGivenTimeAndIsSetInsideTheProcess) {
     EXPECT_EQ(platform::ClockDate(), "07-04-1993");
     EXPECT_EQ(platform::ClockTime().substr(0, 5), "12:00");
     platform::SetClockTime("9:05:07");
@@ -147,7 +160,7 @@ TEST(VirtualClock, StartsAtTheGivenTimeAndIsSetInsideTheProcess) {
     EXPECT_EQ(platform::ClockTime().substr(0, 7), "09:05:0");  // the date leaves the time alone
 }
 
-TEST(VirtualClock, RefusesBadFieldsAndDatesOutside1980To2099) {
+TEST_F(VirtualClock, RefusesBadFieldsAndDatesOutside1980To2099) {
     for (const char* time : {"24:00:00", "12:60:00", "12:00:60", "1:2", "a:00:00", "12:00:00:00", "123:00:00",
                              "", "12:00:"}) {
         EXPECT_THROW(platform::SetClockTime(time), platform::Fault) << time;
@@ -170,10 +183,14 @@ TEST(ClockStart, ParsesItsFormOnly) {
     }
 }
 
-// What the system clock would be handed, without handing it.
-timespec handed{};
+// The system clock at a moment of the test's choosing: reads give fake_now,
+// settings are recorded and move it, and nothing reaches the machine's clock.
+timespec fake_now{};
+std::vector<timespec> handed;
+timespec ReadFakeRealtime() { return fake_now; }
 int RecordSetting(const timespec* when) {
-    handed = *when;
+    handed.push_back(*when);
+    fake_now = *when;
     return 0;
 }
 int RefuseSetting(const timespec*) {
@@ -181,25 +198,110 @@ int RefuseSetting(const timespec*) {
     return -1;
 }
 
-TEST(SystemClock, SetsTheLocalTimeItIsGivenThroughClockSettime) {
-    setenv("TZ", "EST5EDT,M4.1.0/2,M10.5.0/2", 1);
-    tzset();
-    platform::posix::SystemClock clock(RecordSetting);
-    // 07-04-1993 12:05:07.00 local, which is EDT: 16:05:07 UTC.
-    const double local = 8585.0 * 86400 + 12 * 3600 + 5 * 60 + 7;
-    clock.SetLocalNow(local);
-    EXPECT_EQ(handed.tv_sec, 741801907);
-    EXPECT_EQ(handed.tv_nsec, 0);
-    platform::posix::SystemClock refusing(RefuseSetting);
+// Sets TZ for one test and puts the process's zone back afterwards.
+class ZoneOfTheTest {
+public:
+    explicit ZoneOfTheTest(const char* tz) {
+        if (const char* old = std::getenv("TZ")) saved_ = old;
+        if (tz == nullptr) {
+            unsetenv("TZ");
+        } else {
+            setenv("TZ", tz, 1);
+        }
+        tzset();
+    }
+    ~ZoneOfTheTest() {
+        if (saved_) {
+            setenv("TZ", saved_->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+        platform::posix::UseClock(nullptr);
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+struct ZoneCase {
+    const char* name;
+    const char* tz;         // nullptr: not set
+    int64_t clock_utc;      // what the system clock reads before the setting
+    int64_t marker_utc;     // the service's second at the marker
+    int utc_offset;         // the program's offset there: TZ's first digit less its own daylight rule
+};
+
+class SystemClockZones : public ::testing::TestWithParam<ZoneCase> {};
+
+// 2026-03-20 15:00:01, 2026-07-15 12:00:01, 2026-12-31 23:59:59 and 2027-01-01 02:30:00 UTC.
+constexpr int64_t kMarch = 1774018801, kJuly = 1784116801, kYearEnd = 1798761599, kNewYear = 1798770600;
+
+// Whatever TZ holds, the clock gets the marker's UTC second with no fraction,
+// and reads back as the system's local time of that second.
+TEST_P(SystemClockZones, GetTheServiceUtcWhateverTzSays) {
+    const ZoneCase& c = GetParam();
+    ZoneOfTheTest zone(c.tz);
+    fake_now = {static_cast<time_t>(c.clock_utc), 123456789};
+    handed.clear();
+    platform::posix::UseClock(std::make_unique<platform::posix::SystemClock>(RecordSetting, ReadFakeRealtime));
+
+    // The local time and date the program makes from the marker with its offset, midnight wrapped.
+    const time_t local = static_cast<time_t>(c.marker_utc - c.utc_offset * 3600);
+    tm fields{};
+    gmtime_r(&local, &fields);
+    char time[40], date[40];
+    std::snprintf(time, sizeof time, "%d:%02d:%02d", fields.tm_hour, fields.tm_min, fields.tm_sec);
+    std::snprintf(date, sizeof date, "%d-%d-%d", fields.tm_mon + 1, fields.tm_mday, fields.tm_year + 1900);
+    platform::SetClockUtcOffset(c.utc_offset);
+    platform::SetClockTime(time);
+    platform::SetClockDate(date);
+
+    ASSERT_EQ(handed.size(), 2u);
+    // The time of day first, on the day the clock was on; then the date.
+    EXPECT_EQ((handed[0].tv_sec - c.marker_utc) % 86400, 0);
+    EXPECT_EQ(handed[0].tv_nsec, 0);
+    EXPECT_EQ(handed[1].tv_sec, c.marker_utc);
+    EXPECT_EQ(handed[1].tv_nsec, 0);
+    const time_t marker = static_cast<time_t>(c.marker_utc);
+    tm shown{};
+    localtime_r(&marker, &shown);
+    char expected[16];
+    std::strftime(expected, sizeof expected, "%H:%M:%S", &shown);
+    EXPECT_EQ(platform::ClockTime(), expected);
+    std::strftime(expected, sizeof expected, "%m-%d-%Y", &shown);
+    EXPECT_EQ(platform::ClockDate(), expected);
+}
+
+const ZoneCase kZoneCases[] = {
+    {"NotSetSoUtc", nullptr, kMarch - 7200, kMarch, 5},
+    {"Est5EdtInMarch", "EST5EDT", kMarch + 600, kMarch, 5},
+    {"NewYorkInJuly", "America/New_York", kJuly - 300, kJuly, 0},
+    {"BerlinInJuly", "Europe/Berlin", kJuly + 90, kJuly, 0},
+    {"Cet1CestInJuly", "CET-1CEST", kJuly, kJuly, 0},
+    {"EasternWithRules", "EST5EDT,M4.1.0/2,M10.5.0/2", kJuly - 3600, kJuly, 4},
+    {"Utc0", "UTC0", kJuly + 5, kJuly, -1},
+    {"KolkataHalfHour", "Asia/Kolkata", kJuly - 40, kJuly, 0},
+    {"SydneyInJanuary", "Australia/Sydney", kNewYear - 100, kNewYear, 0},
+    {"Hst10", "HST10", kJuly + 7200, kJuly, 0},
+    {"Cet1SignIgnored", "CET-1", kJuly, kJuly, 0},
+    {"EasternAcrossTheYearEnd", "EST5EDT", kYearEnd - 86400, kYearEnd, 5},
+    {"AucklandAcrossTheYearEnd", "Pacific/Auckland", kYearEnd + 3600, kYearEnd, 0},
+    {"LocalMidnightBehindUtc", "PST8PDT", kNewYear - 50, kNewYear, 8},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SystemClockZones, ::testing::ValuesIn(kZoneCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(SystemClock, ARefusalIsAFaultNamingTheCall) {
+    platform::posix::SystemClock refusing(RefuseSetting, ReadFakeRealtime);
     try {
-        refusing.SetLocalNow(local);
+        refusing.SetLocalNow(8585.0 * 86400);
         FAIL();
     } catch (const platform::Fault& fault) {
         EXPECT_STREQ(fault.what(), "Permission denied");
         EXPECT_NE(fault.Cause().find("clock_settime"), std::string::npos);
     }
-    unsetenv("TZ");
-    tzset();
 }
 
 class TemporaryDirectory : public ::testing::Test {
@@ -299,6 +401,18 @@ TEST_F(SerialLine, RawEightBitBytesBothWaysAtTheSpeed) {
     EXPECT_EQ(platform::SerialRead(0), "");
 }
 
+TEST_F(SerialLine, WhatWaitedBeforeTheOpenIsNotThisCalls) {
+    const std::string old = "\r\nOK\r\n61234 357 170500 UTC\r\n";
+    ASSERT_EQ(write(master_, old.data(), old.size()), static_cast<ssize_t>(old.size()));
+    pollfd arrived{slave_, POLLIN, 0};
+    ASSERT_EQ(poll(&arrived, 1, 5000), 1);  // it waits in the port
+    platform::SerialOpen(kPortSpec);
+    EXPECT_EQ(platform::SerialWaiting(), 0);
+    ASSERT_EQ(write(master_, "new", 3), 3);
+    ASSERT_EQ(WaitFor(3), 3);
+    EXPECT_EQ(platform::SerialRead(3), "new");
+}
+
 TEST_F(SerialLine, APortHeldByAnotherProgramIsAFault) {
     const int other = open(device_.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
@@ -330,6 +444,55 @@ TEST_F(SerialLine, MissingDevicesAndPlainFilesAreRefused) {
     EXPECT_THROW(platform::SerialOpen("COM1:1201,N,8,1,CS0,DS0"), platform::Fault);
     platform::SerialOpen(kPortSpec);  // nothing left half-open by the refusals
 }
+
+// The port's own settings come back on every way out of a run, however it ends.
+struct RunEnding {
+    const char* name;
+    void (*body)();
+    int status;       // -1: the exception goes on to the caller
+};
+
+void OpenThePort() { platform::SerialOpen(kPortSpec); }
+
+const RunEnding kRunEndings[] = {
+    {"NormalEnd", [] { OpenThePort(); }, 0},
+    {"Fault", [] { OpenThePort(); throw platform::Fault("Device I/O error", "a test's fault"); }, 255},
+    {"Signal", [] { OpenThePort(); raise(SIGTERM); platform::Step(); }, 128 + SIGTERM},
+    {"ProgramEnd", [] { OpenThePort(); platform::End(3); }, 3},
+    {"AnyOtherException", [] { OpenThePort(); throw std::runtime_error("a flaw"); }, -1},
+};
+
+class PortRestored : public SerialLine, public ::testing::WithParamInterface<RunEnding> {};
+
+TEST_P(PortRestored, AfterTheRun) {
+    termios distinctive{};
+    ASSERT_EQ(tcgetattr(slave_, &distinctive), 0);
+    cfsetispeed(&distinctive, B9600);
+    cfsetospeed(&distinctive, B9600);
+    distinctive.c_cflag = (distinctive.c_cflag & ~CSIZE) | CS7 | PARENB | PARODD | CSTOPB | CREAD;
+    distinctive.c_iflag |= IXON | ICRNL;
+    distinctive.c_lflag |= ICANON | ECHO;
+    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &distinctive), 0);
+    ASSERT_EQ(tcgetattr(slave_, &distinctive), 0);
+
+    const RunEnding& ending = GetParam();
+    if (ending.status < 0) {
+        EXPECT_THROW(platform::RunProgram(ending.body), std::runtime_error);
+    } else {
+        EXPECT_EQ(platform::RunProgram(ending.body), ending.status);
+    }
+    EXPECT_FALSE(platform::posix::SerialDescriptor() >= 0) << "the port is still open";
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave_, &after), 0);
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&distinctive));
+    EXPECT_EQ(after.c_cflag, distinctive.c_cflag);
+    EXPECT_EQ(after.c_iflag, distinctive.c_iflag);
+    EXPECT_EQ(after.c_oflag, distinctive.c_oflag);
+    EXPECT_EQ(after.c_lflag, distinctive.c_lflag);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayOut, PortRestored, ::testing::ValuesIn(kRunEndings),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 

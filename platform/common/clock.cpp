@@ -83,7 +83,7 @@ float SecondsSinceMidnight() {
 void SetClockTime(const std::string& time) {
     const std::vector<int> f = Fields(time, ':', 2, "time");
     if (f.size() != 3 || f[0] > 23 || f[1] > 59 || f[2] > 59) Refuse("time", time);
-    const Instant now = Split(backend::Clock().LocalNow());
+    const Instant now = Split(backend::Clock().SettingNow());
     backend::Clock().SetLocalNow(static_cast<double>(now.days) * civil::kSecondsPerDay + f[0] * 3600 + f[1] * 60 + f[2]);
     backend::Trace("set time " + time);
 }
@@ -94,11 +94,13 @@ void SetClockDate(const std::string& date) {
         f[1] < 1 || f[1] > civil::DaysInMonth(f[2], f[0])) {
         Refuse("date", date);
     }
-    const Instant now = Split(backend::Clock().LocalNow());
+    const Instant now = Split(backend::Clock().SettingNow());
     const int64_t days = civil::DaysFromDate({f[2], f[0], f[1]});
     backend::Clock().SetLocalNow(static_cast<double>(days) * civil::kSecondsPerDay + now.seconds);
     backend::Trace("set date " + date);
 }
+
+void SetClockUtcOffset(int hours) { backend::Clock().SetUtcOffset(hours); }
 
 double MonotonicSeconds() { return backend::Monotonic(); }
 

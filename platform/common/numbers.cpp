@@ -101,13 +101,15 @@ std::string NumberText(float value) {
         }
     } else if (exponent < 0 && -exponent - 1 + count <= kSignificantDigits) {
         // Fixed point with no 0 before the point: .05, .0012345.
-        body = "." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+        body = std::string(".").append(static_cast<size_t>(-exponent - 1), '0').append(digits);
     } else {
         char power[16];
         std::snprintf(power, sizeof power, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-        body = digits.substr(0, 1) + (count > 1 ? "." + digits.substr(1) : "") + power;
+        body = digits.substr(0, 1);
+        if (count > 1) body.append(".").append(digits, 1);
+        body.append(power);
     }
-    return sign + body + " ";
+    return std::string(sign).append(body).append(" ");
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // The end of the program, the periodic tick, the error trap and the step
 // boundary at which ticks and signals are acted on.
 #include <limits>
+#include <new>
+#include <string>
 
 #include "common/backend.h"
 #include "common/internal.h"
@@ -51,17 +53,35 @@ void SleepUntil(double deadline) { backend::Wait(std::min(deadline, internal::Ne
 
 void WaitForInput() { backend::Wait(internal::NextTickDue(), true); }
 
+namespace {
+
+// A run-time fault goes to the error trap once it is armed; before, its name
+// is printed and the program ends with 255.
+void HandleFault(const char* name, const std::string& cause) {
+    backend::Trace(std::string("fault: ") + name + ": " + cause);
+    if (error_trap != nullptr) error_trap();
+    PrintLine(std::string("Run-time error: ") + name);
+    End(255);
+}
+
+// Lets go of the port, the files and the terminal; on every way out.
+void Finish() {
+    internal::CloseAllFiles();
+    backend::Finish();
+}
+
+}  // namespace
+
 int RunProgram(void (*body)()) {
     int status = 0;
-    backend::Start();
     try {
         try {
+            backend::Start();
             body();
         } catch (const Fault& fault) {
-            backend::Trace(std::string("fault: ") + fault.what() + ": " + fault.Cause());
-            if (error_trap != nullptr) error_trap();
-            PrintLine(std::string("Run-time error: ") + fault.what());
-            End(255);
+            HandleFault(fault.what(), fault.Cause());
+        } catch (const std::bad_alloc&) {
+            HandleFault("Out of memory", "an allocation failed");
         }
     } catch (const ProgramEnd& end) {
         status = end.status;
@@ -69,9 +89,13 @@ int RunProgram(void (*body)()) {
         // A fault inside the error trap itself: nothing is left to run it.
         backend::Trace(std::string("fault in the error trap: ") + fault.what() + ": " + fault.Cause());
         status = 255;
+    } catch (...) {
+        // Anything else is a flaw of the program itself: it goes on to the runtime, but not with the
+        // terminal raw and the port held.
+        Finish();
+        throw;
     }
-    internal::CloseAllFiles();
-    backend::Finish();
+    Finish();
     return status;
 }
 

@@ -19,6 +19,8 @@
 namespace platform::posix {
 namespace {
 
+constexpr double kSecondsPerHour = 3600.0;
+
 double LocalSecondsOf(const timespec& when) {
     tm local{};
     localtime_r(&when.tv_sec, &local);
@@ -38,32 +40,43 @@ std::unique_ptr<WallClock> MakeClock() {
     return std::make_unique<VirtualClock>(local, backend::Monotonic);
 }
 
+std::unique_ptr<WallClock>& ClockInUse() {
+    static std::unique_ptr<WallClock> clock;
+    return clock;
+}
+
 }  // namespace
 
-SystemClock::SystemClock(SetRealtime set_realtime) : set_realtime_(set_realtime) {}
+void UseClock(std::unique_ptr<WallClock> clock) { ClockInUse() = std::move(clock); }
 
-double SystemClock::LocalNow() {
+SystemClock::SystemClock(SetRealtime set_realtime, ReadRealtime read_realtime)
+    : set_realtime_(set_realtime), read_realtime_(read_realtime) {}
+
+timespec SystemClock::ReadRealtimeClock() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    return LocalSecondsOf(now);
+    return now;
+}
+
+double SystemClock::LocalNow() { return LocalSecondsOf(read_realtime_()); }
+
+double SystemClock::SettingNow() {
+    const timespec now = read_realtime_();
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 -
+           utc_offset_hours_ * kSecondsPerHour;
 }
 
 void SystemClock::SetLocalNow(double local_seconds) {
-    const double whole = std::floor(local_seconds);
-    const int64_t days = static_cast<int64_t>(std::floor(whole / civil::kSecondsPerDay));
-    const int64_t second_of_day = static_cast<int64_t>(whole) - days * civil::kSecondsPerDay;
-    const civil::Date date = civil::DateFromDays(days);
-    tm local{};
-    local.tm_year = static_cast<int>(date.year - 1900);
-    local.tm_mon = date.month - 1;
-    local.tm_mday = date.day;
-    local.tm_hour = static_cast<int>(second_of_day / 3600);
-    local.tm_min = static_cast<int>(second_of_day / 60 % 60);
-    local.tm_sec = static_cast<int>(second_of_day % 60);
-    local.tm_isdst = -1;  // the zone's rules decide, as for any local time
-    const time_t utc = mktime(&local);
-    if (utc == static_cast<time_t>(-1)) throw Fault("Illegal function call", "mktime: local time not representable");
-    const timespec when{utc, static_cast<long>((local_seconds - whole) * 1e9)};
+    // The program made this local time from the service's UTC with its own offset: the same offset, and
+    // nothing of the system's zone rules, turns it back.
+    const double utc = local_seconds + utc_offset_hours_ * kSecondsPerHour;
+    double whole = std::floor(utc);
+    long nanoseconds = std::lround((utc - whole) * 1e9);
+    if (nanoseconds >= 1000000000L) {
+        whole += 1;
+        nanoseconds -= 1000000000L;
+    }
+    const timespec when{static_cast<time_t>(whole), nanoseconds};
     if (set_realtime_(&when) != 0) {
         throw Fault("Permission denied", SystemReason("clock_settime", errno) +
                                              " (setting the clock needs CAP_SYS_TIME)");
@@ -101,7 +114,8 @@ double Monotonic() {
 }
 
 WallClock& Clock() {
-    static std::unique_ptr<WallClock> clock = posix::MakeClock();
+    std::unique_ptr<WallClock>& clock = posix::ClockInUse();
+    if (!clock) clock = posix::MakeClock();
     return *clock;
 }
 

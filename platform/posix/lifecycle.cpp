@@ -6,6 +6,7 @@
 namespace platform::backend {
 
 void Start() {
+    posix::UseClock(nullptr);
     posix::StartSignals();
     posix::StartKeyboard();
 }

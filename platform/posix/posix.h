@@ -2,7 +2,10 @@
 #pragma once
 
 #include <limits>
+#include <memory>
 #include <string>
+
+#include "common/wall_clock.h"
 
 namespace platform::posix {
 
@@ -14,6 +17,10 @@ int SignalDescriptor();
 // When a lone Escape byte that waits in the keyboard becomes the Escape key,
 // unless the rest of a key sequence arrives first; infinity when none waits.
 double KeyDecisionDeadline();
+
+// The clock for the rest of the run; with nullptr, the next use makes it
+// afresh from VEREVO_CLOCK (as every run starts).
+void UseClock(std::unique_ptr<WallClock> clock);
 
 // Terminal and signal set-up at start, undone at the end.
 void StartKeyboard();

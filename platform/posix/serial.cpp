@@ -104,16 +104,33 @@ void ApplySettings(const SerialSettings& settings) {
     SetModemLines(TIOCMBIS);
 }
 
-void ClosePort() {
+// Everything written leaves before the port closes: output drains for a
+// bounded time, and only what is still unsent at the bound is thrown away.
+// (A pseudo-terminal reports nothing queued while the other end has not yet
+// read it, and flushing it would throw that away: so flush only at the bound.)
+void DrainOutput() {
     const double limit = backend::Monotonic() + kDrainLimit;
     int queued = 0;
-    while (ioctl(port.fd, TIOCOUTQ, &queued) == 0 && queued > 0 && backend::Monotonic() < limit) {
+    while (ioctl(port.fd, TIOCOUTQ, &queued) == 0 && queued > 0) {
+        if (backend::Monotonic() >= limit) {
+            tcflush(port.fd, TCOFLUSH);
+            backend::Trace("close: " + std::to_string(queued) + " bytes still unsent at the drain limit, discarded");
+            return;
+        }
         poll(nullptr, 0, 10);
     }
-    tcflush(port.fd, TCOFLUSH);
+}
+
+void ClosePort() {
+    DrainOutput();
     int lines = TIOCM_DTR | TIOCM_RTS;
     ioctl(port.fd, TIOCMBIC, &lines);
-    while (tcsetattr(port.fd, TCSANOW, &port.original) != 0 && errno == EINTR) {}
+    while (tcsetattr(port.fd, TCSANOW, &port.original) != 0) {
+        if (errno != EINTR) {
+            backend::Trace(SystemReason("close: restoring the settings of " + port.device + ": tcsetattr", errno));
+            break;
+        }
+    }
     ioctl(port.fd, TIOCNXCL);
     close(port.fd);  // also releases the lock
     port = Port{};
@@ -155,6 +172,9 @@ void SerialOpen(const SerialSettings& settings) {
         }
         if (ioctl(port.fd, TIOCEXCL) != 0) posix::LineFault("ioctl(TIOCEXCL)", errno);
         posix::ApplySettings(settings);
+        // What waited in the port before it was opened (a modem's results from an earlier session) is not
+        // this call's: a new port starts with an empty receive buffer.
+        if (tcflush(port.fd, TCIFLUSH) != 0) posix::LineFault("tcflush", errno);
     } catch (...) {
         close(port.fd);
         port = posix::Port{};
