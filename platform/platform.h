@@ -129,16 +129,21 @@ void CloseFile(int file);
 // cannot honour is a fault. Only one port is open at a time.
 void SerialOpen(const std::string& settings);
 
-// Received bytes waiting to be read; 0 when none. A line that has failed or
-// gone away is a fault.
+// Received bytes waiting to be read; 0 when none. More than the receive
+// buffer of the settings (RBk) waiting is the overflow fault, and a line
+// that has failed or gone away is a fault.
 int SerialWaiting();
 
-// Reads up to count of the waiting bytes (0 gives the empty string).
+// Reads up to count of the bytes that SerialWaiting counted (0 gives the
+// empty string).
 std::string SerialRead(int count);
 
 // Sends text unchanged, alone or followed by a carriage return.
 void SerialWrite(const std::string& text);
 void SerialWriteLine(const std::string& text);
+
+// Throws away what has arrived and not been read.
+void SerialDiscardInput();
 
 // Lets pending output drain for a bounded time, then drops DTR and RTS.
 void SerialClose();
@@ -157,8 +162,15 @@ void ArmTick(double period_seconds, void (*handler)());
 void ArmErrorTrap(void (*handler)());
 
 // A step boundary of the logic: acts on Ctrl+Break ("*Break*", status 0), on
-// a terminating signal (status 128 + its number) and on a tick that is due.
+// a terminating signal (status 128 + its number), on a request to stop
+// (Ctrl+Z: the terminal is given back until the resume) and on a tick that
+// is due.
 void Step();
+
+// True once after each time the program was stopped and resumed (job
+// control, SIGSTOP): the bytes that waited in the port meanwhile have been
+// thrown away, and whatever was read before belongs to a moment long past.
+bool WasSuspended();
 
 // Blocks until the monotonic deadline, a due tick or a signal, whichever
 // comes first. Keys and received bytes do not end it.

@@ -25,9 +25,14 @@ void AddFile(const std::string& path, const std::string& contents);
 void PressKey(double at, int key);
 void PressBreak(double at);
 void SendTermination(double at, int status);
+// The program is stopped at a virtual time for a number of seconds and then
+// resumed (SIGSTOP, or Ctrl+Z and fg): nothing of it runs meanwhile.
+void Suspend(double at, double seconds);
 
 // Everything written to the console, the clear-screen sequence included.
 std::string Console();
+// Whether the console is a terminal (it is, unless a test says otherwise).
+void SetConsoleIsTerminal(bool terminal);
 
 // Each setting of the clock: when (seconds since Reset) and what it read
 // right after.

@@ -26,15 +26,25 @@ bool EscapePressed() {
     return key && *key == platform::kEscapeKey;
 }
 
-// Appends the bytes that wait in the port to RxBuffer; false when none wait,
-// and then the program waits for the next byte, key or tick.
+// Appends the next received byte to RxBuffer; false when none waits, and then
+// the program waits for the next byte, key or tick. One byte a pass, as the
+// line delivers them: however the kernel grouped them, each pass sees what it
+// would have seen at 1200 bit/s.
 bool ReceiveStep() {
     const int waiting = platform::SerialWaiting();
+    if (platform::WasSuspended()) {
+        // The program was stopped: what it had read belongs to a moment long past.
+        State.RxBuffer.clear();
+        State.TimeLine.clear();
+    }
     if (waiting == 0) {
         platform::WaitForInput();
         return false;
     }
-    State.RxBuffer += platform::SerialRead(waiting);
+    const std::string byte = platform::SerialRead(1);
+    State.RxBuffer += byte;
+    State.LastReceived = byte[0];
+    State.Backlog = waiting - 1;
     return true;
 }
 
@@ -113,6 +123,9 @@ CallOutcome CallLoop() {
 
 void HangUp() {
     calendar::Delay(kCommandPause);
+    // What the service sent meanwhile is read by nobody; left in the port it would overflow the receive
+    // buffer before the hang-up wait reads the modem's answer.
+    platform::SerialDiscardInput();
     platform::SerialWrite("+++");
     calendar::Delay(kCommandPause);
     platform::SerialWriteLine("ATH");

@@ -19,6 +19,8 @@ struct RunState {
     std::string ModemInit;          // the modem initialisation string as read
     float PauseLength = 0;          // seconds that each tilde of ModemInit pauses
     std::string RxBuffer;           // received bytes not yet discarded
+    char LastReceived = 0;          // the byte that the latest receive step appended to RxBuffer
+    int Backlog = 0;                // bytes that had already arrived after it, still unread
     calendar::Stamp DialTime = 0;   // monotonic seconds just before dialling
     std::string TimeLine;           // RxBuffer as it was at the latest capture of a time-code line
     int16_t UtcPos = 0;             // position (from 1) of "UTC" in TimeLine
@@ -44,8 +46,9 @@ void CaptureOldValuesAndZone();    // OldTime, OldDate and UtcOffset from TZ
 void ConfigurationLookup();        // PortLine, ModemInit and PauseLength from KX.CNF
 void ModemDialogue();              // the call, the setting of the clock, the hang-up and its duration
 
-// Part of the call loop: captures the latest time-code line in RxBuffer and
-// sets the clock's time at the on-time marker; true once it has.
+// Part of the call loop, once for each byte received: captures the latest
+// valid time-code line in RxBuffer and sets the clock's time at a fresh
+// on-time marker; true once it has.
 bool TimeCodeHandling();
 // After the clock's time is set: its date from the line's MJD, and the report.
 void DateSettingAndReport();

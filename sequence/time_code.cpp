@@ -10,6 +10,13 @@ namespace {
 constexpr size_t kLeastUtcPosition = 18;
 constexpr int16_t kHoursPerDay = 24;
 constexpr int kReportColumn = 40;
+// The days whose dates the clock can take: 01-01-1980 to 12-31-2099.
+constexpr int32_t kFirstSettableMjd = 44239;
+constexpr int32_t kLastSettableMjd = 88068;
+// A marker after which more than this many bytes had already arrived when it
+// was read waited in the port for that many character times or more: it is
+// not on time any more. The marker's own line end follows it at once.
+constexpr int kFreshBacklog = 3;
 
 // The characters at position start (from 1) of text, at most count of them.
 std::string Mid(const std::string& text, size_t start, size_t count) {
@@ -17,22 +24,47 @@ std::string Mid(const std::string& text, size_t start, size_t count) {
     return text.substr(start - 1, count);
 }
 
-void Capture(size_t position) {
-    State.UtcPos = platform::RoundToInt16(static_cast<double>(position));
-    State.TimeLine = State.RxBuffer;
-    State.LocalHour = platform::RoundToInt16(platform::NumberValue(Mid(State.RxBuffer, position - 7, 2)) -
-                                             State.UtcOffset);
-    // Local midnight may lie between the line's UTC hour and local time, either way.
-    State.DayCorrection = 0;
-    if (State.LocalHour < 0) {
-        State.LocalHour = static_cast<int16_t>(State.LocalHour + kHoursPerDay);
-        State.DayCorrection = -1;
-    } else if (State.LocalHour >= kHoursPerDay) {
-        State.LocalHour = static_cast<int16_t>(State.LocalHour - kHoursPerDay);
-        State.DayCorrection = 1;
+// The value of a field of decimal digits, or -1 unless every one of its
+// characters is a digit.
+int32_t Digits(const std::string& field, size_t width) {
+    if (field.size() != width) return -1;
+    int32_t value = 0;
+    for (char c : field) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
     }
-    State.NewTime = std::to_string(State.LocalHour) + ":" + Mid(State.RxBuffer, position - 5, 2) + ":" +
-                    Mid(State.RxBuffer, position - 3, 2);
+    return value;
+}
+
+// Captures the line whose "UTC" stands at position, if it is whole and valid:
+// every field is checked before any of it is used, and a line that fails is
+// not captured (an earlier capture stands). So the clock is never set from a
+// line it cannot take whole, time and date alike.
+void CaptureIfValid(size_t position) {
+    const std::string& buffer = State.RxBuffer;
+    const int32_t mjd = Digits(Mid(buffer, position - 17, 5), 5);
+    const int32_t hour = Digits(Mid(buffer, position - 7, 2), 2);
+    const int32_t minute = Digits(Mid(buffer, position - 5, 2), 2);
+    const int32_t second = Digits(Mid(buffer, position - 3, 2), 2);
+    if (mjd < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return;
+
+    int16_t local_hour = platform::RoundToInt16(platform::NumberValue(Mid(buffer, position - 7, 2)) - State.UtcOffset);
+    // Local midnight may lie between the line's UTC hour and local time, either way.
+    int16_t day_correction = 0;
+    if (local_hour < 0) {
+        local_hour = static_cast<int16_t>(local_hour + kHoursPerDay);
+        day_correction = -1;
+    } else if (local_hour >= kHoursPerDay) {
+        local_hour = static_cast<int16_t>(local_hour - kHoursPerDay);
+        day_correction = 1;
+    }
+    if (mjd + day_correction < kFirstSettableMjd || mjd + day_correction > kLastSettableMjd) return;
+
+    State.UtcPos = platform::RoundToInt16(static_cast<double>(position));
+    State.TimeLine = buffer;
+    State.LocalHour = local_hour;
+    State.DayCorrection = day_correction;
+    State.NewTime = std::to_string(local_hour) + ":" + Mid(buffer, position - 5, 2) + ":" + Mid(buffer, position - 3, 2);
 }
 
 }  // namespace
@@ -40,13 +72,17 @@ void Capture(size_t position) {
 bool TimeCodeHandling() {
     const size_t found = State.RxBuffer.find("UTC");
     const size_t position = found == std::string::npos ? 0 : found + 1;
-    if (position >= kLeastUtcPosition) Capture(position);
+    if (position >= kLeastUtcPosition) CaptureIfValid(position);
     // The marker is acted on in the pass that reads it: nothing but the capture stands before the setting.
-    if (State.RxBuffer.find('*') != std::string::npos && !State.TimeLine.empty()) {
-        platform::SetClockTime(State.NewTime);
-        return true;
+    // A marker read in an earlier pass, or one that waited in the port, is not on time.
+    if (State.LastReceived != '*' || State.TimeLine.empty()) return false;
+    if (State.Backlog > kFreshBacklog) {
+        // The line it belongs to is spent: the next marker needs a line of its own.
+        State.TimeLine.clear();
+        return false;
     }
-    return false;
+    platform::SetClockTime(State.NewTime);
+    return true;
 }
 
 void DateSettingAndReport() {

@@ -73,9 +73,10 @@ TEST_F(ModemDialogue, TheWholeFailedCallOnTheWireAndTheConsole) {
     sim::PeerReply("ATH\r", "\r\nOK\r\n");
     const RunResult run = RunProgram();
     EXPECT_EQ(run.status, 0);
-    // Each pass drops only the first line: CONNECT's line feed and line are still there when BUSY comes.
-    EXPECT_EQ(BeforeDuration(AfterReport(run.console)), "Initializing Modem  ... ATZ   " + kOkBlock + kDialing +
-                                                            "\nCONNECT 1200\r\n\r\nBUSY\r\n\n\n");
+    // Each pass takes one byte and drops a line at its carriage return: what is printed is the buffer as it
+    // stands at BUSY's carriage return, with the line feed of the line before.
+    EXPECT_EQ(BeforeDuration(AfterReport(run.console)),
+              "Initializing Modem  ... ATZ   " + kOkBlock + kDialing + "\nBUSY\r\n\n");
     EXPECT_NEAR(CallDuration(run.console), 23.41, 1e-4);
     const auto writes = sim::SerialWrites();
     ASSERT_EQ(writes.size(), 7u);  // A, T, Z, CR, the dial command, +++, ATH
@@ -96,7 +97,7 @@ TEST_F(ModemDialogue, EveryFailureResultEndsTheCall) {
         sim::PeerReply(kDial, std::string("\r\n") + result + "\r\n");
         sim::PeerReply("ATH\r", "OK\r\n");
         const RunResult run = RunProgram();
-        EXPECT_NE(run.console.find(kDialing + "\r\n" + result + "\r\n\n\nCall duration:"), std::string::npos)
+        EXPECT_NE(run.console.find(kDialing + "\n" + result + "\r\n\nCall duration:"), std::string::npos)
             << result << run.console;
     }
 }
@@ -130,7 +131,7 @@ TEST_F(ModemDialogue, NoCarrierInTheHangUpWaitEndsItSilently) {
     sim::PeerReply(kDial, "\r\nBUSY\r\n");
     sim::PeerReply("ATH\r", "\r\nNO CARRIER\r\n");
     const RunResult run = RunProgram();
-    EXPECT_TRUE(BeforeDuration(run.console).ends_with("BUSY\r\n\n\n")) << run.console;
+    EXPECT_TRUE(BeforeDuration(run.console).ends_with("BUSY\r\n\n")) << run.console;
     EXPECT_NEAR(CallDuration(run.console), 2.42, 1e-4);
 }
 

@@ -18,61 +18,75 @@ std::string Line(int mjd, const char* hhmmss) {
     return text;
 }
 
-struct PassCase {
+// What the service sends after CONNECT arrives in one write; the program
+// takes it a byte a pass, as the line delivers it.
+struct StreamCase {
     const char* name;
-    int16_t utc_offset;
-    std::vector<std::string> reads;  // RxBuffer before each pass
-    const char* set_time;            // nullptr: the clock is not set
-    int16_t day_correction;
+    const char* date;      // the clock's date at the start, 12:00:00
+    const char* tz;
+    std::string stream;
+    const char* set_time;  // nullptr: the clock is not set
     const char* set_date;
 };
 
-class TimeCodePasses : public ::testing::TestWithParam<PassCase> {};
+class TimeCodeStreams : public ::testing::TestWithParam<StreamCase> {};
 
-TEST_P(TimeCodePasses, CaptureAndMarker) {
-    const PassCase& c = GetParam();
-    sim::Reset("01-15-1993", "12:00:00");
-    sequence::State = sequence::RunState{};
-    sequence::State.UtcOffset = c.utc_offset;
-    bool set = false;
-    for (const std::string& buffer : c.reads) {
-        sequence::State.RxBuffer = buffer;
-        if ((set = sequence::TimeCodeHandling())) break;
-    }
+TEST_P(TimeCodeStreams, CaptureAndMarker) {
+    const StreamCase& c = GetParam();
+    sim::Reset(c.date, "12:00:00");
+    Configure("COM1\r\nMI ATZ|\r\nTL 0\r\n", c.tz);
+    ModemAnswersOk();
+    sim::PeerSend(5.0, "\r\nCONNECT 1200\r\n");
+    sim::PeerSend(6.0, c.stream);
+    sim::PeerReply("ATH\r", "\r\nOK\r\n");
+    const RunResult run = RunProgram();
+    EXPECT_EQ(run.status, 0);
+    const auto settings = sim::ClockSettings();
     if (c.set_time == nullptr) {
-        EXPECT_FALSE(set);
-        EXPECT_TRUE(sim::ClockSettings().empty());
+        EXPECT_TRUE(settings.empty());
+        EXPECT_TRUE(run.console.ends_with("ERROR: TIMEOUT!\n")) << run.console;
         return;
     }
-    ASSERT_TRUE(set);
-    EXPECT_EQ(sequence::State.DayCorrection, c.day_correction);
-    sequence::DateSettingAndReport();
-    const auto settings = sim::ClockSettings();
-    ASSERT_EQ(settings.size(), 2u);
+    ASSERT_EQ(settings.size(), 2u) << run.console;
     EXPECT_EQ(settings[0].time, c.set_time);
     EXPECT_EQ(settings[1].date, c.set_date);
 }
 
-const PassCase kPassCases[] = {
-    {"LineAndMarkerInOneRead", 5, {Line(49002, "170507") + "*\r\n"}, "12:05:07.00", 0, "01-15-1993"},
-    {"MarkerBeforeAnyCaptureIsIgnored", 5, {"*\r\n", "\n" + Line(49002, "170507")}, nullptr, 0, ""},
-    {"UtcBelowPosition18IsNotCaptured", 5, {"002 015 170507 UTC\r\n*\r\n"}, nullptr, 0, ""},
-    {"FirstUtcCountsWhenItIsEarly", 5, {"9002 015 170507 UTC\r\n" + Line(49002, "170508") + "*"}, nullptr, 0, ""},
-    {"FirstUtcCountsWhenItIsLate", 5, {Line(49002, "170507") + Line(49002, "170508") + "*"}, "12:05:07.00", 0,
+const StreamCase kStreamCases[] = {
+    {"LineAndMarker", "01-15-1993", "EST5EDT", Line(49002, "170507") + "*\r\n", "12:05:07.00", "01-15-1993"},
+    {"MarkerBeforeAnyCaptureIsIgnored", "01-15-1993", "EST5EDT", "*\r\n" + Line(49002, "170507"), nullptr, ""},
+    {"UtcBelowPosition18IsNotCaptured", "01-15-1993", "EST5EDT", "002 015 170507 UTC\r\n*\r\n", nullptr, ""},
+    {"AShortLineThenAWholeOne", "01-15-1993", "EST5EDT",
+     "USNO UTC\r\n9002 015 170507 UTC\r\n" + Line(49002, "170508") + "*\r\n", "12:05:08.00", "01-15-1993"},
+    {"TheLastLineBeforeTheMarkerCounts", "01-15-1993", "EST5EDT", Line(49002, "170507") + Line(49002, "170508") + "*",
+     "12:05:08.00", "01-15-1993"},
+    {"AnEarlyMarkerThenTheLine", "01-15-1993", "EST5EDT", "*" + Line(49002, "170507") + "*\r\n", "12:05:07.00",
      "01-15-1993"},
-    {"SameLineCapturedAgain", 5, {Line(49002, "170507"), Line(49002, "170507") + "*"}, "12:05:07.00", 0,
-     "01-15-1993"},
-    {"EarlyHourGoesToTheDayBefore", 5, {Line(49002, "020304") + "*"}, "21:03:04.00", -1, "01-14-1993"},
-    {"OneDigitHour", 5, {Line(49002, "140000") + "*"}, "09:00:00.00", 0, "01-15-1993"},
-    {"MidnightBetweenCaptures", 5, {Line(49002, "045959"), "\n" + Line(49003, "050000") + "*"}, "00:00:00.00", 0,
-     "01-16-1993"},
-    {"OffsetZeroHourZero", 0, {Line(49002, "000000") + "*"}, "00:00:00.00", 0, "01-15-1993"},
-    {"LateHourGoesToTheDayAfter", -1, {Line(49002, "231500") + "*"}, "00:15:00.00", 1, "01-16-1993"},
-    {"LeadingLineFeedOnlyMovesThePosition", 5, {"\n" + Line(49002, "170507") + "*"}, "12:05:07.00", 0,
-     "01-15-1993"},
+    {"APartialLineAfterConnect", "01-15-1993", "EST5EDT", "0005 UTC\r\n*\r\n" + Line(49002, "170508") + "*\r\n",
+     "12:05:08.00", "01-15-1993"},
+    {"EarlyHourGoesToTheDayBefore", "01-15-1993", "EST5EDT", Line(49002, "020304") + "*\r\n", "21:03:04.00",
+     "01-14-1993"},
+    {"OneDigitHour", "01-15-1993", "EST5EDT", Line(49002, "140000") + "*\r\n", "09:00:00.00", "01-15-1993"},
+    {"MidnightBetweenCaptures", "01-15-1993", "EST5EDT", Line(49002, "045959") + Line(49003, "050000") + "*",
+     "00:00:00.00", "01-16-1993"},
+    {"OffsetZeroHourZero", "01-15-1993", "UTC0", Line(49002, "000000") + "*\r\n", "00:00:00.00", "01-15-1993"},
+    {"LateHourGoesToTheDayAfter", "07-04-1993", "GMT0BST", Line(49172, "231500") + "*\r\n", "00:15:00.00",
+     "07-05-1993"},
+    // Fields the clock could not take, or that are no numbers: never captured, so never half set.
+    {"HourOutOfRange", "01-15-1993", "EST5EDT", Line(49002, "290000") + "*\r\n", nullptr, ""},
+    {"MinuteOutOfRange", "01-15-1993", "EST5EDT", Line(49002, "176000") + "*\r\n", nullptr, ""},
+    {"SecondSixty", "01-15-1993", "EST5EDT", Line(49002, "235960") + "*\r\n", nullptr, ""},
+    {"LettersInTheTime", "01-15-1993", "EST5EDT", "49002 015 17xx07 UTC\r\n*\r\n", nullptr, ""},
+    {"BlankInTheMjd", "01-15-1993", "EST5EDT", "49 02 015 170507 UTC\r\n*\r\n", nullptr, ""},
+    {"MjdZero", "01-15-1993", "EST5EDT", Line(0, "170507") + "*\r\n", nullptr, ""},
+    {"MjdBeyond2099", "01-15-1993", "EST5EDT", Line(99999, "170507") + "*\r\n", nullptr, ""},
+    {"TheDayBeforeTheFirstSettableDay", "01-15-1993", "EST5EDT", Line(44239, "020000") + "*\r\n", nullptr, ""},
+    {"TheFirstSettableDay", "01-15-1993", "EST5EDT", Line(44239, "170000") + "*\r\n", "12:00:00.00", "01-01-1980"},
+    {"ABadLineThenAGoodOne", "01-15-1993", "EST5EDT",
+     Line(49002, "290000") + "*\r\n" + Line(49002, "170508") + "*\r\n", "12:05:08.00", "01-15-1993"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, TimeCodePasses, ::testing::ValuesIn(kPassCases),
+INSTANTIATE_TEST_SUITE_P(Table, TimeCodeStreams, ::testing::ValuesIn(kStreamCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The service on the line: CONNECT, then a line announcing each second and
@@ -124,18 +138,6 @@ TEST(WholeCall, NoiseBeforeTheTimeCodeIsDroppedWithItsLine) {
     const RunResult run = RunProgram();
     EXPECT_NE(run.console.find("The current time is: 12:00:00"), std::string::npos) << run.console;
     EXPECT_NE(run.console.find("The current date is: 07-04-1993"), std::string::npos);
-}
-
-TEST(WholeCall, ANewTimeTheClockRefusesEndsTheRunUntouched) {
-    sim::Reset("01-15-1993", "12:00:00");
-    Configure();
-    ModemAnswersOk();
-    sim::PeerSend(6.0, "49002 015 17xx07 UTC\r\n*\r\n");
-    const RunResult run = RunProgram();
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.console.ends_with("Press Escape to Cancel\nSomething went wrong!\n")) << run.console;
-    EXPECT_TRUE(sim::ClockSettings().empty());
-    EXPECT_TRUE(sim::SerialWritten().ends_with(kDial));  // no hang-up commands
 }
 
 TEST(WholeCall, SettingTheClockMovesNeitherWatchdogNorDuration) {

@@ -32,6 +32,8 @@ bool SerialIsOpen();
 int SerialWaiting();
 std::string SerialRead(int count);
 void SerialWrite(const std::string& bytes);
+// Throws away what has arrived and not been read.
+void SerialDiscardInput();
 void SerialClose();
 
 // A signal taken since the last call: nothing, Ctrl+Break, or a request to end.
@@ -40,6 +42,11 @@ struct SignalEvent {
     int status = 0;  // exit status for kTerminate: 128 + the signal's number
 };
 SignalEvent TakeSignal();
+
+// True once after the process was stopped and has been resumed.
+bool TakeResumed();
+// After a resume: the terminal set up again.
+void Resume();
 
 // Waits until the monotonic deadline or a signal; with input_wakes also until
 // a key or a received byte waits.

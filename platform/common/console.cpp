@@ -13,19 +13,38 @@ void Emit(const std::string& text) {
     for (char c : text) {
         if (c == '\n' || c == '\r') {
             column = 1;
-        } else if (c == '\b') {
-            if (column > 1) --column;
         } else {
             ++column;
         }
     }
 }
 
+// On a terminal, a control character from the line would be a command to the
+// terminal (a new window title, another screen): show it in caret notation
+// (^[, ^?, M-^[ for the 8-bit ones) instead. Carriage return, line feed and
+// tab keep their meaning; into a pipe or a file every byte goes unchanged.
+std::string Shown(const std::string& text) {
+    if (!backend::ConsoleIsTerminal()) return text;
+    std::string shown;
+    for (unsigned char c : text) {
+        const bool eight_bit = c >= 0x80 && c < 0xa0;
+        const unsigned char low = eight_bit ? static_cast<unsigned char>(c - 0x80) : c;
+        if (c == '\r' || c == '\n' || c == '\t' || (!eight_bit && low >= 0x20 && low != 0x7f)) {
+            shown += static_cast<char>(c);
+            continue;
+        }
+        if (eight_bit) shown += "M-";
+        shown += '^';
+        shown += low == 0x7f ? '?' : static_cast<char>(low + 0x40);
+    }
+    return shown;
+}
+
 }  // namespace
 
-void Print(const std::string& text) { Emit(text); }
+void Print(const std::string& text) { Emit(Shown(text)); }
 
-void PrintLine(const std::string& text) { Emit(text + "\n"); }
+void PrintLine(const std::string& text) { Emit(Shown(text) + "\n"); }
 
 void PrintNumber(float value) { Emit(NumberText(value)); }
 

@@ -10,6 +10,10 @@ void ResetProcess();
 // Closes every open file: the end of the program, and a fresh simulated machine.
 void CloseAllFiles();
 
+// After the process was stopped and resumed: lets the back end set up again
+// and notes it for WasSuspended. False when it was not.
+bool AbsorbResume();
+
 // The monotonic time at which the next tick falls due; infinity when unarmed.
 double NextTickDue();
 

@@ -20,6 +20,17 @@ struct Tick {
 
 Tick tick;
 void (*error_trap)() = nullptr;
+bool suspended = false;  // stopped and resumed since WasSuspended last said so
+
+// Ctrl+Break and the signals that end the run.
+void ActOnSignal() {
+    const backend::SignalEvent signal = backend::TakeSignal();
+    if (signal.kind == backend::SignalEvent::Kind::kBreak) {
+        PrintLine("*Break*");
+        End(0);
+    }
+    if (signal.kind == backend::SignalEvent::Kind::kTerminate) End(signal.status);
+}
 
 }  // namespace
 
@@ -32,12 +43,8 @@ void ArmTick(double period_seconds, void (*handler)()) {
 void ArmErrorTrap(void (*handler)()) { error_trap = handler; }
 
 void Step() {
-    const backend::SignalEvent signal = backend::TakeSignal();
-    if (signal.kind == backend::SignalEvent::Kind::kBreak) {
-        PrintLine("*Break*");
-        End(0);
-    }
-    if (signal.kind == backend::SignalEvent::Kind::kTerminate) End(signal.status);
+    ActOnSignal();
+    internal::AbsorbResume();
 
     while (tick.handler != nullptr && !tick.running && backend::Monotonic() >= tick.next_due) {
         tick.next_due += tick.period;
@@ -47,6 +54,12 @@ void Step() {
         } release;
         tick.handler();
     }
+}
+
+bool WasSuspended() {
+    const bool was = suspended;
+    suspended = false;
+    return was;
 }
 
 void SleepUntil(double deadline) { backend::Wait(std::min(deadline, internal::NextTickDue()), false); }
@@ -59,6 +72,8 @@ namespace {
 // is printed and the program ends with 255.
 void HandleFault(const char* name, const std::string& cause) {
     backend::Trace(std::string("fault: ") + name + ": " + cause);
+    // A signal that cut a system call short ends the run as that signal does, not as the fault it caused.
+    ActOnSignal();
     if (error_trap != nullptr) error_trap();
     PrintLine(std::string("Run-time error: ") + name);
     End(255);
@@ -101,6 +116,14 @@ int RunProgram(void (*body)()) {
 
 namespace internal {
 
+bool AbsorbResume() {
+    if (!backend::TakeResumed()) return false;
+    backend::Resume();
+    if (backend::SerialIsOpen()) SerialDiscardInput();
+    suspended = true;
+    return true;
+}
+
 double NextTickDue() {
     if (tick.handler == nullptr || tick.running) return std::numeric_limits<double>::infinity();
     return tick.next_due;
@@ -109,6 +132,7 @@ double NextTickDue() {
 void ResetProcess() {
     tick = Tick{};
     error_trap = nullptr;
+    suspended = false;
 }
 
 }  // namespace internal

@@ -14,25 +14,43 @@ void TraceBytes(const char* direction, const std::string& bytes) {
 
 [[noreturn]] void NotOpen() { throw Fault("Bad file number", "the serial port is not open"); }
 
+int receive_buffer = 0;  // bytes the open port's receive buffer holds (RBk)
+std::string unread;      // taken from the line, not yet read by the program
+
 }  // namespace
 
 void SerialOpen(const std::string& settings) {
     if (backend::SerialIsOpen()) throw Fault("File already open", "a serial port is already open");
     const SerialSettings parsed = ParseSerialSettings(settings);
     backend::SerialOpen(parsed);
+    receive_buffer = parsed.receive_buffer;
+    unread.clear();
     backend::Trace("open " + settings);
 }
 
 int SerialWaiting() {
     if (!backend::SerialIsOpen()) NotOpen();
-    return backend::SerialWaiting();
+    // A resume throws away what waited; one that comes while reading makes what was read stale.
+    internal::AbsorbResume();
+    const int arrived = backend::SerialWaiting();
+    if (arrived > 0) {
+        const std::string bytes = backend::SerialRead(arrived);
+        TraceBytes("<", bytes);
+        unread += bytes;
+    }
+    if (internal::AbsorbResume()) return 0;
+    if (unread.size() > static_cast<size_t>(receive_buffer)) {
+        throw Fault("Communication-buffer overflow", std::to_string(unread.size()) + " bytes waiting, more than the " +
+                                                         std::to_string(receive_buffer) + " the receive buffer holds");
+    }
+    return static_cast<int>(unread.size());
 }
 
 std::string SerialRead(int count) {
     if (!backend::SerialIsOpen()) NotOpen();
     if (count <= 0) return "";
-    const std::string bytes = backend::SerialRead(count);
-    TraceBytes("<", bytes);
+    const std::string bytes = unread.substr(0, static_cast<size_t>(count));
+    unread.erase(0, bytes.size());
     return bytes;
 }
 
@@ -43,6 +61,12 @@ void SerialWrite(const std::string& text) {
 }
 
 void SerialWriteLine(const std::string& text) { SerialWrite(text + "\r"); }
+
+void SerialDiscardInput() {
+    if (!backend::SerialIsOpen()) NotOpen();
+    unread.clear();
+    backend::SerialDiscardInput();
+}
 
 void SerialClose() {
     if (!backend::SerialIsOpen()) return;

@@ -73,15 +73,28 @@ namespace platform::backend {
 
 std::string LoadFile(const std::string& path) {
     const std::string resolved = posix::ResolveDosPath(path);
-    const int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO or a device must not hold the run up before it can be refused.
+    const int fd = open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         throw Fault(error == ENOENT ? "File not found" : "Path/File access error",
                     posix::SystemReason("open " + path + " (" + resolved + ")", error));
     }
+    struct stat status{};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        throw Fault("File not found", resolved + " is not a regular file");
+    }
+    if (status.st_size > posix::kLongestTextFile) {
+        close(fd);
+        throw Fault("Path/File access error", resolved + " is " + std::to_string(status.st_size) +
+                                                  " bytes, more than a configuration can be (" +
+                                                  std::to_string(posix::kLongestTextFile) + ")");
+    }
     std::string contents;
     char buffer[4096];
-    for (;;) {
+    // The size is checked again while reading: the file may grow meanwhile.
+    while (contents.size() <= static_cast<size_t>(posix::kLongestTextFile)) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n > 0) {
             contents.append(buffer, static_cast<size_t>(n));
@@ -94,6 +107,7 @@ std::string LoadFile(const std::string& path) {
         }
     }
     close(fd);
+    contents.resize(std::min(contents.size(), static_cast<size_t>(posix::kLongestTextFile)));
     return contents;
 }
 

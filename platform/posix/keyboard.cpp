@@ -23,20 +23,21 @@ termios original{};
 std::string pending;         // bytes read but not yet taken as keys
 double last_arrival = 0.0;   // monotonic seconds
 
+// Keys already read are taken before more are read, and one read takes at most a few: input that never
+// ends (a device that always has more) cannot keep the program from its watchdog, its signals and its port.
+constexpr size_t kReadAtMost = 64;
+
 void Fill() {
-    while (open_input) {
-        pollfd fd{STDIN_FILENO, POLLIN, 0};
-        if (poll(&fd, 1, 0) <= 0 || (fd.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return;
-        char buffer[64];
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n > 0) {
-            pending.append(buffer, static_cast<size_t>(n));
-            last_arrival = backend::Monotonic();
-        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-            open_input = false;  // the end of the input: no more keys
-        } else {
-            return;
-        }
+    if (!open_input || pending.size() >= kReadAtMost) return;
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0 || (fd.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return;
+    char buffer[kReadAtMost];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+        pending.append(buffer, static_cast<size_t>(n));
+        last_arrival = backend::Monotonic();
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        open_input = false;  // the end of the input: no more keys
     }
 }
 
@@ -47,7 +48,7 @@ bool MoreMayFollow() { return open_input && backend::Monotonic() - last_arrival 
 void StartKeyboard() {
     open_input = true;
     pending.clear();
-    if (!isatty(STDIN_FILENO)) return;
+    if (saved || !isatty(STDIN_FILENO)) return;
     // A background job that touched its terminal would be stopped by SIGTTOU or SIGTTIN: it has no keyboard.
     if (tcgetpgrp(STDIN_FILENO) != getpgrp()) {
         open_input = false;

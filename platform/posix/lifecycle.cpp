@@ -6,10 +6,13 @@
 namespace platform::backend {
 
 void Start() {
+    posix::OpenTrace();
     posix::UseClock(nullptr);
     posix::StartSignals();
     posix::StartKeyboard();
 }
+
+void Resume() { posix::StartKeyboard(); }
 
 void Finish() {
     posix::CloseSerialIfOpen();

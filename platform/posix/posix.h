@@ -22,11 +22,19 @@ double KeyDecisionDeadline();
 // afresh from VEREVO_CLOCK (as every run starts).
 void UseClock(std::unique_ptr<WallClock> clock);
 
+// Opens VEREVO_TRACE for the run; one that cannot be had is said on
+// standard error, and the run goes on without a trace.
+void OpenTrace();
+
 // Terminal and signal set-up at start, undone at the end.
 void StartKeyboard();
 void RestoreKeyboard();
 void StartSignals();
 void CloseSerialIfOpen();
+
+// The most that a text file opened for reading may hold, in bytes; a
+// configuration is a few lines.
+inline constexpr long kLongestTextFile = 64 * 1024;
 
 // The POSIX file name for a DOS-style path such as C:\ETC\KX\KX.CNF: a
 // backslash separates, a drive prefix names the root, and each component is

@@ -227,6 +227,10 @@ void SerialWrite(const std::string& bytes) {
     }
 }
 
+void SerialDiscardInput() {
+    if (tcflush(posix::port.fd, TCIFLUSH) != 0) posix::LineFault("tcflush", errno);
+}
+
 void SerialClose() { posix::ClosePort(); }
 
 }  // namespace platform::backend

@@ -1,6 +1,8 @@
-// Signals that end the run: SIGINT is Ctrl+Break; SIGTERM and SIGHUP end it
-// with 128 + their number. The handlers only note the signal and wake a wait
-// through a pipe; the program acts on it at its next step.
+// Signals: SIGINT is Ctrl+Break; SIGTERM, SIGHUP, SIGQUIT, SIGUSR1 and
+// SIGUSR2 end the run with 128 + their number; SIGTSTP (Ctrl+Z) stops it with
+// the terminal given back, and SIGCONT says it was resumed. The handlers only
+// note the signal and wake a wait through a pipe; the program acts on it at
+// its next step.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -14,25 +16,59 @@ namespace platform::posix {
 namespace {
 
 volatile std::sig_atomic_t pending_signal = 0;
+volatile std::sig_atomic_t stop_requested = 0;
+volatile std::sig_atomic_t resumed = 0;
 int wake_pipe[2] = {-1, -1};
 
-extern "C" void NoteSignal(int number) {
-    if (pending_signal == 0 || number == SIGINT) pending_signal = number;
+void Wake() {
     const int saved_errno = errno;
     const char byte = 0;
     [[maybe_unused]] const ssize_t ignored = write(wake_pipe[1], &byte, 1);
     errno = saved_errno;
 }
 
+extern "C" void NoteSignal(int number) {
+    if (pending_signal == 0 || number == SIGINT) pending_signal = number;
+    Wake();
+}
+
+extern "C" void NoteStop(int) {
+    stop_requested = 1;
+    Wake();
+}
+
+extern "C" void NoteResume(int) {
+    resumed = 1;
+    Wake();
+}
+
+void Handle(int number, void (*handler)(int)) {
+    struct sigaction action{};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a wait returns at once
+    sigaction(number, &action, nullptr);
+}
+
+void DrainWakePipe() {
+    char drain[64];
+    while (read(wake_pipe[0], drain, sizeof drain) > 0) {}
+}
+
+// Ctrl+Z: the terminal goes back to the shell's mode before the process
+// stops, as an editor does; the resume sets it up again.
+void StopHere() {
+    RestoreKeyboard();
+    raise(SIGSTOP);
+}
+
 }  // namespace
 
 void StartSignals() {
     if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
-    struct sigaction action{};
-    action.sa_handler = NoteSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a wait returns at once
-    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2}) Handle(number, NoteSignal);
+    Handle(SIGTSTP, NoteStop);
+    Handle(SIGCONT, NoteResume);
     // A closed console must not kill the run before the terminal is restored.
     signal(SIGPIPE, SIG_IGN);
 }
@@ -44,13 +80,23 @@ int SignalDescriptor() { return wake_pipe[0]; }
 namespace platform::backend {
 
 SignalEvent TakeSignal() {
+    if (posix::stop_requested != 0) {
+        posix::stop_requested = 0;
+        posix::StopHere();
+    }
     const int number = posix::pending_signal;
     if (number == 0) return {};
     posix::pending_signal = 0;
-    char drain[64];
-    while (read(posix::wake_pipe[0], drain, sizeof drain) > 0) {}
+    posix::DrainWakePipe();
     if (number == SIGINT) return {SignalEvent::Kind::kBreak, 0};
     return {SignalEvent::Kind::kTerminate, 128 + number};
+}
+
+bool TakeResumed() {
+    if (posix::resumed == 0) return false;
+    posix::resumed = 0;
+    posix::DrainWakePipe();
+    return true;
 }
 
 }  // namespace platform::backend

@@ -56,6 +56,7 @@ void ResetClock(double local_seconds) { clock = std::make_unique<RecordingClock>
 void SetEnvironment(const std::string& name, const std::string& value) { machine.environment[name] = value; }
 void AddFile(const std::string& path, const std::string& contents) { machine.files[FileKey(path)] = contents; }
 std::string Console() { return machine.console; }
+void SetConsoleIsTerminal(bool terminal) { machine.console_is_terminal = terminal; }
 std::vector<ClockSetting> ClockSettings() { return machine.settings; }
 std::vector<std::string> TraceLines() { return machine.trace; }
 
@@ -66,7 +67,7 @@ namespace backend {
 using simulated::machine;
 
 void WriteConsole(const std::string& text) { machine.console += text; }
-bool ConsoleIsTerminal() { return true; }
+bool ConsoleIsTerminal() { return machine.console_is_terminal; }
 
 WallClock& Clock() { return *simulated::clock; }
 

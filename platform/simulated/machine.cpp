@@ -55,6 +55,8 @@ void SendTermination(double at, int status) {
     machine.signals.emplace_back(kEpoch + at, backend::SignalEvent{backend::SignalEvent::Kind::kTerminate, status});
 }
 
+void Suspend(double at, double seconds) { machine.suspensions.emplace_back(kEpoch + at, seconds); }
+
 }  // namespace simulated
 
 namespace backend {
@@ -78,6 +80,15 @@ SignalEvent TakeSignal() {
     if (++machine.steps_without_time > simulated::kSpinLimit) {
         throw std::logic_error("simulation: the program steps without ever waiting");
     }
+    for (auto stop = machine.suspensions.begin(); stop != machine.suspensions.end(); ++stop) {
+        if (stop->first <= machine.now) {
+            // Stopped: time goes on without the program, and it learns of it when it is resumed.
+            simulated::AdvanceTo(machine.now + stop->second);
+            machine.suspensions.erase(stop);
+            machine.resumed = true;
+            break;
+        }
+    }
     for (auto signal = machine.signals.begin(); signal != machine.signals.end(); ++signal) {
         if (signal->first <= machine.now) {
             const SignalEvent event = signal->second;
@@ -88,9 +99,18 @@ SignalEvent TakeSignal() {
     return {};
 }
 
+bool TakeResumed() {
+    const bool resumed = machine.resumed;
+    machine.resumed = false;
+    return resumed;
+}
+
+void Resume() {}
+
 void Wait(double deadline, bool input_wakes) {
     double next = deadline;
     for (const auto& signal : machine.signals) next = std::min(next, signal.first);
+    for (const auto& stop : machine.suspensions) next = std::min(next, stop.first);
     if (input_wakes) {
         for (const auto& key : machine.keys) next = std::min(next, key.first);
         if (machine.serial.open) next = std::min(next, simulated::NextSerialEvent());

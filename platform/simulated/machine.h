@@ -44,10 +44,13 @@ struct Machine {
     double now = kEpoch;
     long steps_without_time = 0;
     std::string console;
+    bool console_is_terminal = true;
     std::map<std::string, std::string> environment;
     std::map<std::string, std::string> files;  // by FileKey
     std::vector<std::pair<double, int>> keys;
     std::vector<std::pair<double, backend::SignalEvent>> signals;
+    std::vector<std::pair<double, double>> suspensions;  // when the program is stopped, for how long
+    bool resumed = false;
     std::vector<std::string> trace;
     std::vector<ClockSetting> settings;
     SerialPeer serial;
@@ -60,5 +63,8 @@ void ResetClock(double local_seconds);
 
 // When the next received bytes arrive, or the line goes away; infinity when never.
 double NextSerialEvent();
+
+// Throws away the bytes that have arrived and not been read.
+void DiscardArrived();
 
 }  // namespace platform::simulated

@@ -26,6 +26,11 @@ double NextSerialEvent() {
     return next;
 }
 
+void DiscardArrived() {
+    auto& incoming = Peer().incoming;
+    std::erase_if(incoming, [](const Timed& chunk) { return chunk.at <= machine.now; });
+}
+
 void PeerSend(double at, const std::string& bytes) { Peer().incoming.push_back({kEpoch + at, bytes}); }
 void PeerReply(const std::string& when_written, const std::string& reply, double after) {
     Peer().rules.push_back({when_written, reply, after});
@@ -96,6 +101,8 @@ void SerialWrite(const std::string& bytes) {
         ++peer.next_rule;
     }
 }
+
+void SerialDiscardInput() { simulated::DiscardArrived(); }
 
 void SerialClose() { Peer().open = false; }
 
