@@ -56,7 +56,12 @@ std::atomic<int64_t>& Shift() {
     return shift;
 }
 
-int64_t FakeRealtime() { return RealRealtime() + Shift().load(); }
+// The shift is read first: the first call sets it from a reading of the real
+// clock, and only a later reading makes the fake clock start at the start given.
+int64_t FakeRealtime() {
+    const int64_t shift = Shift().load();
+    return RealRealtime() + shift;
+}
 
 // One line "<tv_sec>.<tv_nsec, 9 digits>" a setting; false when it cannot be written.
 bool Record(const timespec& when) {
