@@ -14,6 +14,7 @@
 #include "common/backend.h"
 #include "platform.h"
 #include "posix/posix.h"
+#include "posix/uucp_lock.h"
 
 namespace platform::posix {
 namespace {
@@ -26,6 +27,7 @@ constexpr double kWriteLimit = 5.0;
 struct Port {
     int fd = -1;
     std::string device;
+    std::string lock;  // the UUCP lock file held; empty when none is
     termios original{};
 };
 
@@ -104,6 +106,14 @@ void ApplySettings(const SerialSettings& settings) {
     SetModemLines(TIOCMBIS);
 }
 
+// Closes the device (which releases the flock), then removes the UUCP lock:
+// the end of every open, whether it was finished or failed half-way.
+void LetGo() {
+    if (port.fd >= 0) close(port.fd);
+    ReleaseUucpLock(port.lock);
+    port = Port{};
+}
+
 void ClosePort() {
     const double limit = backend::Monotonic() + kDrainLimit;
     int queued = 0;
@@ -115,8 +125,7 @@ void ClosePort() {
     ioctl(port.fd, TIOCMBIC, &lines);
     while (tcsetattr(port.fd, TCSANOW, &port.original) != 0 && errno == EINTR) {}
     ioctl(port.fd, TIOCNXCL);
-    close(port.fd);  // also releases the lock
-    port = Port{};
+    LetGo();
 }
 
 }  // namespace
@@ -135,13 +144,15 @@ void SerialOpen(const SerialSettings& settings) {
     using posix::port;
     const std::string variable = "VEREVO_COM" + std::to_string(settings.port);
     const std::string named = Environment(variable);
-    port.device = named.empty() ? "/dev/ttyS" + std::to_string(settings.port - 1) : named;
+    const std::string device = named.empty() ? "/dev/ttyS" + std::to_string(settings.port - 1) : named;
+    const std::string lock_directory = Environment("VEREVO_LOCK_DIR");
+    port.lock = posix::TakeUucpLock(device, lock_directory.empty() ? posix::kUucpLockDirectory : lock_directory);
+    port.device = device;
 
     port.fd = open(port.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (port.fd < 0) {
         const int error = errno;
-        const std::string device = port.device;
-        port = posix::Port{};
+        posix::LetGo();
         throw Fault("Device unavailable",
                     posix::SystemReason("open COM" + std::to_string(settings.port) + " (" + device + ", from " +
                                             (named.empty() ? "the default; set " + variable : variable) + ")",
@@ -156,8 +167,7 @@ void SerialOpen(const SerialSettings& settings) {
         if (ioctl(port.fd, TIOCEXCL) != 0) posix::LineFault("ioctl(TIOCEXCL)", errno);
         posix::ApplySettings(settings);
     } catch (...) {
-        close(port.fd);
-        port = posix::Port{};
+        posix::LetGo();
         throw;
     }
 }
