@@ -1,4 +1,26 @@
-// The program's entry: it takes no arguments and ends with the run's status.
+// The program's entry: answers --help and --version, refuses what it does not
+// know before anything is opened, and otherwise ends with the run's status.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
 #include "run_state.h"
 
-int main() { return sequence::Main(); }
+int main(int argc, char** argv) {
+    const sequence::CommandLine line = sequence::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.request) {
+        case sequence::CommandLine::Request::kHelp:
+            std::fputs(sequence::UsageText().c_str(), stdout);
+            return 0;
+        case sequence::CommandLine::Request::kVersion:
+            std::puts(sequence::VersionText().c_str());
+            return 0;
+        case sequence::CommandLine::Request::kUnknown:
+            std::fprintf(stderr, "verevo: unknown argument '%s'; see verevo --help\n", line.Unknown.c_str());
+            return sequence::kUsageStatus;
+        case sequence::CommandLine::Request::kRun:
+            break;
+    }
+    return sequence::Main();
+}

@@ -347,12 +347,18 @@ protected:
         ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
         device_ = name;
         setenv("VEREVO_COM1", device_.c_str(), 1);
+        char locks[] = "/tmp/verevo-locks-XXXXXX";
+        ASSERT_NE(mkdtemp(locks), nullptr);
+        lock_dir_ = locks;
+        setenv("VEREVO_LOCK_DIR", locks, 1);  // not the machine's /var/lock
     }
     void TearDown() override {
         platform::SerialClose();
         if (master_ >= 0) close(master_);
         close(slave_);
         unsetenv("VEREVO_COM1");
+        unsetenv("VEREVO_LOCK_DIR");
+        std::filesystem::remove_all(lock_dir_);
     }
     std::string ReadMaster(size_t count) {
         std::string bytes;
@@ -374,6 +380,7 @@ protected:
     int master_ = -1;
     int slave_ = -1;
     std::string device_;
+    std::string lock_dir_;
 };
 
 const char* const kPortSpec = "COM1:1200,N,8,1,RB128,TB128,CS0,DS0";

@@ -29,6 +29,7 @@ Rig::Rig() {
     char pattern[] = "/tmp/verevo-e2e-XXXXXX";
     if (mkdtemp(pattern) == nullptr) std::abort();
     dir_ = pattern;
+    std::filesystem::create_directory(LockDirectory());
     WriteConfig("COM1\r\nMI ATZ|ATE1V1X4|\r\nTL 500\r\n");
 }
 
@@ -55,7 +56,8 @@ bool Rig::StartModem(const std::vector<std::string>& extra) {
 
 std::map<std::string, std::string> Rig::Environment(const std::string& tz, const std::string& start) const {
     return {{"VEREVO_CLOCK", "virtual"}, {"VEREVO_CLOCK_START", start}, {"TZ", tz},
-            {"KXPATH", dir_},           {"VEREVO_COM1", Link()},      {"VEREVO_TRACE", dir_ + "/trace.log"}};
+            {"KXPATH", dir_},           {"VEREVO_COM1", Link()},      {"VEREVO_TRACE", dir_ + "/trace.log"},
+            {"VEREVO_LOCK_DIR", LockDirectory()}};
 }
 
 std::string Rig::ModemLog() const { return Read(dir_ + "/modem.log"); }

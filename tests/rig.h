@@ -29,6 +29,8 @@ public:
                                                    const std::string& start = "12-23-2026 11:58:30") const;
     const std::string& Directory() const { return dir_; }
     std::string Link() const { return dir_ + "/modem"; }
+    // The program's VEREVO_LOCK_DIR, empty until it takes a lock.
+    std::string LockDirectory() const { return dir_ + "/locks"; }
     std::string ModemLog() const;
     std::string Trace() const;
     // The second ("hhmmss") of the first on-time marker the emulator wrote; empty when none.

@@ -14,6 +14,7 @@
 #include "common/backend.h"
 #include "platform.h"
 #include "posix/posix.h"
+#include "posix/uucp_lock.h"
 
 namespace platform::posix {
 namespace {
@@ -26,6 +27,7 @@ constexpr double kWriteLimit = 5.0;
 struct Port {
     int fd = -1;
     std::string device;
+    std::string lock;  // the UUCP lock file held; empty when none is
     termios original{};
 };
 
@@ -104,6 +106,14 @@ void ApplySettings(const SerialSettings& settings) {
     SetModemLines(TIOCMBIS);
 }
 
+// Closes the device (which releases the flock), then removes the UUCP lock:
+// the end of every open, whether it was finished or failed half-way.
+void LetGo() {
+    if (port.fd >= 0) close(port.fd);
+    ReleaseUucpLock(port.lock);
+    port = Port{};
+}
+
 // Everything written leaves before the port closes: output drains for a
 // bounded time, and only what is still unsent at the bound is thrown away.
 // (A pseudo-terminal reports nothing queued while the other end has not yet
@@ -132,8 +142,7 @@ void ClosePort() {
         }
     }
     ioctl(port.fd, TIOCNXCL);
-    close(port.fd);  // also releases the lock
-    port = Port{};
+    LetGo();
 }
 
 }  // namespace
@@ -152,13 +161,15 @@ void SerialOpen(const SerialSettings& settings) {
     using posix::port;
     const std::string variable = "VEREVO_COM" + std::to_string(settings.port);
     const std::string named = Environment(variable);
-    port.device = named.empty() ? "/dev/ttyS" + std::to_string(settings.port - 1) : named;
+    const std::string device = named.empty() ? "/dev/ttyS" + std::to_string(settings.port - 1) : named;
+    const std::string lock_directory = Environment("VEREVO_LOCK_DIR");
+    port.lock = posix::TakeUucpLock(device, lock_directory.empty() ? posix::kUucpLockDirectory : lock_directory);
+    port.device = device;
 
     port.fd = open(port.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (port.fd < 0) {
         const int error = errno;
-        const std::string device = port.device;
-        port = posix::Port{};
+        posix::LetGo();
         throw Fault("Device unavailable",
                     posix::SystemReason("open COM" + std::to_string(settings.port) + " (" + device + ", from " +
                                             (named.empty() ? "the default; set " + variable : variable) + ")",
@@ -176,8 +187,7 @@ void SerialOpen(const SerialSettings& settings) {
         // this call's: a new port starts with an empty receive buffer.
         if (tcflush(port.fd, TCIFLUSH) != 0) posix::LineFault("tcflush", errno);
     } catch (...) {
-        close(port.fd);
-        port = posix::Port{};
+        posix::LetGo();
         throw;
     }
 }

@@ -1,0 +1,167 @@
+// UUCP lock files in HDB form, taken atomically: the whole lock is written to
+// a temporary file in the lock directory and then linked to its name, so that
+// no other program ever reads a half-written lock of ours.
+#include "posix/uucp_lock.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+#include "common/backend.h"
+#include "platform.h"
+#include "posix/posix.h"
+
+namespace platform::posix {
+namespace {
+
+// A lock that holds no process id may be one that another program is still
+// writing in place; only when it is older than this (seconds, either way, so
+// that a clock set back does not keep it fresh) is it taken for stale.
+constexpr double kWritingGrace = 5.0;
+// Rounds of removing a stale lock and linking ours before giving up.
+constexpr int kAttempts = 3;
+
+// The process id that the contents of a lock name: blanks, digits, and a line
+// end; nothing for anything else.
+std::optional<long> LockOwner(const std::string& contents) {
+    const size_t first = contents.find_first_not_of(' ');
+    if (first == std::string::npos) return std::nullopt;
+    long pid = 0;
+    const char* end = contents.data() + contents.size();
+    const auto [rest, error] = std::from_chars(contents.data() + first, end, pid);
+    if (error != std::errc{} || pid <= 0 || std::string_view(rest, end).find_first_not_of(" \n") != std::string::npos) {
+        return std::nullopt;
+    }
+    return pid;
+}
+
+// The lock file's contents; nothing when there is no such file.
+std::optional<std::string> ReadLock(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        // A lock that cannot be opened is there all the same, with no readable owner.
+        return errno == ENOENT ? std::nullopt : std::optional<std::string>("");
+    }
+    char buffer[64];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    close(fd);
+    return std::string(buffer, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+}
+
+// What a lock that is already there says about its owner.
+struct Holder {
+    enum class State { kGone, kLive, kStale } state;
+    std::string who;  // for the trace
+};
+
+Holder Examine(const std::string& path) {
+    const std::optional<std::string> contents = ReadLock(path);
+    if (!contents) return {Holder::State::kGone, ""};
+    if (const std::optional<long> pid = LockOwner(*contents)) {
+        const std::string who = "process " + std::to_string(*pid);
+        // Our own id is a lock left by an earlier process that had it.
+        if (*pid == getpid()) return {Holder::State::kStale, who + " (this one)"};
+        if (kill(static_cast<pid_t>(*pid), 0) == 0 || errno == EPERM) return {Holder::State::kLive, who};
+        return {Holder::State::kStale, who + ", which has ended"};
+    }
+    struct stat info{};
+    if (lstat(path.c_str(), &info) != 0) return {Holder::State::kGone, ""};
+    const double age = std::difftime(std::time(nullptr), info.st_mtime);
+    if (std::abs(age) > kWritingGrace) return {Holder::State::kStale, "no process (contents not a process id)"};
+    return {Holder::State::kLive, "a program that is still writing it (contents not yet a process id)"};
+}
+
+void CannotWrite(const std::string& directory, const std::string& reason) {
+    backend::Trace("no UUCP lock: the lock directory " + directory + " cannot be written (" + reason +
+                   "); the port is still held by flock and TIOCEXCL");
+}
+
+// The lock's contents in a new file of the directory; its path, or empty when it cannot be written.
+std::string WriteTemporary(const std::string& directory) {
+    std::string path = directory + "/LTMP.XXXXXX";
+    const int fd = mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) {
+        CannotWrite(directory, SystemReason("mkstemp", errno));
+        return "";
+    }
+    const std::string content = UucpLockContent(getpid());
+    bool written = fchmod(fd, 0644) == 0 &&  // others must read the id to judge the lock
+                   write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    const int error = errno;
+    written = close(fd) == 0 && written;
+    if (!written) {
+        unlink(path.c_str());
+        CannotWrite(directory, SystemReason("write " + path, error));
+        return "";
+    }
+    return path;
+}
+
+}  // namespace
+
+std::string UucpLockName(const std::string& device) {
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(device, error);
+    if (error) resolved = std::filesystem::path(device).lexically_normal();
+    const std::string text = resolved.string();
+    // A device outside /dev has no path below it: its base name stands in, so
+    // two such devices of the same base name share one lock and refuse each other.
+    std::string name = text.starts_with("/dev/") ? text.substr(5) : resolved.filename().string();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return "LCK.." + name;
+}
+
+std::string UucpLockContent(long pid) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%10ld\n", pid);
+    return text;
+}
+
+std::string TakeUucpLock(const std::string& device, const std::string& directory) {
+    const std::string path = directory + "/" + UucpLockName(device);
+    const std::string temporary = WriteTemporary(directory);
+    if (temporary.empty()) return "";
+    struct Remove {
+        const std::string& path;
+        ~Remove() { unlink(path.c_str()); }
+    } remove{temporary};
+
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (link(temporary.c_str(), path.c_str()) == 0) return path;
+        if (errno != EEXIST) {
+            CannotWrite(directory, SystemReason("link " + path, errno));
+            return "";
+        }
+        const Holder holder = Examine(path);
+        if (holder.state == Holder::State::kLive) {
+            throw Fault("Device unavailable", device + " is locked by " + holder.who + " (lock file " + path + ")");
+        }
+        if (holder.state == Holder::State::kStale) {
+            backend::Trace("removing the stale lock " + path + " of " + holder.who);
+            // Two programs that both find it stale may both take it; the port's flock settles that race.
+            if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+                CannotWrite(directory, SystemReason("unlink " + path, errno));
+                return "";
+            }
+        }
+    }
+    throw Fault("Device unavailable", "the lock file " + path + " of " + device + " keeps changing hands");
+}
+
+void ReleaseUucpLock(const std::string& path) {
+    if (path.empty()) return;
+    const std::optional<std::string> contents = ReadLock(path);
+    if (contents && LockOwner(*contents) == getpid()) unlink(path.c_str());
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,69 @@
+// The real program's command line: --help and --version answer, anything
+// else is refused with status 2, and in every case nothing is opened: the
+// emulator waiting on the port sees nothing, no trace and no lock is written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "process.h"
+#include "rig.h"
+
+namespace {
+
+using testing_support::Process;
+using testing_support::Rig;
+
+struct Arguments {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    const char* output;  // a pattern for the whole standard output
+    const char* error;   // a pattern for the whole standard error
+};
+
+class CommandLine : public ::testing::TestWithParam<Arguments> {};
+
+TEST_P(CommandLine, AnswersOrRefusesWithoutOpeningAnything) {
+    const Arguments& c = GetParam();
+    Rig rig;
+    ASSERT_TRUE(rig.StartModem());
+    const std::string error_file = rig.Directory() + "/stderr";
+    // Standard error apart from standard output, through a shell that redirects it.
+    std::vector<std::string> argv{"/bin/sh", "-c", "error=$1; shift; exec \"$@\" 2>\"$error\"", "sh", error_file,
+                                  VEREVO_BINARY};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    Process run(argv, rig.Environment());
+    EXPECT_EQ(run.Wait(10), c.status);
+    EXPECT_TRUE(std::regex_match(run.Output(), std::regex(c.output))) << run.Output();
+    std::stringstream error;
+    error << std::ifstream(error_file).rdbuf();
+    EXPECT_TRUE(std::regex_match(error.str(), std::regex(c.error))) << error.str();
+
+    rig.StopModem();
+    EXPECT_EQ(rig.ModemLog().find("\n< "), std::string::npos) << rig.ModemLog();
+    EXPECT_EQ(rig.ModemLog().find("port closed"), std::string::npos) << rig.ModemLog();
+    EXPECT_FALSE(std::filesystem::exists(rig.Directory() + "/trace.log"));
+    EXPECT_TRUE(std::filesystem::is_empty(rig.LockDirectory()));
+}
+
+const char* const kUsage =
+    "Usage: verevo \\[--fail-exit\\]\n[^]*VEREVO_COM1[^]*VEREVO_CLOCK[^]*VEREVO_LOCK_DIR[^]*man verevo[^]*";
+
+const Arguments kCases[] = {
+    {"Help", {"--help"}, 0, kUsage, ""},
+    {"HelpWithFailExit", {"--fail-exit", "--help"}, 0, kUsage, ""},
+    {"Version", {"--version"}, 0, "VE-REVO 1\\.1\n", ""},
+    {"HelpWinsOverVersion", {"--version", "--help"}, 0, kUsage, ""},
+    {"UnknownOption", {"--bogus"}, 2, "", "verevo: unknown argument '--bogus'[^\n]*\n"},
+    {"AnOperand", {"now"}, 2, "", "verevo: unknown argument 'now'[^\n]*\n"},
+    {"UnknownAfterHelp", {"--help", "-h"}, 2, "", "verevo: unknown argument '-h'[^\n]*\n"},
+    {"AnEmptyArgument", {""}, 2, "", "verevo: unknown argument ''[^\n]*\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandLine, ::testing::ValuesIn(kCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace

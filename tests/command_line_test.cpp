@@ -1,0 +1,40 @@
+// The reading of the program's arguments.
+#include <gtest/gtest.h>
+
+#include "command_line.h"
+
+namespace {
+
+using sequence::CommandLine;
+using Request = sequence::CommandLine::Request;
+
+TEST(CommandLineReading, EachRequestAndTheFailExitFlag) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        Request request;
+        bool fail_exit;
+        const char* unknown;
+    };
+    const Case cases[] = {
+        {"nothing: a run", {}, Request::kRun, false, ""},
+        {"--fail-exit", {"--fail-exit"}, Request::kRun, true, ""},
+        {"--fail-exit twice", {"--fail-exit", "--fail-exit"}, Request::kRun, true, ""},
+        {"--help", {"--help"}, Request::kHelp, false, ""},
+        {"--version", {"--version"}, Request::kVersion, false, ""},
+        {"--help wins over --version", {"--version", "--help"}, Request::kHelp, false, ""},
+        {"the first unknown argument wins", {"--help", "-x", "--y"}, Request::kUnknown, false, "-x"},
+        {"an abbreviation is unknown", {"--fail"}, Request::kUnknown, false, "--fail"},
+        {"an option with a value is unknown", {"--help=all"}, Request::kUnknown, false, "--help=all"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = sequence::ReadCommandLine(c.arguments);
+        EXPECT_EQ(line.request, c.request) << c.name;
+        EXPECT_EQ(line.FailExit, c.fail_exit) << c.name;
+        EXPECT_EQ(line.Unknown, c.unknown) << c.name;
+    }
+}
+
+TEST(CommandLineReading, TheVersionIsTheBannersNameAndVersion) { EXPECT_EQ(sequence::VersionText(), "VE-REVO 1.1"); }
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The real program's UUCP lock on the emulator's port: held for the call
+// with its id, gone on every way out, refusing the port to a live owner's
+// lock, taking a stale one, and not needed when its directory is unwritable.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "process.h"
+#include "rig.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Input;
+using testing_support::Process;
+using testing_support::Rig;
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What minicom or cu writes: the id right-aligned in ten characters, a line feed.
+std::string HdbLock(pid_t pid) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
+    return text;
+}
+
+// The lock file of the emulator's port: its pseudo-terminal's path below /dev.
+std::string LockOf(const Rig& rig) {
+    std::string below = fs::read_symlink(rig.Link()).string().substr(std::string("/dev/").size());
+    std::replace(below.begin(), below.end(), '/', '_');
+    return rig.LockDirectory() + "/LCK.." + below;
+}
+
+bool Empty(const std::string& directory) { return fs::is_empty(directory); }
+
+enum class Action { kNone, kCtrlC, kTerminate, kKillModem };
+
+struct WayOut {
+    const char* name;
+    std::vector<std::string> modem;
+    Action action;
+    int status;
+    const char* ending;
+};
+
+class LockOnEveryWayOut : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(LockOnEveryWayOut, HeldDuringTheCallAndGoneAfter) {
+    const WayOut& c = GetParam();
+    Rig rig;
+    ASSERT_TRUE(rig.StartModem(c.modem));
+    const std::string lock = LockOf(rig);
+    Process run({VEREVO_BINARY}, rig.Environment(), Input::kTerminal);
+    ASSERT_TRUE(run.WaitForOutput("Press Escape to Cancel\n", 20)) << run.Output();
+    if (c.action != Action::kNone) {
+        // The modem has not answered yet: the call is surely still on.
+        EXPECT_EQ(Read(lock), HdbLock(run.Id()));
+    }
+    switch (c.action) {
+        case Action::kNone: break;
+        case Action::kCtrlC: run.Type("\x03"); break;
+        case Action::kTerminate: run.Signal(SIGTERM); break;
+        case Action::kKillModem: rig.Modem().Signal(SIGKILL); break;
+    }
+    ASSERT_EQ(run.Wait(30), c.status) << run.Output();
+    EXPECT_TRUE(run.Output().ends_with(c.ending)) << run.Output();
+    EXPECT_TRUE(Empty(rig.LockDirectory())) << "lock left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lock, LockOnEveryWayOut,
+    ::testing::Values(
+        WayOut{"WholeCall", {}, Action::kNone, 0, " seconds.\n"},
+        WayOut{"LineGoneAway", {"--connect-delay", "20"}, Action::kKillModem, 0, "Something went wrong!\n"},
+        WayOut{"CtrlC", {"--connect-delay", "20"}, Action::kCtrlC, 0, "*Break*\n"},
+        WayOut{"Sigterm", {"--connect-delay", "20"}, Action::kTerminate, 143, "Press Escape to Cancel\n"}),
+    [](const ::testing::TestParamInfo<WayOut>& way) { return std::string(way.param.name); });
+
+class Lock : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(rig_.StartModem()); }
+    Rig rig_;
+};
+
+TEST_F(Lock, ALiveOwnersLockRefusesThePortAsABusyPortDoes) {
+    const std::string lock = LockOf(rig_);
+    std::ofstream(lock) << HdbLock(getpid());
+    Process run({VEREVO_BINARY}, rig_.Environment());
+    EXPECT_EQ(run.Wait(10), 0);
+    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << run.Output();
+    EXPECT_NE(rig_.Trace().find(lock), std::string::npos) << rig_.Trace();
+    EXPECT_NE(rig_.Trace().find("process " + std::to_string(getpid())), std::string::npos) << rig_.Trace();
+    EXPECT_EQ(Read(lock), HdbLock(getpid()));  // the owner's lock stays
+    EXPECT_EQ(rig_.ModemLog().find("\n< "), std::string::npos) << rig_.ModemLog();
+    EXPECT_TRUE(rig_.PortIsFree());
+}
+
+TEST_F(Lock, AStaleLockIsTakenAndTheCallRuns) {
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string lock = LockOf(rig_);  // before the emulator ends and takes its link away
+    std::ofstream(lock) << HdbLock(ended);
+    Process run({VEREVO_BINARY}, rig_.Environment());
+    EXPECT_EQ(run.Wait(30), 0);
+    EXPECT_NE(run.Output().find("The current time is: "), std::string::npos) << run.Output();
+    EXPECT_NE(rig_.Trace().find("removing the stale lock " + lock), std::string::npos) << rig_.Trace();
+    EXPECT_TRUE(Empty(rig_.LockDirectory()));
+}
+
+TEST_F(Lock, ALockDirectoryThatCannotBeWrittenLetsTheCallRun) {
+    auto env = rig_.Environment();
+    env["VEREVO_LOCK_DIR"] = rig_.Directory() + "/no-such-directory";
+    Process run({VEREVO_BINARY}, env);
+    EXPECT_EQ(run.Wait(30), 0);
+    EXPECT_NE(run.Output().find("The current time is: "), std::string::npos) << run.Output();
+    EXPECT_NE(rig_.Trace().find("no UUCP lock: the lock directory " + env["VEREVO_LOCK_DIR"]), std::string::npos)
+        << rig_.Trace();
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// UUCP lock files of the POSIX back end: their names and contents, taking
+// them against live, stale and half-written locks, and the serial line
+// holding one exactly while the port is open.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform.h"
+#include "posix/uucp_lock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::posix::ReleaseUucpLock;
+using platform::posix::TakeUucpLock;
+using platform::posix::UucpLockContent;
+using platform::posix::UucpLockName;
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The id of a process that has ended and been reaped.
+pid_t EndedProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+class TemporaryDirectory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/verevo-lock-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    // The names in the directory, in order.
+    std::string Listing() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
+        std::string listing;
+        for (const std::string& name : names) listing += name + " ";
+        return listing;
+    }
+    std::string dir_;
+};
+
+TEST(UucpLockName, ThePathBelowDevWithSlashesAsUnderscores) {
+    struct Case {
+        const char* device;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"/dev/ttyS0", "LCK..ttyS0"},
+        {"/dev/pts/3", "LCK..pts_3"},
+        {"/dev/verevo-none/usb/ttyX", "LCK..verevo-none_usb_ttyX"},
+        {"/dev/verevo-none/../ttyUSB0", "LCK..ttyUSB0"},
+        {"/tmp/verevo-none/port", "LCK..port"},  // outside /dev: the base name
+    };
+    for (const Case& c : cases) EXPECT_EQ(UucpLockName(c.device), c.name) << c.device;
+}
+
+using LinkedDevice = TemporaryDirectory;
+
+TEST_F(LinkedDevice, SymbolicLinksAreResolvedFirst) {
+    int master = -1, slave = -1;
+    char name[256];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const std::string device = name;  // /dev/pts/N
+    fs::create_symlink(device, dir_ + "/modem");
+    fs::create_symlink(dir_ + "/modem", dir_ + "/again");
+    const std::string expected = "LCK..pts_" + device.substr(std::string("/dev/pts/").size());
+    EXPECT_EQ(UucpLockName(dir_ + "/modem"), expected);
+    EXPECT_EQ(UucpLockName(dir_ + "/again"), expected);
+    close(master);
+    close(slave);
+}
+
+TEST(UucpLockContent, TenCharactersRightAlignedAndALineFeed) {
+    EXPECT_EQ(UucpLockContent(1), "         1\n");
+    EXPECT_EQ(UucpLockContent(12345), "     12345\n");
+    EXPECT_EQ(UucpLockContent(4194304), "   4194304\n");  // the largest Linux process id
+    EXPECT_EQ(UucpLockContent(2147483647), "2147483647\n");
+}
+
+using UucpLock = TemporaryDirectory;
+
+TEST_F(UucpLock, TakenWholeUnderItsNameAndRemovedOnRelease) {
+    const std::string path = TakeUucpLock("/dev/ttyS0", dir_);
+    EXPECT_EQ(path, dir_ + "/LCK..ttyS0");
+    EXPECT_EQ(Read(path), UucpLockContent(getpid()));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(Listing(), "LCK..ttyS0 ");  // no temporary file left beside it
+    ReleaseUucpLock(path);
+    EXPECT_EQ(Listing(), "");
+}
+
+TEST_F(UucpLock, ALockThatIsNotOursIsLeftOnRelease) {
+    const std::string path = dir_ + "/LCK..ttyS0";
+    std::ofstream(path) << UucpLockContent(getppid());
+    ReleaseUucpLock(path);
+    EXPECT_EQ(Read(path), UucpLockContent(getppid()));
+    ReleaseUucpLock("");  // no lock held: nothing to do
+}
+
+TEST_F(UucpLock, ALiveOwnerOrAFreshUnreadableLockRefusesAndAStaleOneIsTaken) {
+    struct Case {
+        const char* name;
+        std::string contents;
+        int age;  // seconds since it was written; negative: written in the future
+        bool taken;
+    };
+    const pid_t live = getppid();
+    const pid_t ended = EndedProcess();
+    const Case cases[] = {
+        {"a live owner", UucpLockContent(live), 0, false},
+        {"a live owner, written long ago", UucpLockContent(live), 3600, false},
+        {"a live owner, unpadded", std::to_string(live) + "\n", 0, false},
+        {"an owner that has ended", UucpLockContent(ended), 0, true},
+        {"this process's own id", UucpLockContent(getpid()), 0, true},
+        {"empty, just created", "", 0, false},
+        {"empty, long ago", "", 60, true},
+        {"not a process id, just written", "   12ab\n", 0, false},
+        {"not a process id, long ago", "   12ab\n", 60, true},
+        {"not a process id, from a clock since set back", "   12ab\n", -3600, true},
+        {"a binary id, long ago", std::string("\x39\x30\x00\x00", 4), 60, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_ + "/LCK..ttyS0";
+        std::ofstream(path, std::ios::binary) << c.contents;
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(c.age));
+        if (c.taken) {
+            EXPECT_EQ(TakeUucpLock("/dev/ttyS0", dir_), path);
+            EXPECT_EQ(Read(path), UucpLockContent(getpid()));
+        } else {
+            try {
+                TakeUucpLock("/dev/ttyS0", dir_);
+                ADD_FAILURE() << "taken";
+            } catch (const platform::Fault& fault) {
+                EXPECT_STREQ(fault.what(), "Device unavailable");
+                EXPECT_NE(fault.Cause().find(path), std::string::npos) << fault.Cause();
+            }
+            EXPECT_EQ(Read(path), c.contents);
+        }
+        EXPECT_EQ(Listing(), "LCK..ttyS0 ");
+        fs::remove(path);
+    }
+}
+
+TEST_F(UucpLock, TheCauseOfARefusalNamesTheOwner) {
+    std::ofstream(dir_ + "/LCK..ttyS0") << UucpLockContent(getppid());
+    try {
+        TakeUucpLock("/dev/ttyS0", dir_);
+        FAIL();
+    } catch (const platform::Fault& fault) {
+        EXPECT_NE(fault.Cause().find("process " + std::to_string(getppid())), std::string::npos) << fault.Cause();
+    }
+}
+
+TEST_F(UucpLock, ADirectoryThatCannotBeWrittenGivesNoLockAndNoFault) {
+    std::ofstream(dir_ + "/plain") << "";
+    for (const std::string& directory : {dir_ + "/missing", dir_ + "/plain"}) {
+        EXPECT_EQ(TakeUucpLock("/dev/ttyS0", directory), "") << directory;
+    }
+    EXPECT_EQ(Listing(), "plain ");
+}
+
+// The serial line through a pseudo-terminal, with its locks in a directory of the test's.
+class LockedLine : public TemporaryDirectory {
+protected:
+    void SetUp() override {
+        TemporaryDirectory::SetUp();
+        char name[256];
+        ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+        lock_ = dir_ + "/" + UucpLockName(name);
+        device_ = name;
+        setenv("VEREVO_COM1", name, 1);
+        setenv("VEREVO_LOCK_DIR", dir_.c_str(), 1);
+    }
+    void TearDown() override {
+        platform::SerialClose();
+        close(master_);
+        close(slave_);
+        unsetenv("VEREVO_COM1");
+        unsetenv("VEREVO_LOCK_DIR");
+        TemporaryDirectory::TearDown();
+    }
+    int master_ = -1;
+    int slave_ = -1;
+    std::string device_;
+    std::string lock_;
+};
+
+const char* const kPortSpec = "COM1:1200,N,8,1,RB128,TB128,CS0,DS0";
+
+TEST_F(LockedLine, HeldWhileThePortIsOpen) {
+    platform::SerialOpen(kPortSpec);
+    EXPECT_EQ(Read(lock_), UucpLockContent(getpid()));
+    platform::SerialClose();
+    EXPECT_EQ(Listing(), "");
+}
+
+TEST_F(LockedLine, RemovedWhenTheOpenFailsAfterTakingIt) {
+    const int other = open(device_.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_THROW(platform::SerialOpen(kPortSpec), platform::Fault);
+    EXPECT_EQ(Listing(), "");
+    close(other);
+}
+
+TEST_F(LockedLine, ALiveLockKeepsThePortClosed) {
+    std::ofstream(lock_) << UucpLockContent(getppid());
+    EXPECT_THROW(platform::SerialOpen(kPortSpec), platform::Fault);
+    EXPECT_EQ(Read(lock_), UucpLockContent(getppid()));
+}
+
+}  // namespace
