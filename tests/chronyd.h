@@ -17,7 +17,7 @@ namespace testing_support {
 // Where Debian puts them; a test without chronyd skips.
 inline constexpr const char* kChronyd = "/usr/sbin/chronyd";
 inline constexpr const char* kChronyc = "/usr/bin/chronyc";
-inline constexpr const char* kFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+inline constexpr const char* kFaketime = FAKETIME_LIBRARY;  // Debian's libfaketime, set by CMake
 
 class Chronyd {
 public:

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "chronyd.h"
@@ -103,6 +104,8 @@ struct Offset {
     double offset;
 };
 
+void PrintTo(const Offset& c, std::ostream* out) { *out << c.name; }
+
 class HandedSamples : public WithChronyd<Offset> {};
 
 // noselect: chronyd keeps every sample as measured instead of taking the
@@ -149,6 +152,8 @@ struct Leap {
     int leap;
     const char* status;  // as chronyc's tracking names it
 };
+
+void PrintTo(const Leap& c, std::ostream* out) { *out << c.name; }
 
 class AnnouncedLeap : public WithChronyd<Leap> {
 protected:
