@@ -1,0 +1,46 @@
+// Reads a sample sink's setting: "sock:PATH" or "shm:UNIT".
+#include "posix/sample_sink.h"
+
+#include <string>
+
+#include "platform.h"
+
+namespace platform::posix {
+namespace {
+
+constexpr const char* kSockPrefix = "sock:";
+constexpr const char* kShmPrefix = "shm:";
+constexpr int kLastUnit = 255;  // ntpd's addresses 127.127.28.0 to .255
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+int ParseUnit(const std::string& setting, const std::string& digits) {
+    const bool plain = !digits.empty() && digits.size() <= 3 && digits.find_first_not_of("0123456789") == std::string::npos;
+    if (!plain || std::stoi(digits) > kLastUnit) {
+        throw Fault("Illegal function call", "VEREVO_CLOCK=\"" + setting + "\": the unit is a number from 0 to " +
+                                                 std::to_string(kLastUnit));
+    }
+    return std::stoi(digits);
+}
+
+}  // namespace
+
+bool NamesSampleSink(const std::string& clock_setting) {
+    return StartsWith(clock_setting, kSockPrefix) || StartsWith(clock_setting, kShmPrefix);
+}
+
+std::unique_ptr<SampleSink> MakeSampleSink(const std::string& clock_setting) {
+    if (StartsWith(clock_setting, kSockPrefix)) {
+        const std::string path = clock_setting.substr(std::string(kSockPrefix).size());
+        if (path.empty()) {
+            throw Fault("Illegal function call", "VEREVO_CLOCK=\"" + clock_setting + "\": sock: needs the socket's path");
+        }
+        return MakeSockSink(path);
+    }
+    if (StartsWith(clock_setting, kShmPrefix)) {
+        return MakeShmSink(ParseUnit(clock_setting, clock_setting.substr(std::string(kShmPrefix).size())));
+    }
+    throw Fault("Illegal function call", "VEREVO_CLOCK=\"" + clock_setting + "\": use sock:PATH or shm:UNIT");
+}
+
+}  // namespace platform::posix

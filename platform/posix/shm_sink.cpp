@@ -1,0 +1,98 @@
+// Samples in the NTP shared-memory segment of a unit, for ntpd's driver 28
+// (server 127.127.28.UNIT) and chronyd's refclock SHM.
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "platform.h"
+#include "posix/posix.h"
+#include "posix/refclock_formats.h"
+#include "posix/sample_sink.h"
+
+namespace platform::posix {
+namespace {
+
+// About a millisecond: the marker's arrival, not the modem's delay, which the reader cannot see.
+constexpr int kPrecisionLog2 = -10;
+// The length of median filter suggested to the reader; chronyd does not read it.
+constexpr int kSuggestedSamples = 3;
+
+// NTP's rule: units 0 and 1 belong to root alone; 2 and up are open to
+// every user, so that a program without privileges can feed the daemon.
+int PermissionsOf(int unit) { return unit < 2 ? 0600 : 0666; }
+
+class ShmSink final : public SampleSink {
+public:
+    explicit ShmSink(int unit) : name_("the NTP shared memory of unit " + std::to_string(unit)) {
+        const key_t key = kShmKeyBase + unit;
+        int id = shmget(key, sizeof(ShmTime), 0);
+        if (id < 0 && errno == ENOENT) {
+            id = shmget(key, sizeof(ShmTime), IPC_CREAT | IPC_EXCL | PermissionsOf(unit));
+            if (id < 0 && errno == EEXIST) id = shmget(key, sizeof(ShmTime), 0);  // the daemon made it meanwhile
+        }
+        if (id < 0) {
+            const int error = errno;
+            throw Fault("Device unavailable", SystemReason("shmget " + name_, error) + Hint(error));
+        }
+        void* address = shmat(id, nullptr, 0);
+        if (address == reinterpret_cast<void*>(-1)) {
+            const int error = errno;
+            throw Fault("Device unavailable", SystemReason("shmat " + name_, error) + Hint(error));
+        }
+        segment_ = static_cast<ShmTime*>(address);
+    }
+    ~ShmSink() override { shmdt(segment_); }
+    ShmSink(const ShmSink&) = delete;
+    ShmSink& operator=(const ShmSink&) = delete;
+
+    void Hand(const timespec& receive_time, double offset_seconds, int leap) override {
+        const int64_t received = receive_time.tv_sec * kNanoseconds + receive_time.tv_nsec;
+        const int64_t reference = received + std::llround(offset_seconds * 1e9);
+        // Mode 1: a reader copies the record and keeps the copy only when count
+        // did not move meanwhile, so count rises before and after the fields.
+        ShmTime& s = *segment_;
+        s.mode = 1;
+        s.valid = 0;
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        s.count = s.count + 1;
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        s.clockTimeStampSec = static_cast<time_t>(FloorDivide(reference));
+        s.clockTimeStampNSec = static_cast<int>(reference - FloorDivide(reference) * kNanoseconds);
+        s.clockTimeStampUSec = s.clockTimeStampNSec / 1000;
+        s.receiveTimeStampSec = receive_time.tv_sec;
+        s.receiveTimeStampNSec = static_cast<int>(receive_time.tv_nsec);
+        s.receiveTimeStampUSec = s.receiveTimeStampNSec / 1000;
+        s.leap = leap;
+        s.precision = kPrecisionLog2;
+        s.nsamples = kSuggestedSamples;
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        s.count = s.count + 1;
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        s.valid = 1;
+    }
+
+private:
+    static constexpr int64_t kNanoseconds = 1'000'000'000;
+    static int64_t FloorDivide(int64_t nanoseconds) {
+        return nanoseconds >= 0 ? nanoseconds / kNanoseconds : -((-nanoseconds + kNanoseconds - 1) / kNanoseconds);
+    }
+    static std::string Hint(int error) {
+        if (error == EACCES) return " (the segment is its creator's: run as that user, or let the daemon make it with perm=0666)";
+        if (error == EINVAL) return " (a segment of that key exists but is smaller than an NTP record)";
+        return "";
+    }
+
+    std::string name_;
+    ShmTime* segment_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<SampleSink> MakeShmSink(int unit) { return std::make_unique<ShmSink>(unit); }
+
+}  // namespace platform::posix

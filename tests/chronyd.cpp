@@ -1,0 +1,124 @@
+// The chronyd that a daemon test starts.
+#include "chronyd.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace testing_support {
+namespace {
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+double Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+Chronyd::Chronyd(const std::string& refclock, long clock_shift_seconds) {
+    char pattern[] = "/tmp/verevo-chronyd-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::abort();
+    dir_ = pattern;
+    // No NTP port, no UDP command port, nothing written outside the directory.
+    std::ofstream(dir_ + "/chrony.conf") << "refclock " << Replace(refclock, "{dir}", dir_) << "\n"
+                                         << "port 0\n"
+                                         << "cmdport 0\n"
+                                         << "bindcmdaddress " << dir_ << "/chronyd.sock\n"
+                                         << "pidfile " << dir_ << "/chronyd.pid\n";
+    std::map<std::string, std::string> environment;
+    if (clock_shift_seconds != 0) {
+        environment["LD_PRELOAD"] = kFaketime;
+        environment["FAKETIME"] = "+" + std::to_string(clock_shift_seconds) + "s";
+        environment["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
+    }
+    // Without CAP_SYS_TIME even a mistake cannot move the clock; -x keeps chronyd from trying.
+    daemon_ = std::make_unique<Process>(
+        std::vector<std::string>{"/usr/bin/setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time", "--",
+                                 kChronyd, "-x", "-n", "-u", "root", "-f", dir_ + "/chrony.conf", "-l",
+                                 dir_ + "/chronyd.log"},
+        environment);
+}
+
+Chronyd::~Chronyd() {
+    daemon_->Signal(SIGTERM);
+    daemon_->Wait(5);
+    std::filesystem::remove_all(dir_);
+}
+
+std::string Chronyd::Log() const {
+    std::ostringstream text;
+    text << std::ifstream(dir_ + "/chronyd.log").rdbuf();
+    return text.str();
+}
+
+bool Chronyd::WaitUntilServing(double seconds) {
+    const double end = Now() + seconds;
+    while (Now() < end) {
+        if (!Report("tracking").empty()) return true;
+        usleep(50'000);
+    }
+    return false;
+}
+
+std::vector<std::vector<std::string>> Chronyd::Report(const std::string& command) {
+    Process chronyc({kChronyc, "-c", "-h", dir_ + "/chronyd.sock", command}, {});
+    std::vector<std::vector<std::string>> rows;
+    if (chronyc.Wait(5) != 0) return rows;
+    std::istringstream lines(chronyc.Output());
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream parts(line);
+        for (std::string field; std::getline(parts, field, ',');) fields.push_back(field);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+std::optional<std::vector<std::string>> Chronyd::Row(const std::string& command, const std::string& refid) {
+    // sourcestats names the source in its first field, sources in its third.
+    const size_t name = command == "sources" ? 2 : 0;
+    for (const std::vector<std::string>& row : Report(command)) {
+        if (row.size() > name && row[name] == refid) return row;
+    }
+    return std::nullopt;
+}
+
+timespec RealtimePlus(long seconds) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    now.tv_sec += seconds;
+    return now;
+}
+
+long SecondsToNextLeapDay() {
+    const time_t now = time(nullptr);
+    tm today{};
+    gmtime_r(&now, &today);
+    for (int year = today.tm_year; year <= today.tm_year + 1; ++year) {
+        for (const auto& [month, day] : {std::pair{5, 30}, std::pair{11, 31}}) {
+            tm noon{};
+            noon.tm_year = year;
+            noon.tm_mon = month;
+            noon.tm_mday = day;
+            noon.tm_hour = 12;
+            const time_t when = timegm(&noon);
+            if (when > now + 60) return static_cast<long>(when - now);
+        }
+    }
+    std::abort();
+}
+
+}  // namespace testing_support

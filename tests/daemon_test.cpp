@@ -1,0 +1,204 @@
+// Samples handed to a real chronyd, started by each test for itself without
+// control of the clock: chronyc must show the reference clock with every
+// sample and the offset handed over, and an announced leap second in
+// chronyd's leap status.
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "chronyd.h"
+#include "platform.h"
+#include "posix/refclock_formats.h"
+#include "posix/sample_sink.h"
+
+namespace {
+
+using testing_support::Chronyd;
+
+// The markers one call hands over by default.
+constexpr int kSamples = 8;
+// chronyd's own arithmetic may round; a few milliseconds is what the tests allow.
+constexpr double kTolerance = 0.003;
+
+bool WaitFor(const std::function<bool()>& done, double seconds) {
+    for (int tries = static_cast<int>(seconds * 20); tries > 0; --tries) {
+        if (done()) return true;
+        usleep(50'000);
+    }
+    return done();
+}
+
+// The sink opens once chronyd has made its socket or segment.
+std::unique_ptr<platform::posix::SampleSink> OpenSink(const std::string& setting) {
+    std::unique_ptr<platform::posix::SampleSink> sink;
+    WaitFor(
+        [&] {
+            try {
+                sink = platform::posix::MakeSampleSink(setting);
+            } catch (const platform::Fault&) {
+            }
+            return sink != nullptr;
+        },
+        10);
+    return sink;
+}
+
+int SampleCount(Chronyd& chronyd) {
+    const auto row = chronyd.Row("sourcestats", "DIAL");
+    return row && row->size() > 1 ? std::atoi((*row)[1].c_str()) : 0;
+}
+
+// A shared-memory unit that a test's chronyd makes, removed afterwards
+// unless it was there before.
+class ShmCleanup {
+public:
+    explicit ShmCleanup(int unit)
+        : key_(unit < 0 ? -1 : platform::posix::kShmKeyBase + unit),
+          existed_(key_ < 0 || shmget(key_, 0, 0) >= 0 || errno != ENOENT) {}
+    ~ShmCleanup() {
+        const int id = existed_ ? -1 : shmget(key_, 0, 0);
+        if (id >= 0) shmctl(id, IPC_RMID, nullptr);
+    }
+
+private:
+    key_t key_;
+    bool existed_;
+};
+
+struct Output {
+    const char* name;
+    std::string refclock;  // after "refclock" in chrony.conf; {dir} is the test's directory
+    std::string setting;   // VEREVO_CLOCK; {dir} likewise
+    int shm_unit;          // -1 for a socket
+};
+
+std::string WithDirectory(std::string text, const std::string& dir) {
+    const size_t at = text.find("{dir}");
+    return at == std::string::npos ? text : text.replace(at, 5, dir);
+}
+
+// Each test skips, saying why, where chronyd is not installed.
+template <typename Case>
+class WithChronyd : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        if (access(testing_support::kChronyd, X_OK) != 0) {
+            GTEST_SKIP() << testing_support::kChronyd << " is not installed (scripts/install-deps installs chrony)";
+        }
+    }
+};
+
+struct Offset {
+    const char* name;
+    Output output;
+    double offset;
+};
+
+void PrintTo(const Offset& c, std::ostream* out) { *out << c.name; }
+
+class HandedSamples : public WithChronyd<Offset> {};
+
+// noselect: chronyd keeps every sample as measured instead of taking the
+// source and then seeing each later sample against its own correction.
+// minsamples: samples that all agree look like too few runs to chronyd's
+// regression, which would otherwise drop the oldest.
+TEST_P(HandedSamples, ChronydHoldsEverySampleAtTheOffsetHandedOver) {
+    const Offset& c = GetParam();
+    ShmCleanup cleanup(c.output.shm_unit);
+    Chronyd chronyd(c.output.refclock + " noselect minsamples " + std::to_string(kSamples));
+    ASSERT_TRUE(chronyd.WaitUntilServing(10)) << chronyd.Log();
+    const auto sink = OpenSink(WithDirectory(c.output.setting, chronyd.Directory()));
+    ASSERT_NE(sink, nullptr) << chronyd.Log();
+    for (int handed = 1; handed <= kSamples; ++handed) {
+        sink->Hand(testing_support::RealtimePlus(0), c.offset, platform::posix::kLeapNone);
+        ASSERT_TRUE(WaitFor([&] { return SampleCount(chronyd) == handed; }, 5))
+            << "sample " << handed << ": chronyd holds " << SampleCount(chronyd) << "\n" << chronyd.Log();
+    }
+    const auto stats = chronyd.Row("sourcestats", "DIAL");
+    ASSERT_TRUE(stats && stats->size() >= 8);
+    EXPECT_EQ(std::atoi((*stats)[1].c_str()), kSamples);
+    // chronyc gives the system clock minus the source, the other way round from the offset handed over.
+    EXPECT_NEAR(std::atof((*stats)[6].c_str()), -c.offset, kTolerance);  // the offset estimated from them all
+    const auto source = chronyd.Row("sources", "DIAL");
+    ASSERT_TRUE(source && source->size() >= 10);
+    EXPECT_NEAR(std::atof((*source)[8].c_str()), -c.offset, kTolerance);  // the last sample as measured
+}
+
+const Output kSock{"Sock", "SOCK {dir}/refclock.sock refid DIAL poll -1 filter 1", "sock:{dir}/refclock.sock", -1};
+Output Shm(int unit) {
+    return {"Shm", "SHM " + std::to_string(unit) + " refid DIAL poll -1 dpoll -2 filter 1", "shm:" + std::to_string(unit),
+            unit};
+}
+
+// Each case its own shared-memory unit, so that cases may run side by side.
+INSTANTIATE_TEST_SUITE_P(, HandedSamples,
+                         ::testing::Values(Offset{"SockAhead", kSock, 0.250}, Offset{"SockBehind", kSock, -0.125},
+                                           Offset{"ShmAhead", Shm(7), 0.250}, Offset{"ShmBehind", Shm(8), -0.125}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+struct Leap {
+    const char* name;
+    Output output;
+    int leap;
+    const char* status;  // as chronyc's tracking names it
+};
+
+void PrintTo(const Leap& c, std::ostream* out) { *out << c.name; }
+
+class AnnouncedLeap : public WithChronyd<Leap> {
+protected:
+    void SetUp() override {
+        WithChronyd::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_EQ(access(testing_support::kFaketime, R_OK), 0)
+            << testing_support::kFaketime << " is missing (scripts/install-deps installs libfaketime)";
+    }
+};
+
+// chronyd takes a leap announcement only from the source it has selected,
+// and only on 30 June or 31 December: this chronyd believes, through
+// libfaketime, that it is noon of the next such day, and the samples carry
+// receive times on that shifted clock.
+TEST_P(AnnouncedLeap, ReachesChronydsLeapStatus) {
+    const Leap& c = GetParam();
+    const long shift = testing_support::SecondsToNextLeapDay();
+    ShmCleanup cleanup(c.output.shm_unit);
+    Chronyd chronyd(c.output.refclock + " prefer trust", shift);
+    ASSERT_TRUE(chronyd.WaitUntilServing(10)) << chronyd.Log();
+    const auto sink = OpenSink(WithDirectory(c.output.setting, chronyd.Directory()));
+    ASSERT_NE(sink, nullptr) << chronyd.Log();
+    auto leap_status = [&] {
+        const auto rows = chronyd.Report("tracking");
+        return rows.empty() ? std::string() : rows[0].back();
+    };
+    // A few samples before chronyd selects the source; at most twice a call's.
+    for (int handed = 1; handed <= 2 * kSamples && leap_status() != c.status; ++handed) {
+        sink->Hand(testing_support::RealtimePlus(shift), 0.250, c.leap);
+        ASSERT_TRUE(WaitFor([&] { return SampleCount(chronyd) == handed; }, 5)) << chronyd.Log();
+    }
+    const auto tracking = chronyd.Report("tracking");
+    ASSERT_FALSE(tracking.empty());
+    ASSERT_GE(tracking[0].size(), 14u);
+    EXPECT_EQ(tracking[0][1], "DIAL");
+    EXPECT_EQ(tracking[0].back(), c.status) << chronyd.Log();
+    // Without control of the clock, chronyd counts the whole offset as still to
+    // correct: the system clock slow (positive) by what the service is ahead.
+    EXPECT_NEAR(std::atof(tracking[0][4].c_str()), 0.250, kTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(, AnnouncedLeap,
+                         ::testing::Values(Leap{"SockInsert", kSock, platform::posix::kLeapInsert, "Insert second"},
+                                           Leap{"ShmDelete", Shm(9), platform::posix::kLeapDelete, "Delete second"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
