@@ -1,14 +1,22 @@
-// A Hayes-command modem with the time service on the far end of every call:
-// command mode with echo, result codes and S registers, dialling, the online
-// state with the time code, and the "+++" escape with its guard times. Pure
-// logic over monotonic seconds; bytes leave through the emit callback.
+// A Hayes-command modem of the 2400 bit/s kind with a time service on the far
+// end of every call: command mode with echo, result codes, S registers and the
+// settings of such a modem, dialling, the online state with the time code, the
+// "+++" escape with its guard times, and DTR (the port being closed and opened
+// again) as &D sets it. Pure logic over monotonic seconds; bytes leave through
+// the emit callback when they arrive at the computer (see line.h and
+// time_service.h for what arrives when).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <random>
+#include <map>
 #include <string>
+
+#include "line.h"
+#include "service_clock.h"
+#include "time_service.h"
 
 namespace modem {
 
@@ -20,32 +28,44 @@ enum class Scenario {
     kNoDialToneSpaced, // no dial tone, spelled "NO DIAL TONE"
     kNoCarrier,        // nobody answers
     kSilent,           // the modem never answers anything
-    kDrop,             // the carrier is lost after the first time-code line
+    kDrop,             // the carrier is lost during the first time-code line
     kNoise,            // line noise between the time-code lines
     kMute,             // answers, then sends nothing at all
 };
 
 struct ModemOptions {
     Scenario scenario = Scenario::kAnswer;
-    double connect_delay = 1.5;    // seconds from the dial command to its result
-    double utc_minus_monotonic = 0; // the service's UTC (seconds since 1970) less the monotonic clock
+    Service service = Service::kUsno;
+    bool loopback = true;            // ACTS measures the line from echoed markers
+    double connect_delay = 1.5;      // seconds from the dial command to its result
+    double utc_minus_monotonic = 0;  // the service's UTC (seconds since 1970) less the monotonic clock, at the start
+    Leap leap = Leap::kNone;
+    int64_t leap_month_of = 0;       // a UTC second in the month at whose end the leap second falls
+    double character_time = 10.0 / 1200.0;  // seconds of one character on the line; 0 for no pacing
+    double line_delay = 0;           // seconds each way through the modem pair and the phone line
     uint32_t noise_seed = 1;
 };
 
 class HayesModem {
 public:
-    // bytes leave no earlier than not_before (monotonic seconds); marker is
-    // true for the on-time marker itself.
-    using Emit = std::function<void(const std::string& bytes, double not_before, bool marker)>;
+    using Emit = std::function<void(const Delivery& delivery)>;
+    // A line for the emulator's log, at monotonic second at.
+    using Note = std::function<void(double at, const std::string& text)>;
 
-    HayesModem(const ModemOptions& options, Emit emit);
+    HayesModem(const ModemOptions& options, Emit emit, Note note = {});
 
     // A byte from the computer at monotonic time now.
     void Receive(char byte, double now);
-    // Acts on whatever has fallen due by now.
+    // Acts on whatever has fallen due by now, and hands over what has arrived.
     void Advance(double now);
     // When Advance next has something to do; infinity when nothing waits.
     double NextEvent() const;
+    // The computer closed the port, a pseudo-terminal's stand-in for dropping
+    // DTR, and opened it again. Nothing reaches the computer in between.
+    void PortClosed(double now);
+    void PortOpened(double now);
+    // The service's UTC less the monotonic clock at monotonic second now, leap second applied.
+    double UtcMinusMonotonic(double now) const { return clock_.UtcMinusMonotonic(now); }
 
 private:
     enum class Mode { kCommand, kDialling, kOnline };
@@ -53,33 +73,34 @@ private:
     void Reset();
     void Execute(const std::string& line, double now);
     void Result(int code, double now);
-    void Dial(double now);
+    void Say(const std::string& bytes, double now) { line_.Send(bytes, now, false); }
     void Connect(double now);
-    void StartService(double now);
+    void HangUp();
     void ServiceStep(double now);
+    double CarrierLossAt() const;
+    std::string Profile() const;
     std::string LineEnd() const;
+    int Setting(const std::string& name) const { return settings_.at(name); }
     double Guard() const { return registers_[12] / 50.0; }
-    double MonotonicOf(int64_t utc_second) const { return static_cast<double>(utc_second) - options_.utc_minus_monotonic; }
 
     ModemOptions options_;
     Emit emit_;
-    std::mt19937 noise_;
+    Note note_;
+    ServiceClock clock_;
+    Line line_;
+    TimeService service_;
 
-    // Settings that Z and &F restore.
-    bool echo_ = true;
-    bool verbose_ = true;
-    bool quiet_ = false;
-    int extended_results_ = 4;  // X0 to X4
+    // Settings that Z and &F restore: "E", "V", "&D" and the rest, by their command's name.
+    std::map<std::string, int> settings_;
     std::array<int, 40> registers_{};
 
     Mode mode_ = Mode::kCommand;
-    std::string line_;            // command line being typed
+    std::string typed_;           // command line being typed
     bool call_up_ = false;        // a call is up (online, or in command mode after "+++")
     double connect_at_ = 0;
-    // Time service.
-    int64_t next_second_ = 0;     // the UTC second that the next line announces
-    bool line_sent_ = false;
-    int lines_sent_ = 0;
+    // Bytes from the computer on their way to the far end, with their arrival there.
+    std::deque<std::pair<double, char>> uplink_;
+    double uplink_free_ = -1e300;
     // Escape sequence.
     double last_received_ = 0;
     double last_plus_ = 0;

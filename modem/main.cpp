@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <limits>
 #include <map>
 #include <string>
@@ -24,8 +24,6 @@
 #include "time_code.h"
 
 namespace {
-
-constexpr double kCharacterTime = 10.0 / 1200.0;  // start bit, eight data bits, stop bit at 1200 bit/s
 
 volatile std::sig_atomic_t stop_requested = 0;
 extern "C" void RequestStop(int) { stop_requested = 1; }
@@ -46,7 +44,6 @@ struct Options {
     std::string link;
     std::string log;
     modem::ModemOptions modem;
-    bool pacing = true;
     bool stay = false;  // keep running after the port is closed
     double lifetime = 120.0;
     std::string utc;
@@ -55,9 +52,9 @@ struct Options {
 [[noreturn]] void Usage(const char* why) {
     std::fprintf(stderr,
                  "verevo-modem: %s\n"
-                 "usage: verevo-modem --link PATH [--scenario NAME] [--connect-delay SECONDS]\n"
-                 "                    [--utc \"YYYY-MM-DD HH:MM:SS\"] [--no-pacing] [--log FILE] [--lifetime SECONDS]\n"
-                 "                    [--stay]\n"
+                 "usage: verevo-modem --link PATH [--service usno|acts] [--no-loopback] [--scenario NAME]\n"
+                 "                    [--connect-delay SECONDS] [--line-delay MS] [--utc \"YYYY-MM-DD HH:MM:SS\"]\n"
+                 "                    [--leap insert|delete] [--no-pacing] [--log FILE] [--lifetime SECONDS] [--stay]\n"
                  "scenarios: answer busy no-dial-tone no-dial-tone-spaced no-carrier silent drop noise mute\n",
                  why);
     std::exit(2);
@@ -66,7 +63,7 @@ struct Options {
 double Seconds(const char* text) {
     char* end = nullptr;
     const double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !(value >= 0) || !std::isfinite(value)) Usage("a duration must be seconds >= 0");
+    if (end == text || *end != '\0' || !(value >= 0) || !std::isfinite(value)) Usage("a duration must be a number >= 0");
     return value;
 }
 
@@ -99,8 +96,20 @@ Options ParseOptions(int argc, char** argv) {
             options.lifetime = Seconds(value());
         } else if (flag == "--utc") {
             options.utc = value();
+        } else if (flag == "--service") {
+            const std::string service = value();
+            if (service != "usno" && service != "acts") Usage("--service takes usno or acts");
+            options.modem.service = service == "acts" ? modem::Service::kActs : modem::Service::kUsno;
+        } else if (flag == "--no-loopback") {
+            options.modem.loopback = false;
+        } else if (flag == "--line-delay") {
+            options.modem.line_delay = Seconds(value()) / 1e3;
+        } else if (flag == "--leap") {
+            const std::string leap = value();
+            if (leap != "insert" && leap != "delete") Usage("--leap takes insert or delete");
+            options.modem.leap = leap == "insert" ? modem::Leap::kInsert : modem::Leap::kDelete;
         } else if (flag == "--no-pacing") {
-            options.pacing = false;
+            options.modem.character_time = 0;
         } else if (flag == "--stay") {
             options.stay = true;
         } else {
@@ -131,56 +140,27 @@ private:
     int fd_;
 };
 
-// Bytes for the computer, each written when it would have arrived over the line.
-class PacedOutput {
-public:
-    PacedOutput(int fd, bool pacing, Log& log) : fd_(fd), pacing_(pacing), log_(log) {}
-
-    void Queue(const std::string& bytes, double not_before, bool marker) {
-        if (!bytes.empty()) chunks_.push_back({bytes, not_before, marker, false});
+// Writes what arrives at the computer to the pseudo-terminal, and logs it.
+void Write(int master, Log& log, const modem::Delivery& delivery) {
+    const double at = Monotonic();
+    if (!delivery.marker.empty()) log.Line(at, "marker " + delivery.marker);
+    if (!delivery.piece.empty()) log.Line(at, "> " + wire::Printable(delivery.piece));
+    const ssize_t n = write(master, delivery.bytes.data(), delivery.bytes.size());
+    // A computer that does not read loses what overruns its buffer, as from a real line.
+    if (n < static_cast<ssize_t>(delivery.bytes.size())) {
+        log.Line(at, "overrun: " + std::to_string(delivery.bytes.size() - static_cast<size_t>(std::max<ssize_t>(n, 0))) + " bytes lost");
     }
+}
 
-    // When the next byte is due; infinity when nothing waits.
-    double NextDue() const {
-        if (chunks_.empty()) return std::numeric_limits<double>::infinity();
-        const Chunk& chunk = chunks_.front();
-        return pacing_ ? std::max(chunk.not_before, line_free_) : chunk.not_before;
-    }
-
-    void Flush(double now, double utc_minus_monotonic) {
-        while (!chunks_.empty() && NextDue() <= now) {
-            Chunk& chunk = chunks_.front();
-            const size_t count = pacing_ ? 1 : chunk.bytes.size();
-            const ssize_t n = write(fd_, chunk.bytes.data(), count);
-            if (n <= 0) return;  // the computer is not reading: try again later
-            const double at = Monotonic();
-            if (!chunk.logged) {
-                if (chunk.marker) {
-                    log_.Line(at, "marker " + modem::TimeCodeLine(static_cast<int64_t>(std::llround(chunk.not_before + utc_minus_monotonic))));
-                }
-                log_.Line(at, "> " + wire::Printable(chunk.bytes));
-                chunk.logged = true;
-            }
-            // Keep the line's cadence, but never bank time that the line spent idle.
-            line_free_ = std::max(NextDue(), now - kCharacterTime) + kCharacterTime;
-            chunk.bytes.erase(0, static_cast<size_t>(n));
-            if (chunk.bytes.empty()) chunks_.pop_front();
-        }
-    }
-
-private:
-    struct Chunk {
-        std::string bytes;
-        double not_before;
-        bool marker;
-        bool logged;
-    };
-    int fd_;
-    bool pacing_;
-    Log& log_;
-    std::deque<Chunk> chunks_;
-    double line_free_ = 0;
-};
+// What arrived for the computer but was left unread when it closed the port
+// must not greet the next program that opens it: open the other side briefly
+// and discard its input.
+void DiscardUnread(const std::string& slave) {
+    const int fd = open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    tcflush(fd, TCIFLUSH);
+    close(fd);
+}
 
 int OpenPseudoTerminal(std::string& slave_name) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -227,6 +207,7 @@ int main(int argc, char** argv) {
         utc_at_start = static_cast<double>(given);
     }
     options.modem.utc_minus_monotonic = utc_at_start - start;
+    options.modem.leap_month_of = static_cast<int64_t>(std::floor(utc_at_start));
 
     std::string slave;
     const int master = OpenPseudoTerminal(slave);
@@ -242,24 +223,36 @@ int main(int argc, char** argv) {
     for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
 
     Log log(options.log);
-    PacedOutput output(master, options.pacing, log);
-    modem::HayesModem hayes(options.modem, [&](const std::string& bytes, double not_before, bool marker) {
-        output.Queue(bytes, not_before, marker);
-    });
+    modem::HayesModem hayes(
+        options.modem, [&](const modem::Delivery& delivery) { Write(master, log, delivery); },
+        [&](double at, const std::string& text) { log.Line(at, text); });
     log.Line(start, "ready " + options.link + " -> " + slave);
     std::fprintf(stderr, "verevo-modem: %s -> %s\n", options.link.c_str(), slave.c_str());
+
+    // The relation of the service's UTC to the monotonic clock, again whenever a leap second changes it.
+    double utc_minus_monotonic = std::numeric_limits<double>::quiet_NaN();
+    auto log_relation = [&](double now) {
+        const double relation = hayes.UtcMinusMonotonic(now);
+        if (relation == utc_minus_monotonic) return;
+        utc_minus_monotonic = relation;
+        char text[64];
+        std::snprintf(text, sizeof text, "utc-minus-monotonic %.6f", relation);
+        log.Line(now, text);
+    };
+    log_relation(start);
 
     const double end = start + options.lifetime;
     bool port_closed = false;
     while (stop_requested == 0) {
         double now = Monotonic();
         hayes.Advance(now);
-        output.Flush(now, options.modem.utc_minus_monotonic);
+        log_relation(now);
         if (now >= end) {
             log.Line(now, "lifetime over");
             break;
         }
-        const double next = std::min({hayes.NextEvent(), output.NextDue(), end});
+        // Wake for the modem, and at least once a second for the leap second's log line.
+        const double next = std::min({hayes.NextEvent(), end, std::floor(now) + 1.0});
         const double wait = std::max(0.0, next - now);
         const timespec timeout{static_cast<time_t>(wait), static_cast<long>((wait - std::floor(wait)) * 1e9)};
         pollfd fd{master, POLLIN, 0};
@@ -276,13 +269,19 @@ int main(int argc, char** argv) {
         }
         // The computer closed the port: the session is over, unless asked to stay.
         if ((fd.revents & POLLHUP) != 0 && (fd.revents & POLLIN) == 0) {
-            if (!port_closed) log.Line(now, "port closed");
-            port_closed = true;
-            if (!options.stay) break;
+            if (!port_closed) {
+                log.Line(now, "port closed");
+                port_closed = true;
+                hayes.PortClosed(now);
+                if (!options.stay) break;
+                DiscardUnread(slave);
+            }
             // Nothing more comes until the port is opened again; do not spin on the hang-up.
             poll(nullptr, 0, 20);
-        } else if ((fd.revents & POLLIN) != 0) {
+        } else if (port_closed && (fd.revents & POLLHUP) == 0) {
+            log.Line(now, "port opened");
             port_closed = false;
+            hayes.PortOpened(now);
         }
     }
     RemoveLink(options.link, slave);

@@ -14,17 +14,37 @@ constexpr int64_t kSecondsPerDay = 86400;
 
 }  // namespace
 
-std::string TimeCodeLine(int64_t utc_seconds) {
-    const int64_t days = utc_seconds >= 0 ? utc_seconds / kSecondsPerDay : -((-utc_seconds + kSecondsPerDay - 1) / kSecondsPerDay);
-    const int64_t second_of_day = utc_seconds - days * kSecondsPerDay;
+Civil CivilOf(UtcSecond utc) {
+    const int64_t count = utc.count;
+    const int64_t days = count >= 0 ? count / kSecondsPerDay : -((-count + kSecondsPerDay - 1) / kSecondsPerDay);
+    const int64_t second_of_day = count - days * kSecondsPerDay;  // [0, 86399]
     const sys_days day{std::chrono::days{days}};
     const year_month_day date{day};
-    const int day_of_year = static_cast<int>((day - sys_days{date.year() / January / 1}).count()) + 1;
+    Civil civil{};
+    civil.mjd = days + kMjdOf1970;
+    civil.year = static_cast<int>(date.year());
+    civil.month = static_cast<int>(static_cast<unsigned>(date.month()));
+    civil.day = static_cast<int>(static_cast<unsigned>(date.day()));
+    civil.day_of_year = static_cast<int>((day - sys_days{date.year() / January / 1}).count()) + 1;
+    civil.hour = static_cast<int>(second_of_day / 3600);
+    civil.minute = static_cast<int>(second_of_day / 60 % 60);
+    civil.second = static_cast<int>(second_of_day % 60) + (utc.sixtieth ? 1 : 0);
+    return civil;
+}
+
+std::string TimeCodeLine(UtcSecond utc) {
+    const Civil c = CivilOf(utc);
     char line[96];
-    std::snprintf(line, sizeof line, "%05lld %03d %02lld%02lld%02lld UTC", static_cast<long long>(days + kMjdOf1970),
-                  day_of_year, static_cast<long long>(second_of_day / 3600),
-                  static_cast<long long>(second_of_day / 60 % 60), static_cast<long long>(second_of_day % 60));
+    std::snprintf(line, sizeof line, "%05lld %03d %02d%02d%02d UTC", static_cast<long long>(c.mjd), c.day_of_year, c.hour,
+                  c.minute, c.second);
     return line;
+}
+
+std::string UtcText(UtcSecond utc) {
+    const Civil c = CivilOf(utc);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
+    return text;
 }
 
 int64_t ParseUtc(const std::string& text) {

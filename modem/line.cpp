@@ -1,0 +1,46 @@
+// Arrival times of the bytes on the wire to the computer.
+#include "line.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace modem {
+
+void Line::Send(const std::string& bytes, double send_at, bool remote, const std::string& marker) {
+    if (bytes.empty() || !open_) return;
+    const double first = std::max(send_at + character_time_ + (remote ? line_delay_ : 0.0), last_arrival_ + character_time_);
+    pieces_.push_back({bytes, first, marker});
+    last_arrival_ = first + static_cast<double>(bytes.size() - 1) * character_time_;
+}
+
+void Line::Deliver(double now, const std::function<void(const Delivery&)>& deliver) {
+    while (!pieces_.empty()) {
+        Piece& piece = pieces_.front();
+        const double next = piece.first + static_cast<double>(piece.delivered) * character_time_;
+        if (next > now) return;
+        size_t count = 1;
+        while (piece.delivered + count < piece.bytes.size() &&
+               piece.first + static_cast<double>(piece.delivered + count) * character_time_ <= now) {
+            ++count;
+        }
+        deliver({piece.bytes.substr(piece.delivered, count), next, piece.delivered == 0 ? piece.bytes : std::string(),
+                 piece.delivered == 0 ? piece.marker : std::string()});
+        piece.delivered += count;
+        if (piece.delivered == piece.bytes.size()) pieces_.pop_front();
+    }
+}
+
+double Line::NextArrival() const {
+    if (pieces_.empty()) return std::numeric_limits<double>::infinity();
+    const Piece& piece = pieces_.front();
+    return piece.first + static_cast<double>(piece.delivered) * character_time_;
+}
+
+double Line::Idle(double now) const { return std::max(now, last_arrival_); }
+
+void Line::Close() {
+    open_ = false;
+    pieces_.clear();
+}
+
+}  // namespace modem

@@ -1,0 +1,55 @@
+// Labels of the service's seconds across a leap second.
+#include "service_clock.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace modem {
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+
+int64_t FirstOfNextMonth(int64_t utc_count) {
+    using namespace std::chrono;
+    const sys_days day{days{utc_count >= 0 ? utc_count / kSecondsPerDay : -((-utc_count + kSecondsPerDay - 1) / kSecondsPerDay)}};
+    const year_month_day date{day};
+    const year_month_day next = date.year() / date.month() / 1d + months{1};
+    return sys_days{next}.time_since_epoch().count() * kSecondsPerDay;
+}
+
+}  // namespace
+
+ServiceClock::ServiceClock(double utc_minus_monotonic, Leap leap, int64_t month_of)
+    : utc_minus_monotonic_(utc_minus_monotonic), leap_(leap), next_month_(FirstOfNextMonth(month_of)) {}
+
+int64_t ServiceClock::TickAt(double now) const {
+    return static_cast<int64_t>(std::floor(now + utc_minus_monotonic_));
+}
+
+int64_t ServiceClock::ShiftTick() const { return leap_ == Leap::kDelete ? next_month_ - 1 : next_month_; }
+
+UtcSecond ServiceClock::LabelOf(int64_t tick) const {
+    switch (leap_) {
+        case Leap::kNone: break;
+        case Leap::kInsert:
+            if (tick == next_month_) return {next_month_ - 1, true};
+            if (tick > next_month_) return {tick - 1, false};
+            break;
+        case Leap::kDelete:
+            if (tick >= next_month_ - 1) return {tick + 1, false};
+            break;
+    }
+    return {tick, false};
+}
+
+int ServiceClock::LeapIndicator(int64_t tick) const {
+    if (leap_ == Leap::kNone || tick >= ShiftTick()) return 0;
+    return leap_ == Leap::kInsert ? 1 : 2;
+}
+
+double ServiceClock::UtcMinusMonotonic(double now) const {
+    if (leap_ == Leap::kNone || TickAt(now) < ShiftTick()) return utc_minus_monotonic_;
+    return leap_ == Leap::kInsert ? utc_minus_monotonic_ - 1 : utc_minus_monotonic_ + 1;
+}
+
+}  // namespace modem
