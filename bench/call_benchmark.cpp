@@ -24,23 +24,11 @@
 #include <vector>
 
 #include "process.h"
+#include "monotonic.h"
 
 namespace {
 
 using testing_support::Process;
-
-double Monotonic() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The timestamp of the first line of text that matches pattern, and its first group.
 bool Find(const std::string& text, const std::string& pattern, double& stamp, std::string& group) {
@@ -87,15 +75,15 @@ bool OneCall(const std::string& work, const std::vector<std::string>& modem_opti
     for (int i = 0; i < 500 && !std::filesystem::is_symlink(work + "/modem"); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    const double started = Monotonic();
+    const double started = wire::MonotonicSeconds();
     Process program({VEREVO_BINARY}, {{"VEREVO_CLOCK", "virtual"}, {"TZ", "GMT0"}, {"KXPATH", work},
                                       {"VEREVO_COM1", work + "/modem"}, {"VEREVO_TRACE", work + "/trace.log"}});
     const int status = program.Wait(90);
-    const double wall = Monotonic() - started;
+    const double wall = wire::MonotonicSeconds() - started;
     modem.Wait(10);
     if (status != 0) return false;
 
-    const std::string trace = Read(work + "/trace.log"), log = Read(work + "/modem.log");
+    const std::string trace = testing_support::ReadFile(work + "/trace.log"), log = testing_support::ReadFile(work + "/modem.log");
     double relation_at = 0, set_at = 0, first_byte_at = 0;
     std::string relation, ignored;
     if (!Find(log, "utc-minus-monotonic (\\S+)", relation_at, relation) || !Find(trace, "(>) ", first_byte_at, ignored)) {

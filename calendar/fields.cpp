@@ -5,11 +5,6 @@
 
 namespace calendar::fields {
 
-std::string Mid(const std::string& text, size_t start, size_t count) {
-    if (start == 0 || start > text.size()) return "";
-    return text.substr(start - 1, count);
-}
-
 std::string Right(const std::string& text, size_t count) {
     return text.size() <= count ? text : text.substr(text.size() - count);
 }
@@ -20,8 +15,8 @@ int16_t Field(const std::string& text) { return platform::RoundToInt16(platform:
 
 namespace calendar {
 
-int16_t DateMonth(const std::string& date) { return fields::Field(fields::Mid(date, 1, 2)); }
-int16_t DateDay(const std::string& date) { return fields::Field(fields::Mid(date, 4, 2)); }
-int16_t DateYear(const std::string& date) { return fields::Field(fields::Mid(date, 7)); }
+int16_t DateMonth(const std::string& date) { return fields::Field(platform::Mid(date, 1, 2)); }
+int16_t DateDay(const std::string& date) { return fields::Field(platform::Mid(date, 4, 2)); }
+int16_t DateYear(const std::string& date) { return fields::Field(platform::Mid(date, 7)); }
 
 }  // namespace calendar

@@ -6,10 +6,6 @@
 
 namespace calendar::fields {
 
-// The characters from position start (from 1) on, at most count of them;
-// empty when the text is shorter.
-std::string Mid(const std::string& text, size_t start, size_t count = std::string::npos);
-
 // The last count characters (the whole text when it is shorter).
 std::string Right(const std::string& text, size_t count);
 

@@ -16,8 +16,8 @@ static_assert(int64_t{kLastDay} * kSecondsPerDay + 99 * 3600 + 99 * 60 + 99 <= I
 
 int32_t TimeDate2Second(const std::string& time, const std::string& date) {
     const int32_t days = Date2Julian(date) - kJulian1980;
-    const int16_t h = fields::Field(fields::Mid(time, 1, 2));
-    const int16_t mi = fields::Field(fields::Mid(time, 4, 2));
+    const int16_t h = fields::Field(platform::Mid(time, 1, 2));
+    const int16_t mi = fields::Field(platform::Mid(time, 4, 2));
     const int16_t s = fields::Field(fields::Right(time, 2));
     const int32_t t = 3600 * int32_t{h} + 60 * mi + s;
     if (days >= 0 && days <= kLastDay) return kSecondsPerDay * days + t;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/item_reader.h"
+#include "portable/item_reader.h"
 #include "platform.h"
 #include "run_state.h"
 #include "simulated.h"

@@ -22,17 +22,12 @@
 #include "hayes_modem.h"
 #include "printable.h"
 #include "time_code.h"
+#include "monotonic.h"
 
 namespace {
 
 volatile std::sig_atomic_t stop_requested = 0;
 extern "C" void RequestStop(int) { stop_requested = 1; }
-
-double Monotonic() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 double RealUtc() {
     timespec now{};
@@ -142,7 +137,7 @@ private:
 
 // Writes what arrives at the computer to the pseudo-terminal, and logs it.
 void Write(int master, Log& log, const modem::Delivery& delivery) {
-    const double at = Monotonic();
+    const double at = wire::MonotonicSeconds();
     if (!delivery.marker.empty()) log.Line(at, "marker " + delivery.marker);
     if (!delivery.piece.empty()) log.Line(at, "> " + wire::Printable(delivery.piece));
     const ssize_t n = write(master, delivery.bytes.data(), delivery.bytes.size());
@@ -199,7 +194,7 @@ void RemoveLink(const std::string& path, const std::string& target) {
 
 int main(int argc, char** argv) {
     Options options = ParseOptions(argc, argv);
-    const double start = Monotonic();
+    const double start = wire::MonotonicSeconds();
     double utc_at_start = RealUtc();
     if (!options.utc.empty()) {
         const int64_t given = modem::ParseUtc(options.utc);
@@ -244,7 +239,7 @@ int main(int argc, char** argv) {
     const double end = start + options.lifetime;
     bool port_closed = false;
     while (stop_requested == 0) {
-        double now = Monotonic();
+        double now = wire::MonotonicSeconds();
         hayes.Advance(now);
         log_relation(now);
         if (now >= end) {
@@ -257,7 +252,7 @@ int main(int argc, char** argv) {
         const timespec timeout{static_cast<time_t>(wait), static_cast<long>((wait - std::floor(wait)) * 1e9)};
         pollfd fd{master, POLLIN, 0};
         if (ppoll(&fd, 1, &timeout, nullptr) < 0) continue;
-        now = Monotonic();
+        now = wire::MonotonicSeconds();
         if ((fd.revents & POLLIN) != 0) {
             char buffer[256];
             const ssize_t n = read(master, buffer, sizeof buffer);

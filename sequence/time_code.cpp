@@ -6,6 +6,8 @@
 namespace sequence {
 namespace {
 
+using platform::Mid;
+
 // "UTC" stands 17 characters after the first of the line's five-digit MJD.
 constexpr size_t kLeastUtcPosition = 18;
 constexpr int16_t kHoursPerDay = 24;
@@ -17,12 +19,6 @@ constexpr int32_t kLastSettableMjd = 88068;
 // was read waited in the port for that many character times or more: it is
 // not on time any more. The marker's own line end follows it at once.
 constexpr int kFreshBacklog = 3;
-
-// The characters at position start (from 1) of text, at most count of them.
-std::string Mid(const std::string& text, size_t start, size_t count) {
-    if (start == 0 || start > text.size()) return "";
-    return text.substr(start - 1, count);
-}
 
 // The value of a field of decimal digits, or -1 unless every one of its
 // characters is a digit.

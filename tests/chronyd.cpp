@@ -1,5 +1,6 @@
 // The chronyd that a daemon test starts.
 #include "chronyd.h"
+#include "monotonic.h"
 
 #include <signal.h>
 #include <stdlib.h>
@@ -18,12 +19,6 @@ std::string Replace(std::string text, const std::string& from, const std::string
         text.replace(at, from.size(), to);
     }
     return text;
-}
-
-double Now() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 }  // namespace
@@ -65,8 +60,8 @@ std::string Chronyd::Log() const {
 }
 
 bool Chronyd::WaitUntilServing(double seconds) {
-    const double end = Now() + seconds;
-    while (Now() < end) {
+    const double end = wire::MonotonicSeconds() + seconds;
+    while (wire::MonotonicSeconds() < end) {
         if (!Report("tracking").empty()) return true;
         usleep(50'000);
     }

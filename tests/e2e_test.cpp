@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "banner.h"
 #include "process.h"
 #include "rig.h"
 
@@ -23,7 +24,7 @@ namespace {
 using testing_support::Input;
 using testing_support::Process;
 
-const std::string kBanner = "VE-REVO 1.1 - sets the clock from the U.S. Naval Observatory by modem\n\n";
+const std::string kBanner = testing_support::kBanner;
 
 class EndToEnd : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 
 #include "process.h"
 #include "rig.h"
+#include "monotonic.h"
 
 namespace {
 
@@ -30,12 +31,6 @@ struct FaultCase {
     const char* ending;              // a pattern that the output ends with
     bool clock_set;                  // time and date both set, or neither
 };
-
-double Now() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 int Count(const std::string& text, const std::string& what) {
     int count = 0;
@@ -66,7 +61,7 @@ TEST_P(Faults, EndCleanly) {
     if (c.wait_for != nullptr) {
         ASSERT_TRUE(run.WaitForOutput(c.wait_for, 20)) << run.Output();
     }
-    const double acted = Now();
+    const double acted = wire::MonotonicSeconds();
     switch (c.action) {
         case Action::kNone: break;
         case Action::kCtrlC: run.Type("\x03"); break;
@@ -78,7 +73,7 @@ TEST_P(Faults, EndCleanly) {
     }
     ASSERT_EQ(run.Wait(30), c.status) << run.Output();
     if (c.action != Action::kNone) {
-        EXPECT_LT(Now() - acted, 1.0) << "the run did not end promptly";
+        EXPECT_LT(wire::MonotonicSeconds() - acted, 1.0) << "the run did not end promptly";
     }
     EXPECT_TRUE(std::regex_search(run.Output(), std::regex(std::string(c.ending) + "$"))) << run.Output();
     ExpectCleanEnd(rig, run, c.clock_set, c.action != Action::kKillModem);
@@ -111,12 +106,12 @@ TEST(Watchdog, EndsRunsThatHangAboutAMinuteAfterTheStart) {
     Rig never_answers, silent_after_connect;
     ASSERT_TRUE(never_answers.StartModem({"--scenario", "silent", "--stay"}));
     ASSERT_TRUE(silent_after_connect.StartModem({"--scenario", "mute", "--stay"}));
-    const double started = Now();
+    const double started = wire::MonotonicSeconds();
     Process first({VEREVO_BINARY}, never_answers.Environment(), Input::kTerminal);
     Process second({VEREVO_BINARY}, silent_after_connect.Environment(), Input::kTerminal);
     ASSERT_EQ(first.Wait(90), 0);
     ASSERT_EQ(second.Wait(90), 0);
-    const double took = Now() - started;
+    const double took = wire::MonotonicSeconds() - started;
     EXPECT_GT(took, 59.0);
     EXPECT_LT(took, 65.0);
     EXPECT_TRUE(first.Output().ends_with("Initializing Modem  ... ATZ   ATE1V1X4   ERROR: TIMEOUT!\n")) << first.Output();

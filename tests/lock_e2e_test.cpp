@@ -23,13 +23,6 @@ using testing_support::Input;
 using testing_support::Process;
 using testing_support::Rig;
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // What minicom or cu writes: the id right-aligned in ten characters, a line feed.
 std::string HdbLock(pid_t pid) {
     char text[16];
@@ -67,7 +60,7 @@ TEST_P(LockOnEveryWayOut, HeldDuringTheCallAndGoneAfter) {
     ASSERT_TRUE(run.WaitForOutput("Press Escape to Cancel\n", 20)) << run.Output();
     if (c.action != Action::kNone) {
         // The modem has not answered yet: the call is surely still on.
-        EXPECT_EQ(Read(lock), HdbLock(run.Id()));
+        EXPECT_EQ(testing_support::ReadFile(lock), HdbLock(run.Id()));
     }
     switch (c.action) {
         case Action::kNone: break;
@@ -103,7 +96,7 @@ TEST_F(Lock, ALiveOwnersLockRefusesThePortAsABusyPortDoes) {
     EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << run.Output();
     EXPECT_NE(rig_.Trace().find(lock), std::string::npos) << rig_.Trace();
     EXPECT_NE(rig_.Trace().find("process " + std::to_string(getpid())), std::string::npos) << rig_.Trace();
-    EXPECT_EQ(Read(lock), HdbLock(getpid()));  // the owner's lock stays
+    EXPECT_EQ(testing_support::ReadFile(lock), HdbLock(getpid()));  // the owner's lock stays
     EXPECT_EQ(rig_.ModemLog().find("\n< "), std::string::npos) << rig_.ModemLog();
     EXPECT_TRUE(rig_.PortIsFree());
 }

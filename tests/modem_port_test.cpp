@@ -16,16 +16,11 @@
 #include <thread>
 
 #include "process.h"
+#include "monotonic.h"
 
 namespace {
 
 using testing_support::Process;
-
-double Monotonic() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 class Port {
 public:
@@ -44,8 +39,8 @@ public:
     // Reads until the text read matches pattern or seconds pass.
     std::string ReadUntil(const std::regex& pattern, double seconds) {
         std::string text;
-        const double end = Monotonic() + seconds;
-        while (!std::regex_search(text, pattern) && Monotonic() < end) {
+        const double end = wire::MonotonicSeconds() + seconds;
+        while (!std::regex_search(text, pattern) && wire::MonotonicSeconds() < end) {
             pollfd p{fd_, POLLIN, 0};
             if (poll(&p, 1, 50) <= 0) continue;
             char buffer[256];
@@ -59,17 +54,10 @@ private:
     int fd_;
 };
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool WaitForLog(const std::string& path, const std::string& text, double seconds) {
-    const double end = Monotonic() + seconds;
-    while (Read(path).find(text) == std::string::npos) {
-        if (Monotonic() > end) return false;
+    const double end = wire::MonotonicSeconds() + seconds;
+    while (testing_support::ReadFile(path).find(text) == std::string::npos) {
+        if (wire::MonotonicSeconds() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
@@ -99,7 +87,7 @@ TEST(ModemPort, NoBacklogForTheNextProgramAfterAClose) {
         const std::string got = second.ReadUntil(std::regex("\\d{5} \\d{3} \\d{6} UTC\r\n\\*\r\n"), 5);
         // Everything read was sent after the reopen: the log's bytes from "port opened" on begin with it.
         ASSERT_TRUE(WaitForLog(log, "port opened", 5));
-        const std::string text = Read(log);
+        const std::string text = testing_support::ReadFile(log);
         std::string sent_after;
         const std::regex sent("\\d+\\.\\d+ > (.*)\n");
         for (auto it = std::sregex_iterator(text.begin() + static_cast<long>(text.find("port opened")), text.end(), sent);

@@ -21,8 +21,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "common/item_reader.h"
-#include "common/serial_settings.h"
+#include "portable/item_reader.h"
+#include "portable/serial_settings.h"
 #include "platform.h"
 #include "posix/key_parser.h"
 #include "posix/posix.h"

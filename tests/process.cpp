@@ -1,5 +1,6 @@
 // Child processes for the end-to-end tests.
 #include "process.h"
+#include "monotonic.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,17 +15,20 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace testing_support {
 namespace {
 
-double Now() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 }  // namespace
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 Process::Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
                  Input input) {
@@ -83,9 +87,9 @@ bool Process::Drain(double seconds) {
 }
 
 bool Process::WaitForOutput(const std::string& text, double seconds) {
-    const double end = Now() + seconds;
+    const double end = wire::MonotonicSeconds() + seconds;
     while (output_.find(text) == std::string::npos) {
-        if (Now() > end) return false;
+        if (wire::MonotonicSeconds() > end) return false;
         Drain(0.05);
     }
     return true;
@@ -93,14 +97,14 @@ bool Process::WaitForOutput(const std::string& text, double seconds) {
 
 int Process::Wait(double seconds) {
     if (status_ != -2) return status_;
-    const double end = Now() + seconds;
+    const double end = wire::MonotonicSeconds() + seconds;
     int raw = 0;
     rusage usage{};
     for (;;) {
         Drain(0.02);
         const pid_t done = wait4(pid_, &raw, WNOHANG, &usage);
         if (done == pid_) break;
-        if (Now() > end) {
+        if (wire::MonotonicSeconds() > end) {
             kill(pid_, SIGKILL);
             waitpid(pid_, &raw, 0);
             status_ = -1;

@@ -13,6 +13,9 @@ namespace testing_support {
 
 enum class Input { kNothing, kTerminal };
 
+// The whole of a file, or nothing when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 class Process {
 public:
     // Starts argv with exactly the environment given (plus PATH). With

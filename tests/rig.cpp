@@ -14,16 +14,6 @@
 #include <thread>
 
 namespace testing_support {
-namespace {
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
 
 Rig::Rig() {
     char pattern[] = "/tmp/verevo-e2e-XXXXXX";
@@ -60,8 +50,8 @@ std::map<std::string, std::string> Rig::Environment(const std::string& tz, const
             {"VEREVO_LOCK_DIR", LockDirectory()}};
 }
 
-std::string Rig::ModemLog() const { return Read(dir_ + "/modem.log"); }
-std::string Rig::Trace() const { return Read(dir_ + "/trace.log"); }
+std::string Rig::ModemLog() const { return ReadFile(dir_ + "/modem.log"); }
+std::string Rig::Trace() const { return ReadFile(dir_ + "/trace.log"); }
 
 std::string Rig::FirstMarker() const {
     std::smatch match;

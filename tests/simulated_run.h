@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "banner.h"
 #include "platform.h"
 #include "run_state.h"
 #include "simulated.h"
@@ -12,7 +13,6 @@ namespace testing_support {
 namespace sim = platform::simulated;
 
 inline constexpr const char* kClear = "\x1b[H\x1b[2J";
-inline constexpr const char* kBanner = "VE-REVO 1.1 - sets the clock from the U.S. Naval Observatory by modem\n\n";
 
 struct RunResult {
     int status;

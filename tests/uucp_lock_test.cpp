@@ -19,6 +19,7 @@
 
 #include "platform.h"
 #include "posix/uucp_lock.h"
+#include "process.h"
 
 namespace {
 
@@ -27,13 +28,6 @@ using platform::posix::ReleaseUucpLock;
 using platform::posix::TakeUucpLock;
 using platform::posix::UucpLockContent;
 using platform::posix::UucpLockName;
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The id of a process that has ended and been reaped.
 pid_t EndedProcess() {
@@ -105,7 +99,7 @@ using UucpLock = TemporaryDirectory;
 TEST_F(UucpLock, TakenWholeUnderItsNameAndRemovedOnRelease) {
     const std::string path = TakeUucpLock("/dev/ttyS0", dir_);
     EXPECT_EQ(path, dir_ + "/LCK..ttyS0");
-    EXPECT_EQ(Read(path), UucpLockContent(getpid()));
+    EXPECT_EQ(testing_support::ReadFile(path), UucpLockContent(getpid()));
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(Listing(), "LCK..ttyS0 ");  // no temporary file left beside it
@@ -117,7 +111,7 @@ TEST_F(UucpLock, ALockThatIsNotOursIsLeftOnRelease) {
     const std::string path = dir_ + "/LCK..ttyS0";
     std::ofstream(path) << UucpLockContent(getppid());
     ReleaseUucpLock(path);
-    EXPECT_EQ(Read(path), UucpLockContent(getppid()));
+    EXPECT_EQ(testing_support::ReadFile(path), UucpLockContent(getppid()));
     ReleaseUucpLock("");  // no lock held: nothing to do
 }
 
@@ -150,7 +144,7 @@ TEST_F(UucpLock, ALiveOwnerOrAFreshUnreadableLockRefusesAndAStaleOneIsTaken) {
         fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(c.age));
         if (c.taken) {
             EXPECT_EQ(TakeUucpLock("/dev/ttyS0", dir_), path);
-            EXPECT_EQ(Read(path), UucpLockContent(getpid()));
+            EXPECT_EQ(testing_support::ReadFile(path), UucpLockContent(getpid()));
         } else {
             try {
                 TakeUucpLock("/dev/ttyS0", dir_);
@@ -159,7 +153,7 @@ TEST_F(UucpLock, ALiveOwnerOrAFreshUnreadableLockRefusesAndAStaleOneIsTaken) {
                 EXPECT_STREQ(fault.what(), "Device unavailable");
                 EXPECT_NE(fault.Cause().find(path), std::string::npos) << fault.Cause();
             }
-            EXPECT_EQ(Read(path), c.contents);
+            EXPECT_EQ(testing_support::ReadFile(path), c.contents);
         }
         EXPECT_EQ(Listing(), "LCK..ttyS0 ");
         fs::remove(path);
@@ -214,7 +208,7 @@ const char* const kPortSpec = "COM1:1200,N,8,1,RB128,TB128,CS0,DS0";
 
 TEST_F(LockedLine, HeldWhileThePortIsOpen) {
     platform::SerialOpen(kPortSpec);
-    EXPECT_EQ(Read(lock_), UucpLockContent(getpid()));
+    EXPECT_EQ(testing_support::ReadFile(lock_), UucpLockContent(getpid()));
     platform::SerialClose();
     EXPECT_EQ(Listing(), "");
 }
@@ -230,7 +224,7 @@ TEST_F(LockedLine, RemovedWhenTheOpenFailsAfterTakingIt) {
 TEST_F(LockedLine, ALiveLockKeepsThePortClosed) {
     std::ofstream(lock_) << UucpLockContent(getppid());
     EXPECT_THROW(platform::SerialOpen(kPortSpec), platform::Fault);
-    EXPECT_EQ(Read(lock_), UucpLockContent(getppid()));
+    EXPECT_EQ(testing_support::ReadFile(lock_), UucpLockContent(getppid()));
 }
 
 }  // namespace

@@ -10,11 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "common/backend.h"
-#include "common/civil.h"
+#include "portable/backend.h"
+#include "portable/civil.h"
 #include "platform.h"
 #include "posix/posix.h"
 #include "posix/system_clock.h"
+#include "monotonic.h"
 
 namespace platform::posix {
 namespace {
@@ -107,21 +108,12 @@ std::string SystemReason(const std::string& call, int error) {
 
 namespace platform::backend {
 
-double Monotonic() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
+double Monotonic() { return wire::MonotonicSeconds(); }
 
 WallClock& Clock() {
     std::unique_ptr<WallClock>& clock = posix::ClockInUse();
     if (!clock) clock = posix::MakeClock();
     return *clock;
-}
-
-std::string Environment(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    return value == nullptr ? "" : value;
 }
 
 }  // namespace platform::backend

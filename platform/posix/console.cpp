@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "common/backend.h"
+#include "portable/backend.h"
 
 namespace platform::backend {
 

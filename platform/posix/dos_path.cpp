@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/backend.h"
+#include "portable/backend.h"
 #include "platform.h"
 #include "posix/posix.h"
 

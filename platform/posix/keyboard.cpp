@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "common/backend.h"
+#include "portable/backend.h"
 #include "posix/key_parser.h"
 #include "posix/posix.h"
 

@@ -1,6 +1,6 @@
 // What the POSIX back end sets up when the program starts and undoes on every
 // way out.
-#include "common/backend.h"
+#include "portable/backend.h"
 #include "posix/posix.h"
 
 namespace platform::backend {

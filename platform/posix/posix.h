@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "common/wall_clock.h"
+#include "portable/wall_clock.h"
 
 namespace platform::posix {
 

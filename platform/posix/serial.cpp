@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <string>
 
-#include "common/backend.h"
+#include "portable/backend.h"
 #include "platform.h"
 #include "posix/posix.h"
 #include "posix/uucp_lock.h"

@@ -9,7 +9,7 @@
 
 #include <csignal>
 
-#include "common/backend.h"
+#include "portable/backend.h"
 #include "posix/posix.h"
 
 namespace platform::posix {

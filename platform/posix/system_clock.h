@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "common/wall_clock.h"
+#include "portable/wall_clock.h"
 
 namespace platform::posix {
 

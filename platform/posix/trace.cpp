@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/backend.h"
+#include "portable/backend.h"
 #include "posix/posix.h"
 
 namespace platform::posix {

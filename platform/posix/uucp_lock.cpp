@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "common/backend.h"
+#include "portable/backend.h"
 #include "platform.h"
 #include "posix/posix.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "common/backend.h"
+#include "portable/backend.h"
 #include "posix/posix.h"
 
 namespace platform::backend {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "common/civil.h"
+#include "portable/civil.h"
 #include "platform.h"
 #include "simulated/machine.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "common/civil.h"
-#include "common/internal.h"
+#include "portable/civil.h"
+#include "portable/internal.h"
 #include "platform.h"
 
 namespace platform {

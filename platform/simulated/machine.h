@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/backend.h"
+#include "portable/backend.h"
 #include "simulated.h"
 
 namespace platform::simulated {

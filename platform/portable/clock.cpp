@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/backend.h"
-#include "common/civil.h"
+#include "portable/backend.h"
+#include "portable/civil.h"
 #include "platform.h"
 
 namespace platform {

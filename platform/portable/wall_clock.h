@@ -1,4 +1,4 @@
-// The wall clock as the common code sees it: local civil time as seconds
+// The wall clock as the portable code sees it: local civil time as seconds
 // since 01-01-1970 00:00:00 local (no zone applied), with fractions.
 #pragma once
 

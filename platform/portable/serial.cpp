@@ -1,7 +1,7 @@
 // The serial line as the logic uses it: one port at a time, every byte in
 // both directions written to the trace.
-#include "common/backend.h"
-#include "common/internal.h"
+#include "portable/backend.h"
+#include "portable/internal.h"
 #include "platform.h"
 #include "printable.h"
 

@@ -4,8 +4,8 @@
 #include <new>
 #include <string>
 
-#include "common/backend.h"
-#include "common/internal.h"
+#include "portable/backend.h"
+#include "portable/internal.h"
 #include "platform.h"
 
 namespace platform {

@@ -56,6 +56,12 @@ int32_t Add32(int64_t a, int64_t b);
 // use a mantissa and a signed two-digit exponent: " 1.234568E+07 ".
 std::string NumberText(float value);
 
+// ---------------------------------------------------------------- strings
+
+// The characters of text from position start (counted from 1) on, at most
+// count of them; empty when start is 0 or past the end.
+std::string Mid(const std::string& text, size_t start, size_t count = std::string::npos);
+
 // ---------------------------------------------------------------- console
 
 void Print(const std::string& text);             // no line end

@@ -1,9 +1,9 @@
 // Text files opened for reading under file numbers, read item by item.
 #include <map>
 
-#include "common/backend.h"
-#include "common/internal.h"
-#include "common/item_reader.h"
+#include "portable/backend.h"
+#include "portable/internal.h"
+#include "portable/item_reader.h"
 #include "platform.h"
 
 namespace platform {

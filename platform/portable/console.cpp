@@ -1,6 +1,6 @@
 // Console output with the column tracking that the tab to a column needs.
-#include "common/backend.h"
-#include "common/internal.h"
+#include "portable/backend.h"
+#include "portable/internal.h"
 #include "platform.h"
 
 namespace platform {

@@ -1,12 +1,12 @@
-// What each back end supplies to the common platform code; never included
+// What each back end supplies to the portable platform code; never included
 // outside platform/.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "common/serial_settings.h"
-#include "common/wall_clock.h"
+#include "portable/serial_settings.h"
+#include "portable/wall_clock.h"
 
 namespace platform::backend {
 
@@ -26,7 +26,7 @@ std::string Environment(const std::string& name);
 // The whole contents of a file named the DOS way; a fault when it cannot be read.
 std::string LoadFile(const std::string& path);
 
-// Serial line. Open only after the common code has checked the settings.
+// Serial line. Open only after the portable code has checked the settings.
 void SerialOpen(const SerialSettings& settings);
 bool SerialIsOpen();
 int SerialWaiting();

@@ -1,4 +1,4 @@
-// Entry points of the common platform code that only the back ends call.
+// Entry points of the portable platform code that only the back ends call.
 #pragma once
 
 namespace platform::internal {

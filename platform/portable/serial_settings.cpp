@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "common/serial_settings.h"
+#include "portable/serial_settings.h"
 #include "platform.h"
 
 namespace platform {

@@ -1,5 +1,5 @@
 // The item reader of text files.
-#include "common/item_reader.h"
+#include "portable/item_reader.h"
 
 namespace platform {
 namespace {

@@ -1,0 +1,9 @@
+// The keyboard, as the back end provides it.
+#include "portable/backend.h"
+#include "platform.h"
+
+namespace platform {
+
+std::optional<int> ReadKey() { return backend::ReadKey(); }
+
+}  // namespace platform
