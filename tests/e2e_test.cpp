@@ -92,6 +92,12 @@ TEST_F(EndToEnd, AMissingConfigurationIsSomethingWentWrongWithItsCauseInTheTrace
     EXPECT_TRUE(run.Output().ends_with("Time Zone not set\n\nAssuming EST\nSomething went wrong!\n")) << run.Output();
     EXPECT_NE(Trace().find("KX.CNF"), std::string::npos) << Trace();
     EXPECT_NE(Trace().find("No such file or directory"), std::string::npos) << Trace();
+    // The first line says what ran.
+    const std::string first = Trace().substr(0, Trace().find('\n'));
+    EXPECT_NE(first.find(" start: clock virtual, COM1 " + Link() + ", COM2 /dev/ttyS1, configuration " + dir_ +
+                         "/NOWHERE/KX.CNF"),
+              std::string::npos)
+        << first;
 }
 
 TEST_F(EndToEnd, AFaultBeforeTheTrapIsStatus255) {

@@ -9,6 +9,10 @@
 
 namespace platform::posix {
 
+// The device of COM1 or COM2: VEREVO_COM1 or VEREVO_COM2, by default
+// /dev/ttyS0 or /dev/ttyS1.
+std::string PortDevice(int number);
+
 // Descriptors that a wait watches; -1 when there is none to watch.
 int KeyboardDescriptor();
 int SerialDescriptor();

@@ -153,6 +153,11 @@ void CloseSerialIfOpen() {
     if (port.fd >= 0) ClosePort();
 }
 
+std::string PortDevice(int number) {
+    const std::string named = backend::Environment("VEREVO_COM" + std::to_string(number));
+    return named.empty() ? "/dev/ttyS" + std::to_string(number - 1) : named;
+}
+
 }  // namespace platform::posix
 
 namespace platform::backend {
@@ -161,7 +166,7 @@ void SerialOpen(const SerialSettings& settings) {
     using posix::port;
     const std::string variable = "VEREVO_COM" + std::to_string(settings.port);
     const std::string named = Environment(variable);
-    const std::string device = named.empty() ? "/dev/ttyS" + std::to_string(settings.port - 1) : named;
+    const std::string device = posix::PortDevice(settings.port);
     const std::string lock_directory = Environment("VEREVO_LOCK_DIR");
     port.lock = posix::TakeUucpLock(device, lock_directory.empty() ? posix::kUucpLockDirectory : lock_directory);
     port.device = device;
