@@ -73,7 +73,7 @@ TEST_P(Faults, EndCleanly) {
     }
     ASSERT_EQ(run.Wait(30), c.status) << run.Output();
     if (c.action != Action::kNone) {
-        EXPECT_LT(wire::MonotonicSeconds() - acted, 1.0) << "the run did not end promptly";
+        EXPECT_LT(wire::MonotonicSeconds() - acted, testing_support::Scaled(1.0)) << "the run did not end promptly";
     }
     EXPECT_TRUE(std::regex_search(run.Output(), std::regex(std::string(c.ending) + "$"))) << run.Output();
     ExpectCleanEnd(rig, run, c.clock_set, c.action != Action::kKillModem);
@@ -113,7 +113,7 @@ TEST(Watchdog, EndsRunsThatHangAboutAMinuteAfterTheStart) {
     ASSERT_EQ(second.Wait(90), 0);
     const double took = wire::MonotonicSeconds() - started;
     EXPECT_GT(took, 59.0);
-    EXPECT_LT(took, 65.0);
+    EXPECT_LT(took, 60.0 + testing_support::Scaled(5.0));
     EXPECT_TRUE(first.Output().ends_with("Initializing Modem  ... ATZ   ATE1V1X4   ERROR: TIMEOUT!\n")) << first.Output();
     EXPECT_TRUE(second.Output().ends_with("Press Escape to Cancel\nERROR: TIMEOUT!\n")) << second.Output();
     ExpectCleanEnd(never_answers, first, false, true);

@@ -23,6 +23,15 @@ namespace {
 
 }  // namespace
 
+double Scaled(double seconds) {
+    static const double factor = [] {
+        const char* text = std::getenv("VEREVO_TEST_TIME_SCALE");
+        const double value = text == nullptr ? 1.0 : std::atof(text);
+        return value >= 1.0 ? value : 1.0;
+    }();
+    return seconds * factor;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -87,7 +96,7 @@ bool Process::Drain(double seconds) {
 }
 
 bool Process::WaitForOutput(const std::string& text, double seconds) {
-    const double end = wire::MonotonicSeconds() + seconds;
+    const double end = wire::MonotonicSeconds() + Scaled(seconds);
     while (output_.find(text) == std::string::npos) {
         if (wire::MonotonicSeconds() > end) return false;
         Drain(0.05);
@@ -97,7 +106,7 @@ bool Process::WaitForOutput(const std::string& text, double seconds) {
 
 int Process::Wait(double seconds) {
     if (status_ != -2) return status_;
-    const double end = wire::MonotonicSeconds() + seconds;
+    const double end = wire::MonotonicSeconds() + Scaled(seconds);
     int raw = 0;
     rusage usage{};
     for (;;) {

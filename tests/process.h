@@ -13,6 +13,11 @@ namespace testing_support {
 
 enum class Input { kNothing, kTerminal };
 
+// A time bound of a test, stretched by the factor that VEREVO_TEST_TIME_SCALE
+// holds (default 1): a slow build, such as the sanitizers', sets it so that
+// no bound fails for want of speed alone. The waits below apply it.
+double Scaled(double seconds);
+
 // The whole of a file, or nothing when it cannot be read.
 std::string ReadFile(const std::string& path);
 
@@ -28,9 +33,10 @@ public:
 
     // Bytes to the child's standard input, a terminal: keys as a user types them.
     void Type(const std::string& bytes);
-    // Waits until the output holds text or the time runs out; true when it does.
+    // Waits until the output holds text or the time (scaled) runs out; true when it does.
     bool WaitForOutput(const std::string& text, double seconds);
-    // Waits for the end; the exit status, 128 + a signal's number, or -1 on time-out (the child is then killed).
+    // Waits for the end; the exit status, 128 + a signal's number, or -1 on time-out (the child is then
+    // killed). The time is scaled.
     int Wait(double seconds);
     void Signal(int number);
 
