@@ -86,9 +86,9 @@ struct MedianLine {
 MedianLine MedianOf(const std::string& output) {
     std::smatch match;
     MedianLine line;
-    if (std::regex_search(output, match,
-                          std::regex("The current date is: [^\n]*\nMedian offset handed to the time daemon: "
-                                     "([+-][0-9]+\\.[0-9]{3}) seconds \\(([0-9]+) samples?\\)\\.\n\nCall duration: "))) {
+    const std::regex after_report("The current date is: [^\n]*\nMedian offset handed to the time daemon: "
+                                  "([+-][0-9]+\\.[0-9]{3}) seconds \\(([0-9]+) samples?\\)\\.\n\nCall duration: ");
+    if (std::regex_search(output, match, after_report)) {
         line.offset = std::stod(match[1].str());
         line.samples = std::stoi(match[2].str());
     }

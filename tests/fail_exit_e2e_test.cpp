@@ -78,7 +78,8 @@ const WayOut kWaysOut[] = {
     {"Fault", {}, "sock:{dir}/no-chronyd.sock", Action::kNone, 0, 15, "Something went wrong!\n", false},
     {"Cancelled", {"--connect-delay", "20"}, "virtual", Action::kEscape, 0, 16, " seconds.\n", true},
     {"Break", {"--connect-delay", "20"}, "virtual", Action::kCtrlC, 0, 16, "*Break*\n", true},
-    {"Terminated", {"--connect-delay", "20"}, "virtual", Action::kTerminate, 143, 143, "Press Escape to Cancel\n", true},
+    {"Terminated", {"--connect-delay", "20"}, "virtual", Action::kTerminate, 143, 143, "Press Escape to Cancel\n",
+     true},
     {"BadClockSetting", {}, "sundial", Action::kNone, 255, 255, "Run-time error: Illegal function call\n", false},
 };
 
