@@ -22,5 +22,5 @@ int main(int argc, char** argv) {
         case sequence::CommandLine::Request::kRun:
             break;
     }
-    return sequence::Main();
+    return sequence::Main(line.FailExit);
 }

@@ -21,10 +21,13 @@ void MainSequence() {
     platform::Step();
     State.DialString = VEREVO_DIAL_STRING;
     platform::ArmErrorTrap(ErrorTrap);
+    platform::ArmBreak(Break);
     platform::Step();
     CaptureOldValuesAndZone();
     platform::Step();
     ConfigurationLookup();
+    platform::Step();
+    ClockPreparation();
     platform::Step();
     ModemDialogue();
     platform::End(0);
@@ -35,15 +38,20 @@ void MainSequence() {
 void Watchdog() {
     if (calendar::ElapsedSince(State.StartTime) > kRunLimit) {
         platform::PrintLine("ERROR: TIMEOUT!");
+        NoteOutcome(TimeoutOutcome());
         platform::End(0);
     }
 }
 
 void ErrorTrap() {
     platform::PrintLine("Something went wrong!");
+    NoteOutcome(Outcome::kFault);
     platform::End(0);
 }
 
-int Main() { return platform::RunProgram(MainSequence); }
+int Main(bool fail_exit) {
+    const int status = platform::RunProgram(MainSequence);
+    return fail_exit && status == 0 ? FailExitStatus(State.RunOutcome) : status;
+}
 
 }  // namespace sequence

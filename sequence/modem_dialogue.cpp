@@ -82,6 +82,7 @@ void InitWait() {
         platform::Step();
         if (EscapePressed()) {
             platform::PrintLine("Call cancelled");
+            NoteOutcome(Outcome::kCancelled);
             platform::SerialClose();
             platform::End(0);
         }
@@ -107,15 +108,18 @@ CallOutcome CallLoop() {
         platform::Step();
         if (EscapePressed()) {
             platform::PrintLine("Call cancelled");
+            NoteOutcome(Outcome::kCancelled);
             return CallOutcome::kCancelled;
         }
         if (!ReceiveStep()) continue;
-        if (TimeCodeHandling()) return CallOutcome::kClockSet;
+        if (TimeCodeHandling() && CallHasItsMarkers()) return CallOutcome::kClockSet;
         if (HoldsLineEnd()) {
             if (HoldsFailure()) {
                 platform::PrintLine(State.RxBuffer);
+                NoteOutcome(FailureOutcome());
                 return CallOutcome::kFailed;
             }
+            if (Holds("CONNECT")) State.Answered = true;
             DiscardLine();
         }
     }
@@ -169,7 +173,10 @@ void ModemDialogue() {
     platform::PrintLine();
     calendar::Delay(kCommandPause);
     Dial();
-    if (CallLoop() == CallOutcome::kClockSet) DateSettingAndReport();
+    if (CallLoop() == CallOutcome::kClockSet) {
+        DateSettingAndReport();
+        SettingDone();
+    }
     HangUp();
     HangUpWait();
     EndOfCall();

@@ -9,6 +9,9 @@
 
 namespace sequence {
 
+// How a run ended, as --fail-exit tells it by the exit status.
+enum class Outcome { kUnfinished, kClockSet, kBusy, kNoCarrier, kNoDialTone, kNoAnswer, kTimeout, kFault, kCancelled };
+
 struct RunState {
     calendar::Stamp StartTime = 0;  // monotonic seconds at the start; the watchdog's base
     std::string DialString;         // "T" and the time service's number
@@ -21,7 +24,10 @@ struct RunState {
     std::string RxBuffer;           // received bytes not yet discarded
     char LastReceived = 0;          // the byte that the latest receive step appended to RxBuffer
     int Backlog = 0;                // bytes that had already arrived after it, still unread
-    calendar::Stamp DialTime = 0;   // monotonic seconds just before dialling
+    calendar::Stamp DialTime = 0;   // monotonic seconds just before dialling; 0 until then
+    int16_t Samples = 1;            // on-time markers the call takes: 1, or VEREVO_SAMPLES for a time daemon
+    bool Answered = false;          // the modem said CONNECT, or the service's time came
+    Outcome RunOutcome = Outcome::kUnfinished;  // how the run ended, for --fail-exit
     std::string TimeLine;           // RxBuffer as it was at the latest capture of a time-code line
     int16_t UtcPos = 0;             // position (from 1) of "UTC" in TimeLine
     int16_t LocalHour = 0;          // the captured line's hour in local time
@@ -44,6 +50,7 @@ std::string BannerText();
 void DaylightSavingReport();       // "Daylight Savings Time is [NOT ]in effect." and an empty line
 void CaptureOldValuesAndZone();    // OldTime, OldDate and UtcOffset from TZ
 void ConfigurationLookup();        // PortLine, ModemInit and PauseLength from KX.CNF
+void ClockPreparation();           // Samples, and a time daemon's socket or segment opened before the call
 void ModemDialogue();              // the call, the setting of the clock, the hang-up and its duration
 
 // Part of the call loop, once for each byte received: captures the latest
@@ -52,12 +59,34 @@ void ModemDialogue();              // the call, the setting of the clock, the ha
 bool TimeCodeHandling();
 // After the clock's time is set: its date from the line's MJD, and the report.
 void DateSettingAndReport();
+// The first half of that: the date alone.
+void DateSetting();
 
-// Handlers of the periodic tick and of the error trap.
+// At an on-time marker whose time was just set: true when it is the call's
+// last; otherwise its date is set (a time daemon's sample handed) and the call
+// goes on to the next marker, which needs a time-code line of its own.
+bool CallHasItsMarkers();
+// After the report: the median offset handed to a time daemon, and the run
+// counts as one that set the clock.
+void SettingDone();
+
+// The run's outcome, unless the clock was set already: what happens after that
+// (a fault or a key during the hang-up) does not undo it.
+void NoteOutcome(Outcome outcome);
+// The outcome of the modem's failure result in RxBuffer.
+Outcome FailureOutcome();
+// The watchdog's outcome: no answer when the call was dialled and nothing answered, a timeout otherwise.
+Outcome TimeoutOutcome();
+// The exit status of a run that ended with status 0, under --fail-exit.
+int FailExitStatus(Outcome outcome);
+
+// Handlers of the periodic tick, of the error trap and of Ctrl+Break.
 void Watchdog();
 void ErrorTrap();
+void Break();
 
-// The whole program: returns its exit status.
-int Main();
+// The whole program: returns its exit status. With fail_exit, a run that
+// would end with 0 without having set the clock ends with FailExitStatus.
+int Main(bool fail_exit = false);
 
 }  // namespace sequence

@@ -81,12 +81,16 @@ bool TimeCodeHandling() {
     return true;
 }
 
-void DateSettingAndReport() {
+void DateSetting() {
     const int32_t day_number = platform::RoundToInt32(
         platform::NumberValue(Mid(State.TimeLine, static_cast<size_t>(State.UtcPos) - 17, 5)) + State.DayCorrection);
     std::string new_date;
     calendar::Mjd2Date(day_number, new_date);
     platform::SetClockDate(new_date);
+}
+
+void DateSettingAndReport() {
+    DateSetting();
 
     platform::PrintLine();
     platform::Print("The current time is: " + platform::ClockTime());

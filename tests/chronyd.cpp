@@ -4,9 +4,12 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,6 +92,17 @@ std::optional<std::vector<std::string>> Chronyd::Row(const std::string& command,
         if (row.size() > name && row[name] == refid) return row;
     }
     return std::nullopt;
+}
+
+// The key of unit 0 is "NTP0".
+constexpr int kShmKeyOfUnit0 = 0x4e545030;
+
+ShmCleanup::ShmCleanup(int unit)
+    : key_(unit < 0 ? -1 : kShmKeyOfUnit0 + unit), existed_(key_ < 0 || shmget(key_, 0, 0) >= 0 || errno != ENOENT) {}
+
+ShmCleanup::~ShmCleanup() {
+    const int id = existed_ ? -1 : shmget(key_, 0, 0);
+    if (id >= 0) shmctl(id, IPC_RMID, nullptr);
 }
 
 timespec RealtimePlus(long seconds) {

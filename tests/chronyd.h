@@ -45,6 +45,20 @@ private:
     std::unique_ptr<Process> daemon_;
 };
 
+// A System V shared-memory unit of the NTP segment that a test's chronyd or
+// program makes, removed afterwards unless it was there before (-1: none).
+class ShmCleanup {
+public:
+    explicit ShmCleanup(int unit);
+    ~ShmCleanup();
+    ShmCleanup(const ShmCleanup&) = delete;
+    ShmCleanup& operator=(const ShmCleanup&) = delete;
+
+private:
+    int key_;
+    bool existed_;
+};
+
 // The system clock now (CLOCK_REALTIME), plus whole seconds.
 timespec RealtimePlus(long seconds);
 

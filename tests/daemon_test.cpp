@@ -2,13 +2,10 @@
 // control of the clock: chronyc must show the reference clock with every
 // sample and the offset handed over, and an announced leap second in
 // chronyd's leap status.
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -24,6 +21,7 @@
 namespace {
 
 using testing_support::Chronyd;
+using testing_support::ShmCleanup;
 
 // The markers one call hands over by default.
 constexpr int kSamples = 8;
@@ -57,23 +55,6 @@ int SampleCount(Chronyd& chronyd) {
     const auto row = chronyd.Row("sourcestats", "DIAL");
     return row && row->size() > 1 ? std::atoi((*row)[1].c_str()) : 0;
 }
-
-// A shared-memory unit that a test's chronyd makes, removed afterwards
-// unless it was there before.
-class ShmCleanup {
-public:
-    explicit ShmCleanup(int unit)
-        : key_(unit < 0 ? -1 : platform::posix::kShmKeyBase + unit),
-          existed_(key_ < 0 || shmget(key_, 0, 0) >= 0 || errno != ENOENT) {}
-    ~ShmCleanup() {
-        const int id = existed_ ? -1 : shmget(key_, 0, 0);
-        if (id >= 0) shmctl(id, IPC_RMID, nullptr);
-    }
-
-private:
-    key_t key_;
-    bool existed_;
-};
 
 struct Output {
     const char* name;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -103,6 +104,25 @@ void SetClockDate(const std::string& date);
 // the date and time strings are the system's local time. 0 until given.
 void SetClockUtcOffset(int hours);
 
+// Whether the clock hands samples to a time daemon (VEREVO_CLOCK=sock:PATH or
+// shm:UNIT) instead of being set. Such a clock is read as the system clock
+// and never set: SetClockTime at an on-time marker takes the system clock's
+// moment (UTC) as the sample's receive time, and SetClockDate completes the
+// service's time of that moment and hands the sample to the daemon. The
+// first call opens the daemon's socket or segment, so that a daemon that is
+// not there is a fault before the call.
+bool ClockFeedsDaemon();
+
+// The leap indicator that the samples handed from now on carry: 0 none, 1 a
+// second inserted at the end of the UTC day, 2 one deleted. 0 until given; a
+// clock that is set has no use for it.
+void SetClockLeap(int leap);
+
+// The offsets handed to the daemon so far in this run, oldest first: seconds
+// of the service's UTC less the system clock at each marker (positive: the
+// system clock is behind). Empty for a clock that is set.
+std::vector<double> HandedOffsets();
+
 // Seconds on a monotonic clock that neither midnight nor a setting of the
 // clock moves; the base of every elapsed time.
 double MonotonicSeconds();
@@ -166,6 +186,10 @@ void ArmTick(double period_seconds, void (*handler)());
 // Arms the error trap: from now on every fault runs handler, which ends the
 // program. Before it is armed a fault prints its name and ends with status 255.
 void ArmErrorTrap(void (*handler)());
+
+// Arms the break handler: from now on Ctrl+Break runs handler after "*Break*"
+// is printed; the program then ends with status 0.
+void ArmBreak(void (*handler)());
 
 // A step boundary of the logic: acts on Ctrl+Break ("*Break*", status 0), on
 // a terminating signal (status 128 + its number), on a request to stop

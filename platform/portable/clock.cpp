@@ -102,6 +102,10 @@ void SetClockDate(const std::string& date) {
 
 void SetClockUtcOffset(int hours) { backend::Clock().SetUtcOffset(hours); }
 
+bool ClockFeedsDaemon() { return backend::Clock().FeedsDaemon(); }
+void SetClockLeap(int leap) { backend::Clock().SetLeap(leap); }
+std::vector<double> HandedOffsets() { return backend::Clock().HandedOffsets(); }
+
 double MonotonicSeconds() { return backend::Monotonic(); }
 
 VirtualClock::VirtualClock(double start_local_seconds, double (*monotonic)())

@@ -20,6 +20,7 @@ struct Tick {
 
 Tick tick;
 void (*error_trap)() = nullptr;
+void (*break_handler)() = nullptr;
 bool suspended = false;  // stopped and resumed since WasSuspended last said so
 
 // Ctrl+Break and the signals that end the run.
@@ -27,6 +28,7 @@ void ActOnSignal() {
     const backend::SignalEvent signal = backend::TakeSignal();
     if (signal.kind == backend::SignalEvent::Kind::kBreak) {
         PrintLine("*Break*");
+        if (break_handler != nullptr) break_handler();
         End(0);
     }
     if (signal.kind == backend::SignalEvent::Kind::kTerminate) End(signal.status);
@@ -41,6 +43,8 @@ void ArmTick(double period_seconds, void (*handler)()) {
 }
 
 void ArmErrorTrap(void (*handler)()) { error_trap = handler; }
+
+void ArmBreak(void (*handler)()) { break_handler = handler; }
 
 void Step() {
     ActOnSignal();
@@ -132,6 +136,7 @@ double NextTickDue() {
 void ResetProcess() {
     tick = Tick{};
     error_trap = nullptr;
+    break_handler = nullptr;
     suspended = false;
 }
 

@@ -1,6 +1,6 @@
-// The clock back ends: the system clock (the default), or a virtual clock
-// that starts at the system's local time or at VEREVO_CLOCK_START and is set
-// only inside the process.
+// The clock back ends: the system clock (the default), a virtual clock that
+// starts at the system's local time or at VEREVO_CLOCK_START and is set only
+// inside the process, or a time daemon's samples (sock:PATH, shm:UNIT).
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "portable/civil.h"
 #include "platform.h"
 #include "posix/posix.h"
+#include "posix/sample_clock.h"
 #include "posix/system_clock.h"
 #include "monotonic.h"
 
@@ -33,8 +34,10 @@ double LocalSecondsOf(const timespec& when) {
 std::unique_ptr<WallClock> MakeClock() {
     const std::string kind = backend::Environment("VEREVO_CLOCK");
     if (kind.empty() || kind == "system") return std::make_unique<SystemClock>(SetRealtimeClock);
+    if (NamesSampleSink(kind)) return std::make_unique<SampleClock>(SampleSinkOpener(kind));
     if (kind != "virtual") {
-        throw Fault("Illegal function call", "VEREVO_CLOCK=\"" + kind + "\": use system or virtual");
+        throw Fault("Illegal function call",
+                    "VEREVO_CLOCK=\"" + kind + "\": use system, virtual, sock:PATH or shm:UNIT");
     }
     const std::string start = backend::Environment("VEREVO_CLOCK_START");
     const double local = start.empty() ? SystemClock(nullptr).LocalNow() : ParseClockStart(start);

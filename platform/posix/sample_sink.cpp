@@ -29,18 +29,23 @@ bool NamesSampleSink(const std::string& clock_setting) {
     return StartsWith(clock_setting, kSockPrefix) || StartsWith(clock_setting, kShmPrefix);
 }
 
-std::unique_ptr<SampleSink> MakeSampleSink(const std::string& clock_setting) {
+std::function<std::unique_ptr<SampleSink>()> SampleSinkOpener(const std::string& clock_setting) {
     if (StartsWith(clock_setting, kSockPrefix)) {
         const std::string path = clock_setting.substr(std::string(kSockPrefix).size());
         if (path.empty()) {
             throw Fault("Illegal function call", "VEREVO_CLOCK=\"" + clock_setting + "\": sock: needs the socket's path");
         }
-        return MakeSockSink(path);
+        return [path] { return MakeSockSink(path); };
     }
     if (StartsWith(clock_setting, kShmPrefix)) {
-        return MakeShmSink(ParseUnit(clock_setting, clock_setting.substr(std::string(kShmPrefix).size())));
+        const int unit = ParseUnit(clock_setting, clock_setting.substr(std::string(kShmPrefix).size()));
+        return [unit] { return MakeShmSink(unit); };
     }
     throw Fault("Illegal function call", "VEREVO_CLOCK=\"" + clock_setting + "\": use sock:PATH or shm:UNIT");
+}
+
+std::unique_ptr<SampleSink> MakeSampleSink(const std::string& clock_setting) {
+    return SampleSinkOpener(clock_setting)();
 }
 
 }  // namespace platform::posix

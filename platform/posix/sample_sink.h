@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,10 @@ public:
 // A malformed setting is a fault, and so is a SOCK socket that no chronyd
 // listens on, found here, before any call is made.
 std::unique_ptr<SampleSink> MakeSampleSink(const std::string& clock_setting);
+
+// The same setting read now and opened later, when the function is called: a
+// malformed setting is a fault here, a daemon that is not there one there.
+std::function<std::unique_ptr<SampleSink>()> SampleSinkOpener(const std::string& clock_setting);
 
 // The two sinks by their parameters: the socket's path, the unit (0 to 255).
 std::unique_ptr<SampleSink> MakeSockSink(const std::string& path);

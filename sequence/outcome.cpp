@@ -1,0 +1,46 @@
+// How a run ended, and the exit status of its own that --fail-exit gives a
+// run that did not set the clock.
+#include "platform.h"
+#include "run_state.h"
+
+namespace sequence {
+namespace {
+
+bool Holds(const std::string& text) { return State.RxBuffer.find(text) != std::string::npos; }
+
+}  // namespace
+
+void NoteOutcome(Outcome outcome) {
+    if (State.RunOutcome != Outcome::kClockSet) State.RunOutcome = outcome;
+}
+
+Outcome FailureOutcome() {
+    if (Holds("NO DIAL TONE") || Holds("NO DIALTONE")) return Outcome::kNoDialTone;
+    if (Holds("BUSY")) return Outcome::kBusy;
+    return Outcome::kNoCarrier;
+}
+
+Outcome TimeoutOutcome() {
+    const bool dialled = State.DialTime != 0;
+    return dialled && !State.Answered && State.TimeLine.empty() ? Outcome::kNoAnswer : Outcome::kTimeout;
+}
+
+int FailExitStatus(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::kClockSet: return 0;
+        case Outcome::kBusy: return 10;
+        case Outcome::kNoCarrier: return 11;
+        case Outcome::kNoDialTone: return 12;
+        case Outcome::kNoAnswer: return 13;
+        case Outcome::kTimeout: return 14;
+        // A run that ended early without an outcome of its own: the clock's year out of the calendar's range.
+        case Outcome::kUnfinished:
+        case Outcome::kFault: return 15;
+        case Outcome::kCancelled: return 16;
+    }
+    return 15;
+}
+
+void Break() { NoteOutcome(Outcome::kCancelled); }
+
+}  // namespace sequence

@@ -1,0 +1,208 @@
+// Whole calls of the real program against the emulator, feeding a real
+// chronyd that each test starts for itself: chronyc must show the reference
+// clock with as many samples as the call handed and the offset of the
+// emulator's UTC from the system clock. The program runs without
+// CAP_SYS_TIME: feeding a daemon never needs it.
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "chronyd.h"
+#include "process.h"
+#include "rig.h"
+
+namespace {
+
+using testing_support::Chronyd;
+using testing_support::Process;
+using testing_support::Rig;
+using testing_support::ShmCleanup;
+
+// USNO's marker begins at its second and arrives when its last bit has crossed the line: one character
+// at 1200 bit/s later.
+constexpr double kCharacterTime = 10.0 / 1200.0;
+// The program's own latency and chronyd's arithmetic: a few milliseconds.
+constexpr double kTolerance = 0.003;
+
+double Seconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// "YYYY-MM-DD HH:MM:SS" of the system clock's second now, plus seconds: the emulator's --utc.
+std::string UtcPlus(long seconds) {
+    const time_t when = time(nullptr) + seconds;
+    tm utc{};
+    gmtime_r(&when, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+    return text;
+}
+
+// The emulator's UTC less the system clock, from the relation it logs at its start.
+double EmulatorAhead(const Rig& rig) {
+    std::smatch match;
+    const std::string log = rig.ModemLog();
+    if (!std::regex_search(log, match, std::regex("utc-minus-monotonic (-?[0-9.]+)"))) return 1e9;
+    return std::stod(match[1].str()) - (Seconds(CLOCK_REALTIME) - Seconds(CLOCK_MONOTONIC));
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+std::string WithDirectory(std::string text, const std::string& dir) {
+    const size_t at = text.find("{dir}");
+    return at == std::string::npos ? text : text.replace(at, 5, dir);
+}
+
+// The program, without the capability to set the clock, with --fail-exit as the service runs it.
+Process RunFeeding(const Rig& rig, const std::string& clock, const std::string& samples) {
+    auto env = rig.Environment();
+    env.erase("VEREVO_CLOCK_START");
+    env["VEREVO_CLOCK"] = clock;
+    if (!samples.empty()) env["VEREVO_SAMPLES"] = samples;
+    return Process({"/usr/bin/setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time", "--", VEREVO_BINARY,
+                    "--fail-exit"},
+                   env);
+}
+
+// The median line after the report: its offset and its count.
+struct MedianLine {
+    double offset = 1e9;
+    int samples = 0;
+};
+
+MedianLine MedianOf(const std::string& output) {
+    std::smatch match;
+    MedianLine line;
+    const std::regex after_report("The current date is: [^\n]*\nMedian offset handed to the time daemon: "
+                                  "([+-][0-9]+\\.[0-9]{3}) seconds \\(([0-9]+) samples?\\)\\.\n\nCall duration: ");
+    if (std::regex_search(output, match, after_report)) {
+        line.offset = std::stod(match[1].str());
+        line.samples = std::stoi(match[2].str());
+    }
+    return line;
+}
+
+struct Feed {
+    const char* name;
+    std::string refclock;  // after "refclock" in chrony.conf; {dir} is chronyd's directory
+    std::string clock;     // VEREVO_CLOCK; {dir} likewise
+    int shm_unit;          // -1 for a socket
+    long ahead;            // whole seconds of the emulator's UTC ahead of the system clock
+    std::string samples;   // VEREVO_SAMPLES, empty for the default
+    int handed;            // the samples the call hands over
+};
+
+void PrintTo(const Feed& c, std::ostream* out) { *out << c.name; }
+
+class WholeCall : public ::testing::TestWithParam<Feed> {
+protected:
+    void SetUp() override {
+        if (access(testing_support::kChronyd, X_OK) != 0) {
+            GTEST_SKIP() << testing_support::kChronyd << " is not installed (scripts/install-deps installs chrony)";
+        }
+    }
+};
+
+// noselect and minsamples, as in the sink tests: chronyd keeps every sample as measured.
+TEST_P(WholeCall, ChronydHoldsTheCallsSamplesAtTheEmulatorsOffset) {
+    const Feed& c = GetParam();
+    ShmCleanup cleanup(c.shm_unit);
+    Chronyd chronyd(c.refclock + " noselect minsamples 16");
+    ASSERT_TRUE(chronyd.WaitUntilServing(10)) << chronyd.Log();
+    Rig rig;
+    ASSERT_TRUE(rig.StartModem({"--utc", UtcPlus(c.ahead)}));
+    Process run = RunFeeding(rig, WithDirectory(c.clock, chronyd.Directory()), c.samples);
+    ASSERT_EQ(run.Wait(60), 0) << run.Output() << rig.Trace() << chronyd.Log();
+    const double expected = EmulatorAhead(rig) - kCharacterTime;
+    ASSERT_LT(std::abs(expected - c.ahead), 1.0) << rig.ModemLog();
+
+    const MedianLine median = MedianOf(run.Output());
+    EXPECT_EQ(median.samples, c.handed) << run.Output();
+    EXPECT_NEAR(median.offset, expected, kTolerance) << run.Output();
+    EXPECT_EQ(Count(rig.Trace(), " sample "), c.handed) << rig.Trace();
+    EXPECT_EQ(Count(rig.Trace(), "set time "), c.handed) << rig.Trace();
+
+    const auto stats = chronyd.Row("sourcestats", "USNO");
+    ASSERT_TRUE(stats && stats->size() >= 8) << chronyd.Log();
+    EXPECT_EQ(std::atoi((*stats)[1].c_str()), c.handed);
+    // chronyc gives the system clock less the source.
+    EXPECT_NEAR(std::atof((*stats)[6].c_str()), -expected, kTolerance);
+    const auto source = chronyd.Row("sources", "USNO");
+    ASSERT_TRUE(source && source->size() >= 10);
+    EXPECT_NEAR(std::atof((*source)[8].c_str()), -expected, kTolerance);
+}
+
+const std::string kSockRefclock = "SOCK {dir}/verevo.sock refid USNO poll -1 filter 1";
+const std::string kSockClock = "sock:{dir}/verevo.sock";
+std::string ShmRefclock(int unit) {
+    return "SHM " + std::to_string(unit) + ":perm=0666 refid USNO poll -1 dpoll -2 filter 1";
+}
+
+// Each SHM case its own unit, apart from the sink tests' units, so that cases may run side by side.
+INSTANTIATE_TEST_SUITE_P(
+    , WholeCall,
+    ::testing::Values(Feed{"SockAhead", kSockRefclock, kSockClock, -1, 3, "", 8},
+                      Feed{"SockBehindThreeSamples", kSockRefclock, kSockClock, -1, -2, "3", 3},
+                      Feed{"ShmAhead", ShmRefclock(20), "shm:20", 20, 3, "", 8},
+                      Feed{"ShmBehindOneSample", ShmRefclock(21), "shm:21", 21, -2, "1", 1}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// More markers than fit before the watchdog: the call hangs up in time with
+// those it has, and the run counts as one that handed over its samples.
+TEST(LongFeed, HangsUpBeforeTheWatchdogWithTheSamplesItHas) {
+    constexpr int kUnit = 22;
+    ShmCleanup cleanup(kUnit);
+    Rig rig;
+    ASSERT_TRUE(rig.StartModem());
+    Process run = RunFeeding(rig, "shm:" + std::to_string(kUnit), "99");
+    ASSERT_EQ(run.Wait(90), 0) << run.Output();
+    EXPECT_EQ(run.Output().find("TIMEOUT"), std::string::npos) << run.Output();
+    const MedianLine median = MedianOf(run.Output());
+    // One a second from the answer, a few seconds in, to 45 seconds after the start.
+    EXPECT_GE(median.samples, 30) << run.Output();
+    EXPECT_LE(median.samples, 45) << run.Output();
+    EXPECT_EQ(Count(rig.Trace(), " sample "), median.samples) << rig.Trace();
+    EXPECT_NE(rig.ModemLog().find("< ATH\\r"), std::string::npos);
+}
+
+TEST(SampleSetting, AMalformedOneIsRefusedBeforeAnythingIsOpened) {
+    struct Case {
+        const char* clock;
+        const char* samples;
+        int status;
+        const char* ending;
+    };
+    const Case cases[] = {
+        {"shm:256", "", 255, "Daylight Savings Time is Run-time error: Illegal function call\n"},
+        {"sock:", "", 255, "Daylight Savings Time is Run-time error: Illegal function call\n"},
+        {"shm:23", "0", 15, "Something went wrong!\n"},
+        {"shm:23", "8x", 15, "Something went wrong!\n"},
+        {"shm:23", "100", 15, "Something went wrong!\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.clock) + " VEREVO_SAMPLES=" + c.samples);
+        ShmCleanup cleanup(23);
+        Rig rig;
+        ASSERT_TRUE(rig.StartModem());
+        Process run = RunFeeding(rig, c.clock, c.samples);
+        EXPECT_EQ(run.Wait(10), c.status);
+        EXPECT_TRUE(run.Output().ends_with(c.ending)) << run.Output();
+        rig.StopModem();
+        EXPECT_EQ(rig.ModemLog().find("\n< "), std::string::npos) << rig.ModemLog();
+    }
+}
+
+}  // namespace
