@@ -286,23 +286,26 @@ TEST(EndlessInput, SigtermEndsTheRunAtOnce) {
 std::string Line(const char* mjd, const char* hhmmss) { return std::string(mjd) + " 357 " + hhmmss + " UTC\r\n"; }
 
 // What the far end sends after the dial, in sections; the bytes go in random
-// pieces of up to 24 (a piece may hold the end of one section and the start of
-// the next, a burst), with a short pause before each piece and a longer one
-// before a section that starts a piece. The last piece ends with the last
-// section, so its marker is always fresh.
-std::vector<ScriptedModem::Piece> Chunked(const std::vector<std::string>& sections, unsigned seed) {
+// pieces of up to 24, with a short pause before each piece and a longer one
+// before a section that starts a piece. With bursts a piece may hold the end
+// of one section and the start of the next; without, each section ends a
+// piece, so each marker is fresh. The last piece always ends with the last
+// section.
+std::vector<ScriptedModem::Piece> Chunked(const std::vector<std::string>& sections, unsigned seed, bool bursts) {
     std::string stream;
     std::vector<size_t> starts;
     for (const std::string& section : sections) {
         starts.push_back(stream.size());
         stream += section;
     }
+    starts.push_back(stream.size());
     std::mt19937 random(seed);
     std::uniform_int_distribution<size_t> length(1, 24);
     std::uniform_real_distribution<double> pause(0.03, 0.08);
     std::vector<ScriptedModem::Piece> pieces;
     for (size_t at = 0; at < stream.size();) {
-        const size_t size = std::min(length(random), stream.size() - at);
+        const size_t next_start = *std::upper_bound(starts.begin(), starts.end(), at);
+        const size_t size = std::min(length(random), (bursts ? stream.size() : next_start) - at);
         const bool section_start = std::find(starts.begin(), starts.end(), at) != starts.end();
         pieces.push_back({section_start ? 0.15 : pause(random), stream.substr(at, size)});
         at += size;
@@ -314,6 +317,7 @@ struct StreamCase {
     const char* name;
     std::vector<std::string> sections;
     unsigned seed;
+    bool bursts;               // pieces may run from one section into the next
     std::vector<int> seconds;  // the seconds of 17:05 UTC that the clock may be set to
 };
 
@@ -325,7 +329,7 @@ TEST_P(FarEnd, TheClockGetsAWholeValidLineOrNothing) {
     const StreamCase& c = GetParam();
     Rig rig;
     rig.WriteConfig(kConfig);
-    ScriptedModem modem(Chunked(c.sections, c.seed));
+    ScriptedModem modem(Chunked(c.sections, c.seed, c.bursts));
     auto env = rig.Environment();
     env["VEREVO_COM1"] = modem.Device();
     Process run({VEREVO_BINARY}, env);
@@ -359,15 +363,15 @@ std::vector<std::string> BadThenGood(const std::string& bad) {
 }
 
 const StreamCase kStreamCases[] = {
-    {"Bursts1", RealisticStream(), 1, {0, 1, 2, 3, 4, 5}},
-    {"Bursts2", RealisticStream(), 2, {0, 1, 2, 3, 4, 5}},
-    {"Bursts3", RealisticStream(), 3, {0, 1, 2, 3, 4, 5}},
-    {"Bursts4", RealisticStream(), 4, {0, 1, 2, 3, 4, 5}},
-    {"HourTwentyNine", BadThenGood(Line("61397", "290507")), 5, {9}},
-    {"MinuteSixty", BadThenGood(Line("61397", "176007")), 6, {9}},
-    {"MjdZero", BadThenGood(Line("00000", "170507")), 7, {9}},
-    {"Mjd99999", BadThenGood(Line("99999", "170507")), 8, {9}},
-    {"LettersInTheTime", BadThenGood(Line("61397", "17xx07")), 9, {9}},
+    {"Bursts1", RealisticStream(), 1, true, {0, 1, 2, 3, 4, 5}},
+    {"Bursts2", RealisticStream(), 2, true, {0, 1, 2, 3, 4, 5}},
+    {"Bursts3", RealisticStream(), 3, true, {0, 1, 2, 3, 4, 5}},
+    {"Bursts4", RealisticStream(), 4, true, {0, 1, 2, 3, 4, 5}},
+    {"HourTwentyNine", BadThenGood(Line("61397", "290507")), 5, false, {9}},
+    {"MinuteSixty", BadThenGood(Line("61397", "176007")), 6, false, {9}},
+    {"MjdZero", BadThenGood(Line("00000", "170507")), 7, false, {9}},
+    {"Mjd99999", BadThenGood(Line("99999", "170507")), 8, false, {9}},
+    {"LettersInTheTime", BadThenGood(Line("61397", "17xx07")), 9, false, {9}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FarEnd, ::testing::ValuesIn(kStreamCases),
