@@ -1,12 +1,17 @@
 // Arbitrary bytes from the serial peer during a whole call on the simulated
 // machine. The first byte picks the zone digit and the season, the second the
 // size of each read; the rest arrives after the dial command. Every run must
-// end through one of the program's own end paths, and a clock that was set
-// holds a valid time and date.
+// end through one of the program's own end paths, and a clock that was set got
+// its time and its date both, from one whole valid time-code line of the
+// stream: the time and date that the line gives with the zone's offset.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform.h"
 #include "run_state.h"
@@ -14,10 +19,49 @@
 
 namespace sim = platform::simulated;
 
+namespace {
+
+// The value of the digits at text[at, at + width), or -1 unless all are digits.
+int Digits(const std::string& text, size_t at, size_t width) {
+    int value = 0;
+    for (size_t i = at; i < at + width; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+// The local time ("HH:MM:SS.00") and date ("MM-DD-YYYY") of each valid line
+// in the stream: "jjjjj ddd hhmmss UTC", reckoned from each "UTC" that has
+// room for the fields before it, with the MJD's day between 1980 and 2099.
+std::vector<std::pair<std::string, std::string>> Announced(const std::string& stream, int offset) {
+    using namespace std::chrono;
+    constexpr int kFirstMjd = 44239, kLastMjd = 88068;  // 01-01-1980, 12-31-2099
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (size_t utc = stream.find("UTC", 17); utc != std::string::npos; utc = stream.find("UTC", utc + 1)) {
+        const int mjd = Digits(stream, utc - 17, 5), hour = Digits(stream, utc - 7, 2);
+        const int minute = Digits(stream, utc - 5, 2), second = Digits(stream, utc - 3, 2);
+        if (mjd < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) continue;
+        const int local = hour - offset;
+        const int day = mjd + (local < 0 ? -1 : local >= 24 ? 1 : 0);
+        if (day < kFirstMjd || day > kLastMjd) continue;
+        const year_month_day date{sys_days{1858y / November / 17} + days{day}};
+        char time_text[16], date_text[16];
+        std::snprintf(time_text, sizeof time_text, "%02d:%02d:%02d.00", (local + 24) % 24, minute, second);
+        std::snprintf(date_text, sizeof date_text, "%02u-%02u-%04d", static_cast<unsigned>(date.month()),
+                      static_cast<unsigned>(date.day()), static_cast<int>(date.year()));
+        lines.emplace_back(time_text, date_text);
+    }
+    return lines;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const bool summer = (data[0] & 0x80) != 0;
-    const std::string tz = std::string("Z") + static_cast<char>('0' + data[0] % 10);
+    const int zone_digit = data[0] % 10;
+    const std::string tz = std::string("Z") + static_cast<char>('0' + zone_digit);
     const size_t chunk = 1 + data[1] % 64;
     const std::string stream(reinterpret_cast<const char*>(data) + 2, size - 2);
 
@@ -31,8 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const int status = sequence::Main();
     if (status != 0) std::abort();
-    for (const sim::ClockSetting& setting : sim::ClockSettings()) {
-        if (setting.date.size() != 10 || setting.time.size() != 11) std::abort();
+    const std::vector<sim::ClockSetting> settings = sim::ClockSettings();
+    if (settings.empty()) return 0;
+    // The time, then the date: never one without the other.
+    if (settings.size() != 2) std::abort();
+    // Both dates are in daylight-saving time by the fixed rule in summer only.
+    const int offset = zone_digit - (summer ? 1 : 0);
+    for (const auto& [time, date] : Announced(stream, offset)) {
+        if (settings[0].time == time && settings[1].date == date) return 0;
     }
-    return 0;
+    std::abort();
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -12,6 +15,7 @@
 
 #include "process.h"
 #include "rig.h"
+#include "monotonic.h"
 
 namespace {
 
@@ -52,6 +56,11 @@ TEST_P(FailExitCall, EndsWithItsStatus) {
     Process run(argv, env, Input::kTerminal);
     if (c.action != Action::kNone) {
         ASSERT_TRUE(run.WaitForOutput("Press Escape to Cancel\n", 20)) << run.Output();
+        // Acted on once the modem has the dial command, so that the call is really under way.
+        const double until = wire::MonotonicSeconds() + testing_support::Scaled(10);
+        while (rig.ModemLog().find("< ATDT") == std::string::npos && wire::MonotonicSeconds() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
     switch (c.action) {
         case Action::kNone: break;

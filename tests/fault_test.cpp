@@ -19,7 +19,8 @@ using testing_support::Input;
 using testing_support::Process;
 using testing_support::Rig;
 
-enum class Action { kNone, kCtrlC, kTerminate, kKillModem };
+// kSignal sends the case's signal to the program; kQuitKey types Ctrl+\.
+enum class Action { kNone, kCtrlC, kQuitKey, kSignal, kKillModem };
 
 struct FaultCase {
     const char* name;
@@ -30,6 +31,7 @@ struct FaultCase {
     int status;
     const char* ending;              // a pattern that the output ends with
     bool clock_set;                  // time and date both set, or neither
+    int signal = SIGTERM;            // with Action::kSignal
 };
 
 int Count(const std::string& text, const std::string& what) {
@@ -65,7 +67,8 @@ TEST_P(Faults, EndCleanly) {
     switch (c.action) {
         case Action::kNone: break;
         case Action::kCtrlC: run.Type("\x03"); break;
-        case Action::kTerminate: run.Signal(SIGTERM); break;
+        case Action::kQuitKey: run.Type("\x1c"); break;
+        case Action::kSignal: run.Signal(c.signal); break;
         case Action::kKillModem:
             rig.Modem().Signal(SIGKILL);
             rig.Modem().Wait(5);
@@ -91,8 +94,21 @@ const FaultCase kFaultCases[] = {
     {"CtrlCDuringAPause", {}, "COM1\r\nMI ATZ~|\r\nTL 20000\r\n", "... ATZ", Action::kCtrlC, 0,
      "\\.\\.\\. ATZ\\*Break\\*\n", false},
     {"CtrlCAfterTheClockIsSet", {}, nullptr, "The OLD date was", Action::kCtrlC, 0, "\\*Break\\*\n", true},
-    {"TermDuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kTerminate, 143,
+    {"TermDuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kSignal, 143,
      "Press Escape to Cancel\n", false},
+    // Ctrl+\ and the user signals end the run as SIGTERM does, with their own status.
+    {"QuitDuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kSignal, 128 + SIGQUIT,
+     "Press Escape to Cancel\n", false, SIGQUIT},
+    {"QuitKeyDuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kQuitKey,
+     128 + SIGQUIT, "Press Escape to Cancel\n", false},
+    {"User1DuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kSignal,
+     128 + SIGUSR1, "Press Escape to Cancel\n", false, SIGUSR1},
+    {"User2DuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kSignal,
+     128 + SIGUSR2, "Press Escape to Cancel\n", false, SIGUSR2},
+    {"User1DuringAPause", {}, "COM1\r\nMI ATZ~|\r\nTL 20000\r\n", "... ATZ", Action::kSignal, 128 + SIGUSR1,
+     "\\.\\.\\. ATZ", false, SIGUSR1},
+    {"QuitAfterTheClockIsSet", {}, nullptr, "The OLD date was", Action::kSignal, 128 + SIGQUIT,
+     "The OLD date was: 12-23-2026\n", true, SIGQUIT},
     {"NoiseBetweenTheLines", {"--scenario", "noise"}, nullptr, nullptr, Action::kNone, 0,
      "The OLD date was: 12-23-2026\n\nCall duration: [0-9.]+ seconds\\.\n", true},
 };

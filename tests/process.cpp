@@ -43,8 +43,9 @@ Process::Process(const std::vector<std::string>& argv, const std::map<std::strin
                  Input input) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) std::abort();
+    const bool terminal = input == Input::kTerminal || input == Input::kTerminalConsole;
     int master = -1;
-    if (input == Input::kTerminal && openpty(&master, &terminal_slave_, nullptr, nullptr, nullptr) != 0) std::abort();
+    if (terminal && openpty(&master, &terminal_slave_, nullptr, nullptr, nullptr) != 0) std::abort();
 
     std::vector<std::string> env_text{"PATH=/usr/bin:/bin"};
     for (const auto& [name, value] : environment) env_text.push_back(name + "=" + value);
@@ -58,21 +59,27 @@ Process::Process(const std::vector<std::string>& argv, const std::map<std::strin
     if (pid_ == 0) {
         setsid();
         int stdin_fd = -1;
-        if (input == Input::kTerminal) {
+        if (terminal) {
             ioctl(terminal_slave_, TIOCSCTTY, 0);
             stdin_fd = terminal_slave_;
         } else {
-            stdin_fd = open("/dev/null", O_RDONLY);
+            stdin_fd = open(input == Input::kEndless ? "/dev/zero" : "/dev/null", O_RDONLY);
         }
+        const int output = input == Input::kTerminalConsole ? terminal_slave_ : out[1];
         dup2(stdin_fd, STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        dup2(out[1], STDERR_FILENO);
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
         execve(args[0], args.data(), env.data());
         _exit(127);
     }
     close(out[1]);
-    output_fd_ = out[0];
-    if (input == Input::kTerminal) input_fd_ = master;
+    if (input == Input::kTerminalConsole) {
+        close(out[0]);
+        output_fd_ = dup(master);
+    } else {
+        output_fd_ = out[0];
+    }
+    if (terminal) input_fd_ = master;
 }
 
 Process::~Process() {

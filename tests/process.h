@@ -1,6 +1,6 @@
 // Starting the real program and the modem emulator as processes for the
-// end-to-end tests: environment, standard input (a pseudo-terminal or
-// nothing), captured output, exit status with a time limit.
+// end-to-end tests: environment, standard input (a pseudo-terminal, keys
+// that never end, or nothing), captured output, exit status with a time limit.
 #pragma once
 
 #include <sys/types.h>
@@ -11,7 +11,12 @@
 
 namespace testing_support {
 
-enum class Input { kNothing, kTerminal };
+enum class Input {
+    kNothing,          // /dev/null
+    kTerminal,         // a pseudo-terminal as standard input; the output goes to a pipe
+    kTerminalConsole,  // a pseudo-terminal as standard input, output and error, as in a terminal window
+    kEndless,          // /dev/zero: input that never ends, as fast as it is read
+};
 
 // A time bound of a test, stretched by the factor that VEREVO_TEST_TIME_SCALE
 // holds (default 1): a slow build, such as the sanitizers', sets it so that
@@ -24,7 +29,9 @@ std::string ReadFile(const std::string& path);
 class Process {
 public:
     // Starts argv with exactly the environment given (plus PATH). With
-    // kTerminal, a new pseudo-terminal is the child's controlling terminal.
+    // kTerminal and kTerminalConsole, a new pseudo-terminal is the child's
+    // controlling terminal; with kTerminalConsole the output is what the
+    // terminal shows (line feeds as carriage return and line feed).
     Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
             Input input = Input::kNothing);
     ~Process();
@@ -44,9 +51,9 @@ public:
     // The child's CPU time (user and system) and peak resident memory, once it has ended.
     double CpuSeconds() const { return cpu_seconds_; }
     long PeakKilobytes() const { return peak_kilobytes_; }
-    // With kTerminal: whether the terminal is in canonical mode with echo, as a shell leaves it.
+    // With a terminal: whether the terminal is in canonical mode with echo, as a shell leaves it.
     bool TerminalIsCooked() const;
-    // With kTerminal: whether it is in non-canonical, no-echo mode with signals on.
+    // With a terminal: whether it is in non-canonical, no-echo mode with signals on.
     bool TerminalIsRaw() const;
     pid_t Id() const { return pid_; }
 

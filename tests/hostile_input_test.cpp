@@ -1,0 +1,420 @@
+// The real program against what a careless or hostile user and far end bring:
+// a stop of seconds mid-call, Ctrl+Z and fg in a shell, files that are not
+// files, input that never ends, a line that arrives in bursts or with fields
+// out of range, and a failure text full of terminal commands. The clock gets a
+// fresh marker of a whole, valid line or nothing; every run ends on its own
+// path, within seconds.
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "process.h"
+#include "rig.h"
+#include "scripted_modem.h"
+#include "monotonic.h"
+
+namespace {
+
+using testing_support::Input;
+using testing_support::Process;
+using testing_support::Rig;
+using testing_support::ScriptedModem;
+
+// The usual configuration without the second command, so one OK answers it.
+constexpr const char* kConfig = "COM1\r\nMI ATZ|\r\nTL 0\r\n";
+
+bool WaitUntil(const std::function<bool()>& condition, double seconds) {
+    const double end = wire::MonotonicSeconds() + seconds;
+    while (!condition()) {
+        if (wire::MonotonicSeconds() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+// A line of a log or trace: its monotonic time and the first group of pattern.
+struct Stamped {
+    double at;
+    std::string value;
+};
+
+std::vector<Stamped> Find(const std::string& log, const std::string& pattern) {
+    std::vector<Stamped> found;
+    const std::regex line("(\\d+\\.\\d+) " + pattern);
+    std::istringstream lines(log);
+    std::smatch match;
+    for (std::string text; std::getline(lines, text);) {
+        if (std::regex_search(text, match, line) && match.position(0) == 0) {
+            found.push_back({std::stod(match[1].str()), match[2].str()});
+        }
+    }
+    return found;
+}
+
+// What the program read from the line as its trace shows it (the bytes in
+// the trace's readable form), however many bytes each read brought.
+std::string Received(const std::string& trace) {
+    std::string received;
+    std::istringstream lines(trace);
+    for (std::string text; std::getline(lines, text);) {
+        const size_t at = text.find(' ');
+        if (at != std::string::npos && text.compare(at, 3, " < ") == 0) received += text.substr(at + 3);
+    }
+    return received;
+}
+
+// The reported time as hhmmss, and the emulator's first marker second less five hours (EST).
+std::string ReportedTime(const std::string& output) {
+    std::smatch match;
+    return std::regex_search(output, match, std::regex("The current time is: (\\d\\d):(\\d\\d):(\\d\\d)"))
+               ? match[1].str() + match[2].str() + match[3].str()
+               : "";
+}
+
+std::string InEst(const std::string& utc_hhmmss) {
+    if (utc_hhmmss.size() != 6) return "";
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", (std::stoi(utc_hhmmss.substr(0, 2)) + 19) % 24);
+    return text + utc_hhmmss.substr(2);
+}
+
+// ---- a stop of seconds while the service goes on
+
+// Stopped after CONNECT, before any marker (the line delay holds the
+// service's bytes back a second): what waited in the port meanwhile is old,
+// and the clock gets a marker that the emulator sent after the resume.
+class Pause : public ::testing::TestWithParam<int> {};
+
+TEST_P(Pause, TheClockTakesAMarkerSentAfterTheResume) {
+    const int stop = GetParam();
+    Rig rig;
+    ASSERT_TRUE(rig.StartModem({"--line-delay", "1000", "--utc", "2026-12-23 17:05:00"}));
+    Process run({VEREVO_BINARY}, rig.Environment());
+    ASSERT_TRUE(WaitUntil([&] { return Received(rig.Trace()).find("CONNECT 1200") != std::string::npos; }, 20))
+        << run.Output();
+    run.Signal(SIGSTOP);
+    const double stopped = wire::MonotonicSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(stop));
+    const double resumed = wire::MonotonicSeconds();
+    run.Signal(SIGCONT);
+    ASSERT_EQ(run.Wait(60), 0) << run.Output();
+
+    const std::vector<Stamped> markers = Find(rig.ModemLog(), "marker \\d{5} \\d{3} (\\d{6}) UTC");
+    const std::vector<Stamped> set = Find(rig.Trace(), "set time (\\S+)");
+    ASSERT_EQ(set.size(), 1u) << rig.Trace();
+    EXPECT_EQ(Count(rig.Trace(), " set date "), 1) << rig.Trace();
+    int while_stopped = 0;
+    for (const Stamped& marker : markers) while_stopped += marker.at > stopped && marker.at < resumed;
+    EXPECT_GE(while_stopped, stop - 2) << "the service did not go on while the program was stopped";
+    // The marker the clock was set at: the latest one on the line when it was set.
+    const Stamped* used = nullptr;
+    for (const Stamped& marker : markers) {
+        if (marker.at <= set[0].at) used = &marker;
+    }
+    ASSERT_NE(used, nullptr) << rig.ModemLog();
+    EXPECT_GT(used->at, resumed) << "a marker that waited in the port set the clock";
+    EXPECT_LT(set[0].at - used->at, 0.5);
+    const std::string expected = InEst(used->value);
+    EXPECT_EQ(set[0].value, expected.substr(0, 2) + ":" + expected.substr(2, 2) + ":" + expected.substr(4));
+    EXPECT_EQ(ReportedTime(run.Output()), expected) << run.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seconds, Pause, ::testing::Values(5, 20),
+                         [](const auto& param_info) { return "Stopped" + std::to_string(param_info.param) + "s"; });
+
+// ---- job control in an interactive shell
+
+// Ctrl+Z gives the shell its terminal back; fg brings the program back with
+// its own terminal mode, so that Escape is a key again and cancels the call.
+TEST(JobControl, EscapeCancelsTheCallAfterCtrlZAndFg) {
+    Rig rig;
+    ASSERT_TRUE(rig.StartModem({"--connect-delay", "40", "--stay"}));
+    // Without line editing the shell reads its commands in the terminal's canonical mode.
+    Process shell({"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"}, rig.Environment(), Input::kTerminal);
+    shell.Type(std::string(VEREVO_BINARY) + "\n");
+    ASSERT_TRUE(shell.WaitForOutput("Press Escape to Cancel\n", 20)) << shell.Output();
+    ASSERT_TRUE(WaitUntil([&] { return shell.TerminalIsRaw(); }, 10));
+    shell.Type("\x1a");
+    ASSERT_TRUE(shell.WaitForOutput("Stopped", 10)) << shell.Output();
+    EXPECT_TRUE(WaitUntil([&] { return shell.TerminalIsCooked(); }, 10)) << "the shell's mode is not back";
+    shell.Type("fg\n");
+    ASSERT_TRUE(WaitUntil([&] { return shell.TerminalIsRaw(); }, 10)) << "the resumed program left the shell's mode";
+    shell.Type("\x1b");
+    ASSERT_TRUE(shell.WaitForOutput("Call cancelled\n\nCall duration: ", 10)) << shell.Output();
+    // Keys typed before the program has given the terminal back would be its own.
+    ASSERT_TRUE(shell.WaitForOutput(" seconds.\n", 20)) << shell.Output();
+    ASSERT_TRUE(WaitUntil([&] { return shell.TerminalIsCooked(); }, 10));
+    shell.Type("echo \"status=$?\"\n");
+    ASSERT_TRUE(shell.WaitForOutput("status=0\n", 20)) << shell.Output();
+    EXPECT_TRUE(rig.PortIsFree());
+    shell.Type("exit\n");
+    EXPECT_EQ(shell.Wait(10), 0);
+}
+
+// ---- files that are not files
+
+// Each is refused at once, as a missing configuration is: nothing blocks on
+// it and nothing reads it without end.
+struct ConfigurationCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+};
+
+class ConfigurationNotAFile : public ::testing::TestWithParam<ConfigurationCase> {};
+
+TEST_P(ConfigurationNotAFile, IsSomethingWentWrongAtOnce) {
+    Rig rig;
+    const std::string path = rig.Directory() + "/KX.CNF";
+    std::filesystem::remove(path);
+    GetParam().make(path);
+    Process run({VEREVO_BINARY}, rig.Environment());
+    ASSERT_EQ(run.Wait(10), 0) << run.Output();
+    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << run.Output();
+    EXPECT_NE(rig.Trace().find("KX.CNF"), std::string::npos) << rig.Trace();
+    EXPECT_LT(run.PeakKilobytes(), 256 * 1024);
+}
+
+const ConfigurationCase kConfigurationCases[] = {
+    {"AFifoWithoutAWriter", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+    {"ALinkToDevZero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+    {"ADirectory", [](const std::string& path) { std::filesystem::create_directory(path); }},
+    // Sparse: four gigabytes that take no room.
+    {"AFourGigabyteFile",
+     [](const std::string& path) {
+         std::ofstream(path) << kConfig;
+         std::filesystem::resize_file(path, 4ull << 30);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ConfigurationNotAFile, ::testing::ValuesIn(kConfigurationCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A trace that cannot be had is said in one line on standard error, and the
+// call goes on and sets the clock.
+struct TraceCase {
+    const char* name;
+    std::function<std::string(const std::string& directory)> make;  // returns the path
+};
+
+class TraceNotWritable : public ::testing::TestWithParam<TraceCase> {};
+
+TEST_P(TraceNotWritable, IsAWarningAndTheCallGoesOn) {
+    Rig rig;
+    rig.WriteConfig(kConfig);
+    ASSERT_TRUE(rig.StartModem({"--utc", "2026-12-23 17:05:00"}));
+    const std::string path = GetParam().make(rig.Directory());
+    auto env = rig.Environment();
+    env["VEREVO_TRACE"] = path;
+    Process run({VEREVO_BINARY}, env);
+    ASSERT_EQ(run.Wait(30), 0) << run.Output();
+    const std::regex warning("(^|\n)verevo: VEREVO_TRACE=" + path + ": [^\n]+; no trace for this run\n");
+    EXPECT_TRUE(std::regex_search(run.Output(), warning)) << run.Output();
+    EXPECT_EQ(Count(run.Output(), "VEREVO_TRACE"), 1) << run.Output();
+    ASSERT_EQ(rig.Modem().Wait(10), 0);
+    EXPECT_EQ(ReportedTime(run.Output()), InEst(rig.FirstMarker())) << run.Output();
+}
+
+const TraceCase kTraceCases[] = {
+    {"AFifoWithoutAReader",
+     [](const std::string& directory) {
+         const std::string path = directory + "/trace.fifo";
+         mkfifo(path.c_str(), 0644);
+         return path;
+     }},
+    {"ADirectory", [](const std::string& directory) { return directory; }},
+    {"InADirectoryThatIsNot", [](const std::string& directory) { return directory + "/none/trace.log"; }},
+    {"BelowAFile", [](const std::string& directory) { return directory + "/KX.CNF/trace.log"; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, TraceNotWritable, ::testing::ValuesIn(kTraceCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// ---- standard input that never ends
+
+// Most of a chunk of endless keys is never read: the watchdog, the port and
+// the signals keep their turn, and the memory stays small.
+TEST(EndlessInput, TheCallStillSetsTheClock) {
+    Rig rig;
+    rig.WriteConfig(kConfig);
+    ASSERT_TRUE(rig.StartModem({"--utc", "2026-12-23 17:05:00"}));
+    Process run({VEREVO_BINARY}, rig.Environment(), Input::kEndless);
+    ASSERT_EQ(run.Wait(30), 0) << run.Output();
+    ASSERT_EQ(rig.Modem().Wait(10), 0);
+    EXPECT_EQ(ReportedTime(run.Output()), InEst(rig.FirstMarker())) << run.Output();
+    EXPECT_LT(run.PeakKilobytes(), 256 * 1024);
+}
+
+TEST(EndlessInput, SigtermEndsTheRunAtOnce) {
+    Rig rig;
+    ASSERT_TRUE(rig.StartModem({"--connect-delay", "40", "--stay"}));
+    Process run({VEREVO_BINARY}, rig.Environment(), Input::kEndless);
+    ASSERT_TRUE(run.WaitForOutput("Press Escape to Cancel\n", 20)) << run.Output();
+    const double signalled = wire::MonotonicSeconds();
+    run.Signal(SIGTERM);
+    ASSERT_EQ(run.Wait(20), 143) << run.Output();
+    EXPECT_LT(wire::MonotonicSeconds() - signalled, 5.0);
+    EXPECT_TRUE(run.Output().ends_with("Press Escape to Cancel\n")) << run.Output();
+    EXPECT_TRUE(rig.PortIsFree());
+}
+
+// ---- a far end of the test's own
+
+std::string Line(const char* mjd, const char* hhmmss) { return std::string(mjd) + " 357 " + hhmmss + " UTC\r\n"; }
+
+// What the far end sends after the dial, in sections; the bytes go in random
+// pieces of up to 24, with a short pause before each piece and a longer one
+// before a section that starts a piece. With bursts a piece may hold the end
+// of one section and the start of the next; without, each section ends a
+// piece, so each marker is fresh. The last piece always ends with the last
+// section.
+std::vector<ScriptedModem::Piece> Chunked(const std::vector<std::string>& sections, unsigned seed, bool bursts) {
+    std::string stream;
+    std::vector<size_t> starts;
+    for (const std::string& section : sections) {
+        starts.push_back(stream.size());
+        stream += section;
+    }
+    starts.push_back(stream.size());
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<size_t> length(1, 24);
+    std::uniform_real_distribution<double> pause(0.03, 0.08);
+    std::vector<ScriptedModem::Piece> pieces;
+    for (size_t at = 0; at < stream.size();) {
+        const size_t next_start = *std::upper_bound(starts.begin(), starts.end(), at);
+        const size_t size = std::min(length(random), (bursts ? stream.size() : next_start) - at);
+        const bool section_start = std::find(starts.begin(), starts.end(), at) != starts.end();
+        pieces.push_back({section_start ? 0.15 : pause(random), stream.substr(at, size)});
+        at += size;
+    }
+    return pieces;
+}
+
+struct StreamCase {
+    const char* name;
+    std::vector<std::string> sections;
+    unsigned seed;
+    bool bursts;               // pieces may run from one section into the next
+    std::vector<int> seconds;  // the seconds of 17:05 UTC that the clock may be set to
+};
+
+class FarEnd : public ::testing::TestWithParam<StreamCase> {};
+
+// The clock is set, time and date, from a whole valid line: never from a
+// short or partial one, a line with a field out of range, or half.
+TEST_P(FarEnd, TheClockGetsAWholeValidLineOrNothing) {
+    const StreamCase& c = GetParam();
+    Rig rig;
+    rig.WriteConfig(kConfig);
+    ScriptedModem modem(Chunked(c.sections, c.seed, c.bursts));
+    auto env = rig.Environment();
+    env["VEREVO_COM1"] = modem.Device();
+    Process run({VEREVO_BINARY}, env);
+    ASSERT_EQ(run.Wait(30), 0) << run.Output();
+    const std::string trace = rig.Trace();
+    EXPECT_EQ(trace.find("refused"), std::string::npos) << trace;
+    const std::vector<Stamped> times = Find(trace, "set time (\\S+)");
+    const std::vector<Stamped> dates = Find(trace, "set date (\\S+)");
+    ASSERT_EQ(times.size(), 1u) << trace;
+    ASSERT_EQ(dates.size(), 1u) << trace;
+    EXPECT_EQ(dates[0].value, "12-23-2026");
+    std::vector<std::string> allowed;
+    for (int second : c.seconds) allowed.push_back("12:05:" + std::string(second < 10 ? "0" : "") + std::to_string(second));
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), times[0].value), allowed.end()) << times[0].value;
+    EXPECT_NE(run.Output().find("The current time is: " + times[0].value), std::string::npos) << run.Output();
+    EXPECT_NE(run.Output().find("Call duration: "), std::string::npos) << run.Output();
+}
+
+// CONNECT, a partial line, a short one and an early marker, then a line for each second with its marker.
+std::vector<std::string> RealisticStream() {
+    std::vector<std::string> sections{"\r\nCONNECT 1200\r\n0005 UTC\r\n", "USNO UTC\r\n*"};
+    for (const char* second : {"170500", "170501", "170502", "170503", "170504", "170505"}) {
+        sections.push_back(Line("61397", second) + "*\r\n");
+    }
+    return sections;
+}
+
+// A line with a field out of range and its marker, then a whole valid one.
+std::vector<std::string> BadThenGood(const std::string& bad) {
+    return {"\r\nCONNECT 1200\r\n", bad + "*\r\n", Line("61397", "170509") + "*\r\n"};
+}
+
+const StreamCase kStreamCases[] = {
+    {"Bursts1", RealisticStream(), 1, true, {0, 1, 2, 3, 4, 5}},
+    {"Bursts2", RealisticStream(), 2, true, {0, 1, 2, 3, 4, 5}},
+    {"Bursts3", RealisticStream(), 3, true, {0, 1, 2, 3, 4, 5}},
+    {"Bursts4", RealisticStream(), 4, true, {0, 1, 2, 3, 4, 5}},
+    {"HourTwentyNine", BadThenGood(Line("61397", "290507")), 5, false, {9}},
+    {"MinuteSixty", BadThenGood(Line("61397", "176007")), 6, false, {9}},
+    {"MjdZero", BadThenGood(Line("00000", "170507")), 7, false, {9}},
+    {"Mjd99999", BadThenGood(Line("99999", "170507")), 8, false, {9}},
+    {"LettersInTheTime", BadThenGood(Line("61397", "17xx07")), 9, false, {9}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, FarEnd, ::testing::ValuesIn(kStreamCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// More than the port's receive buffer holds, waiting at once, is the overflow fault.
+TEST(ReceiveBuffer, MoreThanItHoldsAtOnceIsTheOverflowFault) {
+    Rig rig;
+    rig.WriteConfig(kConfig);
+    std::string burst = "\r\nCONNECT 1200\r\n";
+    for (const char* second : {"170500", "170501", "170502", "170503", "170504", "170505", "170506"}) {
+        burst += Line("61397", second) + "*\r\n";
+    }
+    ScriptedModem modem({{0.2, burst}});
+    auto env = rig.Environment();
+    env["VEREVO_COM1"] = modem.Device();
+    Process run({VEREVO_BINARY}, env);
+    ASSERT_EQ(run.Wait(30), 0) << run.Output();
+    EXPECT_TRUE(run.Output().ends_with("Press Escape to Cancel\nSomething went wrong!\n")) << run.Output();
+    EXPECT_NE(rig.Trace().find("overflow"), std::string::npos) << rig.Trace();
+    EXPECT_EQ(rig.Trace().find("set time"), std::string::npos) << rig.Trace();
+}
+
+// A failure text that would retitle the window and switch its screen: on a
+// terminal it is shown in caret notation, into a pipe its bytes pass unchanged.
+TEST(FailureText, ControlCodesPassIntoAPipeAndShowInCaretNotationOnATerminal) {
+    const std::string text = "\x1b]0;title\x07\x1b[?1049hBUSY\r\n";
+    for (const Input console : {Input::kNothing, Input::kTerminalConsole}) {
+        const bool terminal = console == Input::kTerminalConsole;
+        SCOPED_TRACE(terminal ? "terminal" : "pipe");
+        Rig rig;
+        rig.WriteConfig(kConfig);
+        ScriptedModem modem({{0.2, text}});
+        auto env = rig.Environment();
+        env["VEREVO_COM1"] = modem.Device();
+        Process run({VEREVO_BINARY}, env, console);
+        ASSERT_EQ(run.Wait(30), 0) << run.Output();
+        const std::string& output = run.Output();
+        EXPECT_NE(output.find("Call duration: "), std::string::npos) << output;
+        if (terminal) {
+            EXPECT_NE(output.find("^[]0;title^G^[[?1049hBUSY\r"), std::string::npos) << output;
+            EXPECT_EQ(output.find("\x1b]"), std::string::npos) << output;
+            EXPECT_EQ(output.find('\x07'), std::string::npos) << output;
+            EXPECT_EQ(output.find("\x1b[?1049h"), std::string::npos) << output;
+        } else {
+            EXPECT_NE(output.find(text), std::string::npos) << output;
+        }
+    }
+}
+
+}  // namespace
