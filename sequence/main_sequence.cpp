@@ -19,12 +19,14 @@ void MainSequence() {
     platform::Step();
     DaylightSavingReport();
     platform::Step();
-    State.DialString = VEREVO_DIAL_STRING;
     platform::ArmErrorTrap(ErrorTrap);
     platform::Step();
     CaptureOldValuesAndZone();
     platform::Step();
     ConfigurationLookup();
+    platform::Step();
+    DialStringLookup();
+    DelayLookup();
     platform::Step();
     ModemDialogue();
     platform::End(0);
