@@ -302,6 +302,21 @@ const ZoneCase kZoneCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, SystemClockZones, ::testing::ValuesIn(kZoneCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A delay correction's fraction reaches the system clock, and stays through the date set after it: to the
+// microsecond, as seconds since 1970 in a double hold it.
+TEST(SystemClockFraction, ReachesTheSystemClock) {
+    ZoneOfTheTest zone("UTC0");
+    fake_now = {1798045501, 0};
+    handed.clear();
+    platform::posix::UseClock(std::make_unique<platform::posix::SystemClock>(RecordSetting, ReadFakeRealtime));
+    platform::SetClockTime("17:05:01.045");
+    platform::SetClockDate("12-24-2026");
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_NEAR(handed[0].tv_nsec, 45000000, 1000);
+    EXPECT_EQ(handed[1].tv_sec, 1798045501 + 86400);
+    EXPECT_NEAR(handed[1].tv_nsec, 45000000, 1000);
+}
+
 TEST(SystemClock, ARefusalIsAFaultNamingTheCall) {
     platform::posix::SystemClock refusing(RefuseSetting, ReadFakeRealtime);
     try {
