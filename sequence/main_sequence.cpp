@@ -19,13 +19,15 @@ void MainSequence() {
     platform::Step();
     DaylightSavingReport();
     platform::Step();
-    State.DialString = VEREVO_DIAL_STRING;
     platform::ArmErrorTrap(ErrorTrap);
     platform::ArmBreak(Break);
     platform::Step();
     CaptureOldValuesAndZone();
     platform::Step();
     ConfigurationLookup();
+    platform::Step();
+    DialStringLookup();
+    DelayLookup();
     platform::Step();
     ClockPreparation();
     platform::Step();

@@ -93,7 +93,7 @@ void InitWait() {
 }
 
 void Dial() {
-    platform::PrintLine("Dialing the Naval Observatory in Washington, D.C., please wait...");
+    platform::PrintLine(DialingText());
     platform::PrintLine();
     platform::PrintLine("Press Escape to Cancel");
     State.DialTime = calendar::TakeStamp();

@@ -14,7 +14,8 @@ enum class Outcome { kUnfinished, kClockSet, kBusy, kNoCarrier, kNoDialTone, kNo
 
 struct RunState {
     calendar::Stamp StartTime = 0;  // monotonic seconds at the start; the watchdog's base
-    std::string DialString;         // "T" and the time service's number
+    std::string DialString;         // what follows "ATDT": VEREVO_DIAL, or "T" and the time service's number
+    double Delay = 0;               // VEREVO_DELAY: seconds added to the time set, either sign
     std::string OldTime;            // the clock's HH:MM:SS before the call
     std::string OldDate;            // the clock's MM-DD-YYYY before the call
     int16_t UtcOffset = 0;          // hours subtracted from UTC to give local time
@@ -30,9 +31,13 @@ struct RunState {
     Outcome RunOutcome = Outcome::kUnfinished;  // how the run ended, for --fail-exit
     std::string TimeLine;           // RxBuffer as it was at the latest capture of a time-code line
     int16_t UtcPos = 0;             // position (from 1) of "UTC" in TimeLine
-    int16_t LocalHour = 0;          // the captured line's hour in local time
+    int32_t LineMjd = 0;            // the captured line's Modified Julian Date, a UTC day
+    int16_t LocalHour = 0;          // the hour to set in local time
     int16_t DayCorrection = 0;      // days to add to the line's MJD: -1, 0 or +1
-    std::string NewTime;            // H:MM:SS to set at the on-time marker
+    std::string NewTime;            // H:MM:SS to set at the on-time marker; with a delay, H:MM:SS.ffffff
+    int16_t LeapIndicator = 0;      // ACTS's L in the latest valid line: 0, or a second inserted (1) or deleted (2)
+                                    // at the end of the UTC month
+    int StarMarkers = 0;            // ACTS markers '*' received in the call; after ten the clock takes a '*'
 };
 
 // The one run state of the program.
@@ -50,13 +55,18 @@ std::string BannerText();
 void DaylightSavingReport();       // "Daylight Savings Time is [NOT ]in effect." and an empty line
 void CaptureOldValuesAndZone();    // OldTime, OldDate and UtcOffset from TZ
 void ConfigurationLookup();        // PortLine, ModemInit and PauseLength from KX.CNF
+void DialStringLookup();           // DialString from VEREVO_DIAL, or the build's number
+void DelayLookup();                // Delay from VEREVO_DELAY
 void ClockPreparation();           // Samples, and a time daemon's socket or segment opened before the call
 void ModemDialogue();              // the call, the setting of the clock, the hang-up and its duration
 
 // Part of the call loop, once for each byte received: captures the latest
-// valid time-code line in RxBuffer and sets the clock's time at a fresh
-// on-time marker; true once it has.
+// valid time-code line in RxBuffer (USNO's or ACTS's) and sets the clock's
+// time at a fresh on-time marker; true once it has.
 bool TimeCodeHandling();
+// The dialling line of the console: the Naval Observatory for the build's
+// number, else the number dialled.
+std::string DialingText();
 // After the clock's time is set: its date from the line's MJD, and the report.
 void DateSettingAndReport();
 // The first half of that: the date alone.

@@ -39,8 +39,9 @@ void ClockPreparation() { State.Samples = platform::ClockFeedsDaemon() ? Samples
 
 bool CallHasItsMarkers() {
     State.Answered = true;
-    // USNO's lines announce no leap second, so the samples carry the 0 they start with; a service whose
-    // line has a leap indicator hands it to platform::SetClockLeap before the date completes the sample.
+    // ACTS announces a leap second in its L field; USNO's lines leave it at 0. It goes with the sample that
+    // the date completes.
+    platform::SetClockLeap(State.LeapIndicator);
     const size_t handed = platform::HandedOffsets().size();
     if (handed + 1 >= static_cast<size_t>(State.Samples) || calendar::ElapsedSince(State.StartTime) >= kLastMarkerBy) {
         return true;

@@ -1,7 +1,10 @@
 // The time service's time-code line: its capture, the setting of the clock at
 // the on-time marker, the date from its Modified Julian Date, and the report.
+#include <cstdio>
+
 #include "platform.h"
 #include "run_state.h"
+#include "time_code.h"
 
 namespace sequence {
 namespace {
@@ -15,10 +18,6 @@ constexpr int kReportColumn = 40;
 // The days whose dates the clock can take: 01-01-1980 to 12-31-2099.
 constexpr int32_t kFirstSettableMjd = 44239;
 constexpr int32_t kLastSettableMjd = 88068;
-// A marker after which more than this many bytes had already arrived when it
-// was read waited in the port for that many character times or more: it is
-// not on time any more. The marker's own line end follows it at once.
-constexpr int kFreshBacklog = 3;
 
 // The value of a field of decimal digits, or -1 unless every one of its
 // characters is a digit.
@@ -32,19 +31,33 @@ int32_t Digits(const std::string& field, size_t width) {
     return value;
 }
 
+std::string TwoDigits(int64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%02lld", static_cast<long long>(value));
+    return text;
+}
+
 // Captures the line whose "UTC" stands at position, if it is whole and valid:
-// every field is checked before any of it is used, and a line that fails is
-// not captured (an earlier capture stands). So the clock is never set from a
-// line it cannot take whole, time and date alike.
+// every field is checked before any of it is used. A line that fails is not
+// captured, and neither does an earlier capture stand: the marker that comes
+// next is the failed line's. So the clock is never set from a line it cannot
+// take whole, time and date alike, nor from a leap second's 60.
 void CaptureIfValid(size_t position) {
     const std::string& buffer = State.RxBuffer;
     const int32_t mjd = Digits(Mid(buffer, position - 17, 5), 5);
     const int32_t hour = Digits(Mid(buffer, position - 7, 2), 2);
     const int32_t minute = Digits(Mid(buffer, position - 5, 2), 2);
     const int32_t second = Digits(Mid(buffer, position - 3, 2), 2);
-    if (mjd < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return;
+    if (mjd < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+        !CaptureTimeCode(mjd, hour, minute, second, position)) {
+        State.TimeLine.clear();
+    }
+}
 
-    int16_t local_hour = platform::RoundToInt16(platform::NumberValue(Mid(buffer, position - 7, 2)) - State.UtcOffset);
+}  // namespace
+
+bool CaptureTimeCode(int32_t mjd, int32_t hour, int32_t minute, int32_t second, size_t utc_position) {
+    int16_t local_hour = platform::RoundToInt16(hour - State.UtcOffset);
     // Local midnight may lie between the line's UTC hour and local time, either way.
     int16_t day_correction = 0;
     if (local_hour < 0) {
@@ -54,18 +67,24 @@ void CaptureIfValid(size_t position) {
         local_hour = static_cast<int16_t>(local_hour - kHoursPerDay);
         day_correction = 1;
     }
-    if (mjd + day_correction < kFirstSettableMjd || mjd + day_correction > kLastSettableMjd) return;
+    const std::string new_time = State.Delay == 0
+                                     ? std::to_string(local_hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second)
+                                     : TimeWithDelay(local_hour, minute, second, day_correction);
+    if (mjd + day_correction < kFirstSettableMjd || mjd + day_correction > kLastSettableMjd) return false;
 
-    State.UtcPos = platform::RoundToInt16(static_cast<double>(position));
-    State.TimeLine = buffer;
+    State.UtcPos = platform::RoundToInt16(static_cast<double>(utc_position));
+    State.TimeLine = State.RxBuffer;
+    State.LineMjd = mjd;
     State.LocalHour = local_hour;
     State.DayCorrection = day_correction;
-    State.NewTime = std::to_string(local_hour) + ":" + Mid(buffer, position - 5, 2) + ":" + Mid(buffer, position - 3, 2);
+    State.NewTime = new_time;
+    return true;
 }
 
-}  // namespace
-
 bool TimeCodeHandling() {
+    // An ACTS line ends in its own marker: recognised by its whole form, it never reaches the USNO rule.
+    if (EndsActsLine()) return ActsMarkerHandling();
+
     const size_t found = State.RxBuffer.find("UTC");
     const size_t position = found == std::string::npos ? 0 : found + 1;
     if (position >= kLeastUtcPosition) CaptureIfValid(position);
@@ -82,8 +101,7 @@ bool TimeCodeHandling() {
 }
 
 void DateSetting() {
-    const int32_t day_number = platform::RoundToInt32(
-        platform::NumberValue(Mid(State.TimeLine, static_cast<size_t>(State.UtcPos) - 17, 5)) + State.DayCorrection);
+    const int32_t day_number = State.LineMjd + State.DayCorrection;
     std::string new_date;
     calendar::Mjd2Date(day_number, new_date);
     platform::SetClockDate(new_date);

@@ -160,9 +160,18 @@ TEST_F(VirtualClock, StartsAtTheGivenTimeAndIsSetInsideTheProcess) {
     EXPECT_EQ(platform::ClockTime().substr(0, 7), "09:05:0");  // the date leaves the time alone
 }
 
+// A delay correction's fraction is set with the seconds.
+TEST_F(VirtualClock, TakesAFractionOfTheSecond) {
+    platform::SetClockTime("9:05:07.25");
+    EXPECT_GE(platform::SecondsSinceMidnight(), 9 * 3600 + 5 * 60 + 7.25);
+    EXPECT_LT(platform::SecondsSinceMidnight(), 9 * 3600 + 5 * 60 + 8);
+    EXPECT_EQ(platform::ClockDate(), "07-04-1993");
+}
+
 TEST_F(VirtualClock, RefusesBadFieldsAndDatesOutside1980To2099) {
     for (const char* time : {"24:00:00", "12:60:00", "12:00:60", "1:2", "a:00:00", "12:00:00:00", "123:00:00",
-                             "", "12:00:"}) {
+                             "", "12:00:", "12:00:00.", "12:00:00.x", "12:00:00.1234567890", "12:00:00.5.5",
+                             "12:00.5:00"}) {
         EXPECT_THROW(platform::SetClockTime(time), platform::Fault) << time;
     }
     for (const char* date : {"13-01-1993", "02-30-1993", "02-29-1993", "1-1-1979", "1-1-2100", "1-1-93",
@@ -292,6 +301,21 @@ const ZoneCase kZoneCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, SystemClockZones, ::testing::ValuesIn(kZoneCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A delay correction's fraction reaches the system clock, and stays through the date set after it: to the
+// microsecond, as seconds since 1970 in a double hold it.
+TEST(SystemClockFraction, ReachesTheSystemClock) {
+    ZoneOfTheTest zone("UTC0");
+    fake_now = {1798045501, 0};
+    handed.clear();
+    platform::posix::UseClock(std::make_unique<platform::posix::SystemClock>(RecordSetting, ReadFakeRealtime));
+    platform::SetClockTime("17:05:01.045");
+    platform::SetClockDate("12-24-2026");
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_NEAR(handed[0].tv_nsec, 45000000, 1000);
+    EXPECT_EQ(handed[1].tv_sec, 1798045501 + 86400);
+    EXPECT_NEAR(handed[1].tv_nsec, 45000000, 1000);
+}
 
 TEST(SystemClock, ARefusalIsAFaultNamingTheCall) {
     platform::posix::SystemClock refusing(RefuseSetting, ReadFakeRealtime);

@@ -82,6 +82,10 @@ const StreamCase kStreamCases[] = {
     {"MjdBeyond2099", "01-15-1993", "EST5EDT", Line(99999, "170507") + "*\r\n", nullptr, ""},
     {"TheDayBeforeTheFirstSettableDay", "01-15-1993", "EST5EDT", Line(44239, "020000") + "*\r\n", nullptr, ""},
     {"TheFirstSettableDay", "01-15-1993", "EST5EDT", Line(44239, "170000") + "*\r\n", "12:00:00.00", "01-01-1980"},
+    // The marker after a line that fails is that line's, never the line's before.
+    {"TheMarkerAfterALeapSecondIsNotTheLineBefore", "01-15-1993", "EST5EDT",
+     Line(49002, "235959") + Line(49002, "235960") + "*\r\n" + Line(49003, "000000") + "*\r\n", "19:00:00.00",
+     "01-15-1993"},
     {"ABadLineThenAGoodOne", "01-15-1993", "EST5EDT",
      Line(49002, "290000") + "*\r\n" + Line(49002, "170508") + "*\r\n", "12:05:08.00", "01-15-1993"},
 };

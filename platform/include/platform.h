@@ -91,9 +91,10 @@ std::string ClockTime();
 float SecondsSinceMidnight();
 
 // Sets the clock's time of day from "H:MM:SS" (one or two digits each); the
-// hundredths become 0. Sets the date from "M-D-YYYY" (one or two digits for
-// month and day, a year 1980 to 2099), keeping the time of day. A bad field
-// or a refusal of the system is a fault.
+// hundredths become 0, unless the seconds carry a fraction of up to nine
+// digits ("H:MM:SS.ffffff"), which is set with them. Sets the date from
+// "M-D-YYYY" (one or two digits for month and day, a year 1980 to 2099),
+// keeping the time of day. A bad field or a refusal of the system is a fault.
 void SetClockTime(const std::string& time);
 void SetClockDate(const std::string& date);
 

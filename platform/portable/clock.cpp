@@ -14,6 +14,7 @@ namespace {
 
 constexpr int64_t kFirstSettableYear = 1980;
 constexpr int64_t kLastSettableYear = 2099;
+constexpr size_t kMostFractionDigits = 9;  // nanoseconds, what the system clock takes
 
 struct Instant {
     int64_t days;     // since 01-01-1970, local
@@ -81,10 +82,22 @@ float SecondsSinceMidnight() {
 }
 
 void SetClockTime(const std::string& time) {
-    const std::vector<int> f = Fields(time, ':', 2, "time");
+    // A delay correction gives the seconds a fraction: "H:MM:SS.ffffff".
+    const size_t point = time.find('.');
+    double fraction = 0;
+    if (point != std::string::npos) {
+        const std::string digits = time.substr(point + 1);
+        if (digits.empty() || digits.size() > kMostFractionDigits ||
+            digits.find_first_not_of("0123456789") != std::string::npos) {
+            Refuse("time", time);
+        }
+        fraction = std::stod("0." + digits);
+    }
+    const std::vector<int> f = Fields(time.substr(0, point), ':', 2, "time");
     if (f.size() != 3 || f[0] > 23 || f[1] > 59 || f[2] > 59) Refuse("time", time);
     const Instant now = Split(backend::Clock().SettingNow());
-    backend::Clock().SetLocalNow(static_cast<double>(now.days) * civil::kSecondsPerDay + f[0] * 3600 + f[1] * 60 + f[2]);
+    backend::Clock().SetLocalNow(static_cast<double>(now.days) * civil::kSecondsPerDay + f[0] * 3600 + f[1] * 60 +
+                                 f[2] + fraction);
     backend::Trace("set time " + time);
 }
 

@@ -1,0 +1,106 @@
+// NIST's Automated Computer Time Service (ACTS): its lines
+// "JJJJJ YR-MO-DA HH:MM:SS TT L DUT1 msADV UTC(NIST) OTM", each checked
+// whole, and its loop-back: every on-time marker is echoed, so that the
+// service measures the line and advances its marker by the one-way delay,
+// sending '#' for '*' from then on.
+#include <chrono>
+#include <string_view>
+
+#include "platform.h"
+#include "run_state.h"
+#include "time_code.h"
+
+namespace sequence {
+namespace {
+
+// The form of a line up to and including its on-time marker, column by
+// column: d a digit, s the sign of DUT1, m the marker; everything else stands
+// as it is.
+constexpr std::string_view kForm = "ddddd dd-dd-dd dd:dd:dd dd d s.d ddd.d UTC(NIST) m";
+static_assert(kForm.size() == 50, "the marker stands in column 50");
+constexpr size_t kUtcColumn = 40;
+// A service that has not sent '#' after this many '*' does not hear the
+// echoes (a modem or line without loop-back): the clock then takes a '*'.
+constexpr int kStarsWithoutLoopBack = 10;
+// MJD 40587 is 01-01-1970, the first day of std::chrono's system clock.
+constexpr int32_t kMjdOfUnixEpoch = 40587;
+
+// The value of the digits in columns first to first + width - 1 (from 1); the form has checked them.
+int32_t Field(const std::string& line, size_t first, size_t width) {
+    int32_t value = 0;
+    for (size_t i = first - 1; i < first - 1 + width; ++i) value = value * 10 + (line[i] - '0');
+    return value;
+}
+
+bool HasForm(std::string_view line) {
+    if (line.size() != kForm.size()) return false;
+    for (size_t i = 0; i < kForm.size(); ++i) {
+        const char c = line[i];
+        switch (kForm[i]) {
+            case 'd':
+                if (c < '0' || c > '9') return false;
+                break;
+            case 's':
+                if (c != '+' && c != '-') return false;
+                break;
+            case 'm':
+                if (c != '*' && c != '#') return false;
+                break;
+            default:
+                if (c != kForm[i]) return false;
+        }
+    }
+    return true;
+}
+
+// Checks every field of a line of the form and captures it; false when one
+// fails. A two-digit year takes its century from the MJD, which must be the
+// day of YR-MO-DA. A second 60, a leap second, is refused like any other
+// value the clock cannot take: the next line sets the clock.
+bool CaptureIfValid(const std::string& line, size_t utc_position) {
+    using namespace std::chrono;
+    const int32_t mjd = Field(line, 1, 5);
+    const year_month_day day{sys_days{days{mjd - kMjdOfUnixEpoch}}};
+    const bool date_matches = static_cast<int>(day.year()) % 100 == Field(line, 7, 2) &&
+                              static_cast<unsigned>(day.month()) == static_cast<unsigned>(Field(line, 10, 2)) &&
+                              static_cast<unsigned>(day.day()) == static_cast<unsigned>(Field(line, 13, 2));
+    const int32_t hour = Field(line, 16, 2), minute = Field(line, 19, 2), second = Field(line, 22, 2);
+    const int32_t leap = Field(line, 28, 1);
+    if (!date_matches || hour > 23 || minute > 59 || second > 59 || leap > 2) return false;
+    if (!CaptureTimeCode(mjd, hour, minute, second, utc_position)) return false;
+    State.LeapIndicator = static_cast<int16_t>(leap);
+    return true;
+}
+
+}  // namespace
+
+bool EndsActsLine() {
+    const std::string& buffer = State.RxBuffer;
+    if (State.LastReceived != '*' && State.LastReceived != '#') return false;
+    return buffer.size() >= kForm.size() && HasForm(std::string_view(buffer).substr(buffer.size() - kForm.size()));
+}
+
+bool ActsMarkerHandling() {
+    const char marker = State.LastReceived;
+    if (marker == '*') ++State.StarMarkers;
+    // A marker that waited in the port is not on time, and neither would its echo be: the service would
+    // measure the wait as line delay.
+    if (State.Backlog > kFreshBacklog) {
+        State.TimeLine.clear();
+        return false;
+    }
+    const bool takes = marker == '#' || State.StarMarkers > kStarsWithoutLoopBack;
+    // As it arrives: the service measures the line from the echo.
+    if (!takes) platform::SerialWrite(std::string(1, marker));
+    const size_t line_start = State.RxBuffer.size() - kForm.size();
+    if (CaptureIfValid(State.RxBuffer.substr(line_start), line_start + kUtcColumn) && takes) {
+        platform::SetClockTime(State.NewTime);
+        return true;
+    }
+    if (takes) platform::SerialWrite(std::string(1, marker));
+    // The line is spent: a later marker needs a line of its own.
+    State.TimeLine.clear();
+    return false;
+}
+
+}  // namespace sequence

@@ -1,0 +1,264 @@
+// The real program against the emulator speaking ACTS, and both services
+// across a leap second: the clock gets the second of the marker it acted on,
+// '#' once the loop-back has measured the line, '*' when nothing loops back,
+// never a second 60; a corrupted line is dropped; VEREVO_DIAL reaches the modem.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <regex>
+#include <thread>
+
+#include "process.h"
+#include "rig.h"
+
+namespace {
+
+using testing_support::Process;
+using testing_support::Rig;
+
+struct Marker {
+    double at;          // monotonic, when the emulator wrote it
+    std::string label;  // hhmmss, 60 for an inserted second
+    char kind;          // '*' or '#'
+    std::string date;   // MM-DD-YYYY, UTC
+};
+
+std::vector<Marker> Markers(const std::string& log) {
+    std::vector<Marker> markers;
+    const std::regex marker("(\\d+\\.\\d+) marker \\d{5} \\d{3} (\\d{6}) UTC ([*#]) utc (\\d{4})-(\\d\\d)-(\\d\\d)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), marker); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        markers.push_back({std::stod(m[1].str()), m[2].str(), m[3].str()[0], m[5].str() + "-" + m[6].str() + "-" + m[4].str()});
+    }
+    return markers;
+}
+
+// One call's outcome: the second the program set (hhmmss, in UTC with TZ=UTC0 in December), the date it
+// reported, and the markers, with the one it acted on: the last written before it set the clock.
+struct Call {
+    std::string set;
+    std::string date;
+    std::vector<Marker> markers;
+    int acted = -1;
+};
+
+Call Outcome(const Rig& rig, const std::string& output) {
+    Call call;
+    call.markers = Markers(rig.ModemLog());
+    std::smatch set;
+    const std::string trace = rig.Trace();
+    if (!std::regex_search(trace, set, std::regex("(\\d+\\.\\d+) set time (\\d+):(\\d\\d):(\\d\\d)"))) return call;
+    call.set = (set[2].length() == 1 ? "0" : "") + set[2].str() + set[3].str() + set[4].str();
+    std::smatch date;
+    if (std::regex_search(output, date, std::regex("The current date is: (\\S+)"))) call.date = date[1].str();
+    const double at = std::stod(set[1].str());
+    for (size_t i = 0; i < call.markers.size() && call.markers[i].at <= at; ++i) call.acted = static_cast<int>(i);
+    return call;
+}
+
+std::map<std::string, std::string> Environment(const Rig& rig) { return rig.Environment("UTC0", "12-20-2026 09:00:00"); }
+
+// The clock got the acted marker's second and date, which was the kind expected.
+void ExpectRight(const Call& call, char kind, const std::string& output) {
+    ASSERT_GE(call.acted, 0) << output;
+    const Marker& acted = call.markers[static_cast<size_t>(call.acted)];
+    EXPECT_EQ(call.set, acted.label) << output;
+    EXPECT_EQ(call.date, acted.date) << output;
+    EXPECT_EQ(acted.kind, kind);
+    EXPECT_NE(call.set.substr(4), "60");
+}
+
+struct ActsCase {
+    const char* name;
+    std::vector<std::string> modem;
+    char kind;  // the marker the clock is set at
+};
+
+class ActsCalls : public ::testing::TestWithParam<ActsCase> {};
+
+TEST_P(ActsCalls, SetTheClockAtTheRightMarker) {
+    const ActsCase& c = GetParam();
+    Rig rig;
+    std::vector<std::string> modem{"--service", "acts", "--utc", "2026-12-23 17:05:00"};
+    modem.insert(modem.end(), c.modem.begin(), c.modem.end());
+    ASSERT_TRUE(rig.StartModem(modem));
+    Process run({VEREVO_BINARY}, Environment(rig));
+    ASSERT_EQ(run.Wait(60), 0) << run.Output();
+    const Call call = Outcome(rig, run.Output());
+    ExpectRight(call, c.kind, run.Output());
+    // '#' came because the echoes did.
+    const std::string log = rig.ModemLog();
+    if (c.kind == '#') {
+        EXPECT_NE(log.find("loop-back: round trip"), std::string::npos) << log;
+    }
+}
+
+const ActsCase kActsCases[] = {
+    {"LoopBack", {}, '#'},
+    {"LoopBackOverASlowLine", {"--line-delay", "30"}, '#'},
+    {"NoiseBetweenTheLines", {"--scenario", "noise"}, '#'},
+    {"NoLoopBack", {"--no-loopback"}, '*'},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ActsCalls, ::testing::ValuesIn(kActsCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+struct LeapCase {
+    const char* name;
+    const char* service;
+    const char* leap;
+    char kind;
+    std::vector<int> starts;  // seconds after 23:59:00 on 31 December 2026 at which the service starts
+};
+
+class LeapSeconds : public ::testing::TestWithParam<LeapCase> {};
+
+// Calls that start a second apart, side by side, so that in one of them the
+// leap falls just where the clock would be set, however long the start takes.
+TEST_P(LeapSeconds, TheClockEndsRightAndNeverAtSixty) {
+    const LeapCase& c = GetParam();
+    std::vector<std::unique_ptr<Rig>> rigs;
+    std::vector<std::unique_ptr<Process>> runs;
+    for (int start : c.starts) {
+        rigs.push_back(std::make_unique<Rig>());
+        const std::string utc = "2026-12-31 23:59:" + std::to_string(start);
+        ASSERT_TRUE(rigs.back()->StartModem({"--service", c.service, "--leap", c.leap, "--utc", utc, "--connect-delay", "0.8"}));
+        runs.push_back(std::make_unique<Process>(std::vector<std::string>{VEREVO_BINARY}, Environment(*rigs.back())));
+    }
+    // An inserted second: a call met 23:59:60 where it would have set the clock, and went on to the next
+    // marker. A deleted one: a call set 00:00:00, the second after the one left out.
+    bool across = false;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE("start 23:59:" + std::to_string(c.starts[i]));
+        ASSERT_EQ(runs[i]->Wait(60), 0) << runs[i]->Output();
+        const Call call = Outcome(*rigs[i], runs[i]->Output());
+        ExpectRight(call, c.kind, runs[i]->Output());
+        if (std::string(c.leap) == "delete") {
+            across = across || call.set == "000000";
+        } else if (call.acted >= 1) {
+            const Marker& before = call.markers[static_cast<size_t>(call.acted) - 1];
+            across = across || (before.label == "235960" && before.kind == c.kind);
+        }
+    }
+    EXPECT_TRUE(across) << "no call met the leap where it would have set the clock";
+}
+
+const LeapCase kLeapCases[] = {
+    {"UsnoInserted", "usno", "insert", '*', {56, 57, 58}},
+    {"UsnoDeleted", "usno", "delete", '*', {56, 57, 58}},
+    {"ActsInserted", "acts", "insert", '#', {50, 51, 52, 53, 54}},
+    {"ActsDeleted", "acts", "delete", '#', {50, 51, 52, 53, 54}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, LeapSeconds, ::testing::ValuesIn(kLeapCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A line between the program and the emulator that corrupts the MJD of the
+// first '#' line, holding each line back until its marker so that the marker
+// itself arrives on time.
+class CorruptingLine {
+public:
+    explicit CorruptingLine(const std::string& modem_link) {
+        modem_ = open(modem_link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        char name[128];
+        if (modem_ < 0 || openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
+        port_ = name;
+        for (int fd : {modem_, slave_}) {
+            termios raw{};
+            tcgetattr(fd, &raw);
+            cfmakeraw(&raw);
+            tcsetattr(fd, TCSANOW, &raw);
+        }
+        relay_ = std::thread([this] { Relay(); });
+    }
+    ~CorruptingLine() {
+        stop_ = true;
+        if (relay_.joinable()) relay_.join();
+        for (int fd : {modem_, master_, slave_}) {
+            if (fd >= 0) close(fd);
+        }
+    }
+    const std::string& Port() const { return port_; }
+
+private:
+    void Relay() {
+        std::string line;
+        bool corrupted = false;
+        while (!stop_) {
+            pollfd fds[2] = {{modem_, POLLIN, 0}, {master_, POLLIN, 0}};
+            if (poll(fds, 2, 20) <= 0) continue;
+            char buffer[256];
+            if ((fds[1].revents & POLLIN) != 0) {
+                const ssize_t n = read(master_, buffer, sizeof buffer);
+                if (n > 0) [[maybe_unused]] ssize_t w = write(modem_, buffer, static_cast<size_t>(n));
+            }
+            if ((fds[0].revents & POLLIN) == 0) continue;
+            const ssize_t n = read(modem_, buffer, sizeof buffer);
+            for (ssize_t i = 0; i < n; ++i) {
+                line += buffer[i];
+                const bool marker = buffer[i] == '#' || buffer[i] == '*';
+                if (buffer[i] == '#' && !corrupted && line.size() >= 50) {
+                    char& digit = line[line.size() - 50 + 4];  // the MJD's last digit: no longer the date's day
+                    digit = digit == '9' ? '0' : static_cast<char>(digit + 1);
+                    corrupted = true;
+                }
+                if (marker || buffer[i] == '\n' || line.size() > 60) {
+                    [[maybe_unused]] ssize_t w = write(master_, line.data(), line.size());
+                    line.clear();
+                }
+            }
+        }
+    }
+
+    int modem_ = -1, master_ = -1, slave_ = -1;
+    std::string port_;
+    std::atomic<bool> stop_{false};
+    std::thread relay_;
+};
+
+TEST(ActsLine, ACorruptedLineIsDroppedAndTheNextSetsTheClock) {
+    Rig rig;
+    ASSERT_TRUE(rig.StartModem({"--service", "acts", "--utc", "2026-12-23 17:05:00"}));
+    CorruptingLine line(rig.Link());
+    ASSERT_FALSE(line.Port().empty());
+    auto env = Environment(rig);
+    env["VEREVO_COM1"] = line.Port();
+    Process run({VEREVO_BINARY}, env);
+    ASSERT_EQ(run.Wait(60), 0) << run.Output();
+    const Call call = Outcome(rig, run.Output());
+    ExpectRight(call, '#', run.Output());
+    ASSERT_GE(call.acted, 1);
+    EXPECT_EQ(call.markers[static_cast<size_t>(call.acted) - 1].kind, '#') << "the first '#' was not the one dropped";
+}
+
+TEST(DialString, ReachesTheModemOrIsRefusedBeforeThePortIsOpened) {
+    {
+        Rig rig;
+        ASSERT_TRUE(rig.StartModem({"--service", "acts"}));
+        auto env = Environment(rig);
+        env["VEREVO_DIAL"] = "1-303-494-4774";
+        Process run({VEREVO_BINARY}, env);
+        ASSERT_EQ(run.Wait(60), 0) << run.Output();
+        EXPECT_NE(rig.ModemLog().find("< ATDT1-303-494-4774\\r"), std::string::npos) << rig.ModemLog();
+        EXPECT_NE(run.Output().find("\nDialing 1-303-494-4774, please wait...\n"), std::string::npos) << run.Output();
+        EXPECT_NE(run.Output().find("The current time is: "), std::string::npos) << run.Output();
+    }
+    Rig rig;
+    ASSERT_TRUE(rig.StartModem());
+    auto env = Environment(rig);
+    env["VEREVO_DIAL"] = "1-303-494-4774\rATH";
+    Process run({VEREVO_BINARY}, env);
+    ASSERT_EQ(run.Wait(30), 0) << run.Output();
+    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << run.Output();
+    EXPECT_EQ(rig.ModemLog().find("ATDT"), std::string::npos);
+    EXPECT_NE(rig.Trace().find("VEREVO_DIAL: character 15 (code 13)"), std::string::npos) << rig.Trace();
+}
+
+}  // namespace
