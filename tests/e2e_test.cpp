@@ -22,7 +22,10 @@
 namespace {
 
 using testing_support::Input;
+using testing_support::LessHours;
 using testing_support::Process;
+using testing_support::ReportedDate;
+using testing_support::ReportedTime;
 
 const std::string kBanner = testing_support::kBanner;
 
@@ -42,26 +45,6 @@ protected:
     testing_support::Rig rig_;
     const std::string& dir_ = rig_.Directory();
 };
-
-std::string ReportedTime(const std::string& output) {
-    std::smatch match;
-    return std::regex_search(output, match, std::regex("The current time is: (\\d\\d):(\\d\\d):(\\d\\d)"))
-               ? match[1].str() + match[2].str() + match[3].str()
-               : "";
-}
-
-std::string ReportedDate(const std::string& output) {
-    std::smatch match;
-    return std::regex_search(output, match, std::regex("The current date is: (\\S+)")) ? match[1].str() : "";
-}
-
-// hhmmss less hours, within a day.
-std::string LessHours(const std::string& hhmmss, int hours) {
-    const int hour = (std::stoi(hhmmss.substr(0, 2)) - hours + 48) % 24;
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", hour);
-    return text + hhmmss.substr(2);
-}
 
 // The banner is built from codes at run time: the executable holds no stretch of its line.
 TEST(Executable, HoldsNoStretchOfTheBannerLine) {
@@ -149,7 +132,7 @@ TEST_F(EndToEnd, AWholeCallSetsTheClockToTheServiceTimeInTwoZones) {
 TEST_F(EndToEnd, FailureResultsArePrintedAndTheCallHungUp) {
     const std::pair<const char*, const char*> cases[] = {
         {"busy", "BUSY"}, {"no-dial-tone", "NO DIALTONE"}, {"no-dial-tone-spaced", "NO DIAL TONE"},
-        {"no-carrier", "NO CARRIER"}, {"drop", "NO CARRIER"},
+        {"no-carrier", "NO CARRIER"},
     };
     for (const auto& [scenario, text] : cases) {
         SCOPED_TRACE(scenario);
@@ -187,27 +170,6 @@ TEST(HangUp, ReachesTheModemInEveryCall) {
         ASSERT_NE(escape, std::string::npos) << log;
         EXPECT_NE(log.find("< ATH\\r", escape), std::string::npos) << log;
     }
-}
-
-TEST_F(EndToEnd, NoiseBetweenTheLinesStillSetsTheRightTime) {
-    StartModem({"--scenario", "noise", "--utc", "2026-12-23 17:05:00"});
-    Process run({VEREVO_BINARY}, Environment());
-    ASSERT_EQ(run.Wait(30), 0);
-    EXPECT_EQ(ReportedTime(run.Output()), LessHours(FirstMarker(), 5)) << run.Output();
-}
-
-TEST_F(EndToEnd, EscapeFromTheTerminalCancelsTheCall) {
-    StartModem({"--connect-delay", "20"});
-    Process run({VEREVO_BINARY}, Environment(), Input::kTerminal);
-    ASSERT_TRUE(run.WaitForOutput("Press Escape to Cancel\n", 15));
-    run.Type("\x1b[A");  // a cursor key is not Escape
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(run.Output().find("Call cancelled"), std::string::npos);
-    run.Type("\x1b");
-    ASSERT_EQ(run.Wait(15), 0);
-    EXPECT_NE(run.Output().find("Press Escape to Cancel\nCall cancelled\n\nCall duration: "), std::string::npos)
-        << run.Output();
-    EXPECT_TRUE(run.TerminalIsCooked());
 }
 
 TEST_F(EndToEnd, CtrlCAtTheTerminalIsBreakAndRestoresTheTerminal) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <thread>
 
@@ -19,8 +20,13 @@ using testing_support::Input;
 using testing_support::Process;
 using testing_support::Rig;
 
-// kSignal sends the case's signal to the program; kQuitKey types Ctrl+\.
-enum class Action { kNone, kCtrlC, kQuitKey, kSignal, kKillModem };
+// kSignal sends the case's signal to the program; kQuitKey types Ctrl+\\; kCursorKey types the
+// sequence of a cursor key, which begins with an Escape byte and is no Escape.
+enum class Action { kNone, kCtrlC, kQuitKey, kSignal, kKillModem, kEscape, kCursorKey };
+
+// What a row checks besides the end: the modem saw the hang-up ("+++", then "ATH"), or the clock got the
+// second of the first marker the emulator sent (in local time, five hours behind).
+enum class Also { kNothing, kHungUp, kMarkersTime };
 
 struct FaultCase {
     const char* name;
@@ -31,8 +37,15 @@ struct FaultCase {
     int status;
     const char* ending;              // a pattern that the output ends with
     bool clock_set;                  // time and date both set, or neither
+    Also also = Also::kNothing;
     int signal = SIGTERM;            // with Action::kSignal
 };
+
+// The actions that end the run at once, without a hang-up.
+bool EndsAtOnce(Action action) {
+    return action == Action::kCtrlC || action == Action::kQuitKey || action == Action::kSignal ||
+           action == Action::kKillModem;
+}
 
 int Count(const std::string& text, const std::string& what) {
     int count = 0;
@@ -73,18 +86,37 @@ TEST_P(Faults, EndCleanly) {
             rig.Modem().Signal(SIGKILL);
             rig.Modem().Wait(5);
             break;
+        case Action::kEscape: run.Type("\x1b"); break;
+        case Action::kCursorKey: run.Type("\x1b[A"); break;
     }
     ASSERT_EQ(run.Wait(30), c.status) << run.Output();
-    if (c.action != Action::kNone) {
+    if (EndsAtOnce(c.action)) {
         EXPECT_LT(wire::MonotonicSeconds() - acted, testing_support::Scaled(1.0)) << "the run did not end promptly";
     }
     EXPECT_TRUE(std::regex_search(run.Output(), std::regex(std::string(c.ending) + "$"))) << run.Output();
     ExpectCleanEnd(rig, run, c.clock_set, c.action != Action::kKillModem);
+    const std::string log = rig.ModemLog();
+    switch (c.also) {
+        case Also::kNothing: break;
+        case Also::kHungUp:
+            EXPECT_NE(log.find("< ATH\\r", log.find("< +++")), std::string::npos) << log;
+            break;
+        case Also::kMarkersTime:
+            EXPECT_EQ(testing_support::ReportedTime(run.Output()), testing_support::LessHours(rig.FirstMarker(), 5))
+                << run.Output() << log;
+            break;
+    }
 }
 
 const FaultCase kFaultCases[] = {
     {"CarrierLostMidCall", {"--scenario", "drop"}, nullptr, nullptr, Action::kNone, 0,
-     "\nNO CARRIER\r\n+Call duration: [0-9.]+ seconds\\.\n", false},
+     "\nNO CARRIER\r\n+Call duration: [0-9.]+ seconds\\.\n", false, Also::kHungUp},
+    {"EscapeCancelsTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kEscape, 0,
+     "Press Escape to Cancel\nCall cancelled\n\nCall duration: [0-9.]+ seconds\\.\n", false, Also::kHungUp},
+    // Shown to be no Escape by the call that goes on to set the clock.
+    {"ACursorKeyIsNoEscape", {"--utc", "2026-12-23 17:05:00"}, nullptr, "Press Escape to Cancel\n",
+     Action::kCursorKey, 0, "The OLD date was: 12-23-2026\n\nCall duration: [0-9.]+ seconds\\.\n", true,
+     Also::kMarkersTime},
     {"EmulatorGoneMidCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kKillModem, 0,
      "Press Escape to Cancel\nSomething went wrong!\n", false},
     {"CtrlCInTheInitWait", {"--scenario", "silent"}, nullptr, "ATE1V1X4   ", Action::kCtrlC, 0,
@@ -98,19 +130,19 @@ const FaultCase kFaultCases[] = {
      "Press Escape to Cancel\n", false},
     // Ctrl+\ and the user signals end the run as SIGTERM does, with their own status.
     {"QuitDuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kSignal, 128 + SIGQUIT,
-     "Press Escape to Cancel\n", false, SIGQUIT},
+     "Press Escape to Cancel\n", false, Also::kNothing, SIGQUIT},
     {"QuitKeyDuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kQuitKey,
      128 + SIGQUIT, "Press Escape to Cancel\n", false},
     {"User1DuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kSignal,
-     128 + SIGUSR1, "Press Escape to Cancel\n", false, SIGUSR1},
+     128 + SIGUSR1, "Press Escape to Cancel\n", false, Also::kNothing, SIGUSR1},
     {"User2DuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kSignal,
-     128 + SIGUSR2, "Press Escape to Cancel\n", false, SIGUSR2},
+     128 + SIGUSR2, "Press Escape to Cancel\n", false, Also::kNothing, SIGUSR2},
     {"User1DuringAPause", {}, "COM1\r\nMI ATZ~|\r\nTL 20000\r\n", "... ATZ", Action::kSignal, 128 + SIGUSR1,
-     "\\.\\.\\. ATZ", false, SIGUSR1},
+     "\\.\\.\\. ATZ", false, Also::kNothing, SIGUSR1},
     {"QuitAfterTheClockIsSet", {}, nullptr, "The OLD date was", Action::kSignal, 128 + SIGQUIT,
-     "The OLD date was: 12-23-2026\n", true, SIGQUIT},
-    {"NoiseBetweenTheLines", {"--scenario", "noise"}, nullptr, nullptr, Action::kNone, 0,
-     "The OLD date was: 12-23-2026\n\nCall duration: [0-9.]+ seconds\\.\n", true},
+     "The OLD date was: 12-23-2026\n", true, Also::kNothing, SIGQUIT},
+    {"NoiseBetweenTheLines", {"--scenario", "noise", "--utc", "2026-12-23 17:05:00"}, nullptr, nullptr, Action::kNone, 0,
+     "The OLD date was: 12-23-2026\n\nCall duration: [0-9.]+ seconds\\.\n", true, Also::kMarkersTime},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Faults, ::testing::ValuesIn(kFaultCases),

@@ -29,7 +29,9 @@
 namespace {
 
 using testing_support::Input;
+using testing_support::LessHours;
 using testing_support::Process;
+using testing_support::ReportedTime;
 using testing_support::Rig;
 using testing_support::ScriptedModem;
 
@@ -82,21 +84,6 @@ std::string Received(const std::string& trace) {
     return received;
 }
 
-// The reported time as hhmmss, and the emulator's first marker second less five hours (EST).
-std::string ReportedTime(const std::string& output) {
-    std::smatch match;
-    return std::regex_search(output, match, std::regex("The current time is: (\\d\\d):(\\d\\d):(\\d\\d)"))
-               ? match[1].str() + match[2].str() + match[3].str()
-               : "";
-}
-
-std::string InEst(const std::string& utc_hhmmss) {
-    if (utc_hhmmss.size() != 6) return "";
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", (std::stoi(utc_hhmmss.substr(0, 2)) + 19) % 24);
-    return text + utc_hhmmss.substr(2);
-}
-
 // ---- a stop of seconds while the service goes on
 
 // Stopped after CONNECT, before any marker (the line delay holds the
@@ -133,7 +120,7 @@ TEST_P(Pause, TheClockTakesAMarkerSentAfterTheResume) {
     ASSERT_NE(used, nullptr) << rig.ModemLog();
     EXPECT_GT(used->at, resumed) << "a marker that waited in the port set the clock";
     EXPECT_LT(set[0].at - used->at, 0.5);
-    const std::string expected = InEst(used->value);
+    const std::string expected = LessHours(used->value, 5);
     EXPECT_EQ(set[0].value, expected.substr(0, 2) + ":" + expected.substr(2, 2) + ":" + expected.substr(4));
     EXPECT_EQ(ReportedTime(run.Output()), expected) << run.Output();
 }
@@ -230,7 +217,7 @@ TEST_P(TraceNotWritable, IsAWarningAndTheCallGoesOn) {
     EXPECT_TRUE(std::regex_search(run.Output(), warning)) << run.Output();
     EXPECT_EQ(Count(run.Output(), "VEREVO_TRACE"), 1) << run.Output();
     ASSERT_EQ(rig.Modem().Wait(10), 0);
-    EXPECT_EQ(ReportedTime(run.Output()), InEst(rig.FirstMarker())) << run.Output();
+    EXPECT_EQ(ReportedTime(run.Output()), LessHours(rig.FirstMarker(), 5)) << run.Output();
 }
 
 const TraceCase kTraceCases[] = {
@@ -259,7 +246,7 @@ TEST(EndlessInput, TheCallStillSetsTheClock) {
     Process run({VEREVO_BINARY}, rig.Environment(), Input::kEndless);
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
     ASSERT_EQ(rig.Modem().Wait(10), 0);
-    EXPECT_EQ(ReportedTime(run.Output()), InEst(rig.FirstMarker())) << run.Output();
+    EXPECT_EQ(ReportedTime(run.Output()), LessHours(rig.FirstMarker(), 5)) << run.Output();
     EXPECT_LT(run.PeakKilobytes(), 256 * 1024);
 }
 

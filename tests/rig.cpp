@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,26 @@
 #include <thread>
 
 namespace testing_support {
+
+std::string ReportedTime(const std::string& output) {
+    std::smatch match;
+    return std::regex_search(output, match, std::regex("The current time is: (\\d\\d):(\\d\\d):(\\d\\d)"))
+               ? match[1].str() + match[2].str() + match[3].str()
+               : "";
+}
+
+std::string ReportedDate(const std::string& output) {
+    std::smatch match;
+    return std::regex_search(output, match, std::regex("The current date is: (\\S+)")) ? match[1].str() : "";
+}
+
+std::string LessHours(const std::string& hhmmss, int hours) {
+    if (hhmmss.size() != 6) return "";
+    const int hour = (std::stoi(hhmmss.substr(0, 2)) - hours + 48) % 24;
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", hour);
+    return text + hhmmss.substr(2);
+}
 
 Rig::Rig() {
     char pattern[] = "/tmp/verevo-e2e-XXXXXX";

@@ -12,6 +12,13 @@
 
 namespace testing_support {
 
+// The report's new time as "hhmmss", and its new date as printed; empty when there is no report.
+std::string ReportedTime(const std::string& output);
+std::string ReportedDate(const std::string& output);
+
+// "hhmmss" less hours, within a day.
+std::string LessHours(const std::string& hhmmss, int hours);
+
 class Rig {
 public:
     Rig();
