@@ -77,7 +77,8 @@ bool OneCall(const std::string& work, const std::vector<std::string>& modem_opti
     }
     const double started = wire::MonotonicSeconds();
     Process program({VEREVO_BINARY}, {{"VEREVO_CLOCK", "virtual"}, {"TZ", "GMT0"}, {"KXPATH", work},
-                                      {"VEREVO_COM1", work + "/modem"}, {"VEREVO_TRACE", work + "/trace.log"}});
+                                      {"VEREVO_COM1", work + "/modem"}, {"VEREVO_TRACE", work + "/trace.log"},
+                                      {"VEREVO_LOCK_DIR", work}});
     const int status = program.Wait(90);
     const double wall = wire::MonotonicSeconds() - started;
     modem.Wait(10);
