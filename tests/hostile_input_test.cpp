@@ -119,7 +119,7 @@ TEST_P(Pause, TheClockTakesAMarkerSentAfterTheResume) {
     }
     ASSERT_NE(used, nullptr) << rig.ModemLog();
     EXPECT_GT(used->at, resumed) << "a marker that waited in the port set the clock";
-    EXPECT_LT(set[0].at - used->at, 0.5);
+    EXPECT_LT(set[0].at - used->at, testing_support::Scaled(0.5));
     const std::string expected = LessHours(used->value, 5);
     EXPECT_EQ(set[0].value, expected.substr(0, 2) + ":" + expected.substr(2, 2) + ":" + expected.substr(4));
     EXPECT_EQ(ReportedTime(run.Output()), expected) << run.Output();
@@ -258,7 +258,7 @@ TEST(EndlessInput, SigtermEndsTheRunAtOnce) {
     const double signalled = wire::MonotonicSeconds();
     run.Signal(SIGTERM);
     ASSERT_EQ(run.Wait(20), 143) << run.Output();
-    EXPECT_LT(wire::MonotonicSeconds() - signalled, 5.0);
+    EXPECT_LT(wire::MonotonicSeconds() - signalled, testing_support::Scaled(5.0));
     EXPECT_TRUE(run.Output().ends_with("Press Escape to Cancel\n")) << run.Output();
     EXPECT_TRUE(rig.PortIsFree());
 }
