@@ -36,12 +36,8 @@ Chronyd::Chronyd(const std::string& refclock, long clock_shift_seconds) {
                                          << "cmdport 0\n"
                                          << "bindcmdaddress " << dir_ << "/chronyd.sock\n"
                                          << "pidfile " << dir_ << "/chronyd.pid\n";
-    std::map<std::string, std::string> environment;
-    if (clock_shift_seconds != 0) {
-        environment["LD_PRELOAD"] = kFaketime;
-        environment["FAKETIME"] = "+" + std::to_string(clock_shift_seconds) + "s";
-        environment["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
-    }
+    const auto environment = clock_shift_seconds != 0 ? ShiftedClock(clock_shift_seconds)
+                                                      : std::map<std::string, std::string>{};
     // Without CAP_SYS_TIME even a mistake cannot move the clock; -x keeps chronyd from trying.
     daemon_ = std::make_unique<Process>(
         std::vector<std::string>{"/usr/bin/setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time", "--",
@@ -103,6 +99,14 @@ ShmCleanup::ShmCleanup(int unit)
 ShmCleanup::~ShmCleanup() {
     const int id = existed_ ? -1 : shmget(key_, 0, 0);
     if (id >= 0) shmctl(id, IPC_RMID, nullptr);
+}
+
+std::map<std::string, std::string> ShiftedClock(long seconds) {
+    // A sanitized program checks that its runtime comes first; the preloaded library comes before it.
+    return {{"LD_PRELOAD", kFaketime},
+            {"FAKETIME", "+" + std::to_string(seconds) + "s"},
+            {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+            {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
 }
 
 timespec RealtimePlus(long seconds) {

@@ -59,6 +59,10 @@ private:
     bool existed_;
 };
 
+// The environment that makes a program's CLOCK_REALTIME run seconds ahead of
+// the real one (libfaketime), its monotonic clock left alone.
+std::map<std::string, std::string> ShiftedClock(long seconds);
+
 // The system clock now (CLOCK_REALTIME), plus whole seconds.
 timespec RealtimePlus(long seconds);
 

@@ -1,14 +1,17 @@
 // Whole calls of the real program against the emulator, feeding a real
 // chronyd that each test starts for itself: chronyc must show the reference
 // clock with as many samples as the call handed and the offset of the
-// emulator's UTC from the system clock. The program runs without
-// CAP_SYS_TIME: feeding a daemon never needs it.
+// emulator's UTC from the system clock, and an ACTS call's leap announcement
+// in chronyd's leap status. The program runs without CAP_SYS_TIME: feeding a
+// daemon never needs it.
 #include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -23,6 +26,7 @@ namespace {
 using testing_support::Chronyd;
 using testing_support::Process;
 using testing_support::Rig;
+using testing_support::Scaled;
 using testing_support::ShmCleanup;
 
 // USNO's marker begins at its second and arrives when its last bit has crossed the line: one character
@@ -66,10 +70,13 @@ std::string WithDirectory(std::string text, const std::string& dir) {
     return at == std::string::npos ? text : text.replace(at, 5, dir);
 }
 
-// The program, without the capability to set the clock, with --fail-exit as the service runs it.
-Process RunFeeding(const Rig& rig, const std::string& clock, const std::string& samples) {
+// The program, without the capability to set the clock, with --fail-exit as the service runs it; extra
+// goes into its environment.
+Process RunFeeding(const Rig& rig, const std::string& clock, const std::string& samples,
+                   const std::map<std::string, std::string>& extra = {}) {
     auto env = rig.Environment();
     env.erase("VEREVO_CLOCK_START");
+    env.insert(extra.begin(), extra.end());
     env["VEREVO_CLOCK"] = clock;
     if (!samples.empty()) env["VEREVO_SAMPLES"] = samples;
     return Process({"/usr/bin/setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time", "--", VEREVO_BINARY,
@@ -107,7 +114,9 @@ struct Feed {
 
 void PrintTo(const Feed& c, std::ostream* out) { *out << c.name; }
 
-class WholeCall : public ::testing::TestWithParam<Feed> {
+// Each test skips, saying why, where chronyd is not installed.
+template <typename Case>
+class WithChronyd : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         if (access(testing_support::kChronyd, X_OK) != 0) {
@@ -115,6 +124,8 @@ protected:
         }
     }
 };
+
+class WholeCall : public WithChronyd<Feed> {};
 
 // noselect and minsamples, as in the sink tests: chronyd keeps every sample as measured.
 TEST_P(WholeCall, ChronydHoldsTheCallsSamplesAtTheEmulatorsOffset) {
@@ -158,6 +169,82 @@ INSTANTIATE_TEST_SUITE_P(
                       Feed{"SockBehindThreeSamples", kSockRefclock, kSockClock, -1, -2, "3", 3},
                       Feed{"ShmAhead", ShmRefclock(20), "shm:20", 20, 3, "", 8},
                       Feed{"ShmBehindOneSample", ShmRefclock(21), "shm:21", 21, -2, "1", 1}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+struct LeapFeed {
+    const char* name;
+    std::string refclock;  // as in Feed
+    std::string clock;
+    int shm_unit;
+    const char* leap;    // the emulator's --leap
+    int indicator;       // ACTS's L field, as the trace gives it with each sample
+    const char* status;  // as chronyc's tracking names it
+};
+
+void PrintTo(const LeapFeed& c, std::ostream* out) { *out << c.name; }
+
+class AnnouncedLeap : public WithChronyd<LeapFeed> {
+protected:
+    void SetUp() override {
+        WithChronyd::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_EQ(access(testing_support::kFaketime, R_OK), 0)
+            << testing_support::kFaketime << " is missing (scripts/install-deps installs libfaketime)";
+    }
+};
+
+bool WaitFor(const std::function<bool()>& done, double seconds) {
+    const double end = Seconds(CLOCK_MONOTONIC) + Scaled(seconds);
+    while (!done()) {
+        if (Seconds(CLOCK_MONOTONIC) > end) return false;
+        usleep(50'000);
+    }
+    return true;
+}
+
+// chronyd takes a leap announcement only on 30 June or 31 December: chronyd
+// and the program both believe, through the same libfaketime shift, that it
+// is noon of the next such day, and the emulator's UTC is a few seconds
+// ahead of that, in the month at whose end its leap second falls.
+TEST_P(AnnouncedLeap, ReachesChronydsLeapStatus) {
+    const LeapFeed& c = GetParam();
+    constexpr long kAhead = 3;
+    const long shift = testing_support::SecondsToNextLeapDay();
+    ShmCleanup cleanup(c.shm_unit);
+    Chronyd chronyd(c.refclock + " prefer trust", shift);
+    ASSERT_TRUE(chronyd.WaitUntilServing(10)) << chronyd.Log();
+    Rig rig;
+    ASSERT_TRUE(rig.StartModem({"--service", "acts", "--leap", c.leap, "--utc", UtcPlus(shift + kAhead)}));
+    Process run = RunFeeding(rig, WithDirectory(c.clock, chronyd.Directory()), "",
+                             testing_support::ShiftedClock(shift));
+    ASSERT_EQ(run.Wait(60), 0) << run.Output() << rig.Trace() << chronyd.Log();
+    auto leap_status = [&] {
+        const auto rows = chronyd.Report("tracking");
+        return rows.empty() ? std::string() : rows[0].back();
+    };
+    EXPECT_TRUE(WaitFor([&] { return leap_status() == c.status; }, 5)) << leap_status() << "\n" << chronyd.Log();
+    const auto tracking = chronyd.Report("tracking");
+
+    // With '#' the service has taken the line's delay out: the samples are at the emulator's own offset.
+    const double expected = EmulatorAhead(rig) - static_cast<double>(shift);
+    ASSERT_LT(std::abs(expected - kAhead), 1.0) << rig.ModemLog();
+    EXPECT_NEAR(MedianOf(run.Output()).offset, expected, kTolerance) << run.Output();
+    const std::string handed = " leap " + std::to_string(c.indicator) + "\n";
+    EXPECT_EQ(Count(rig.Trace(), " sample "), 8) << rig.Trace();
+    EXPECT_EQ(Count(rig.Trace(), handed), 8) << rig.Trace();
+    ASSERT_FALSE(tracking.empty());
+    ASSERT_GE(tracking[0].size(), 14u);
+    EXPECT_EQ(tracking[0][1], "ACTS");
+    // Without control of the clock, chronyd counts the whole offset as still to correct.
+    EXPECT_NEAR(std::atof(tracking[0][4].c_str()), expected, kTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , AnnouncedLeap,
+    ::testing::Values(LeapFeed{"SockInsert", "SOCK {dir}/verevo.sock refid ACTS poll -1 filter 1", kSockClock, -1,
+                               "insert", 1, "Insert second"},
+                      LeapFeed{"ShmDelete", "SHM 24:perm=0666 refid ACTS poll -1 dpoll -2 filter 1", "shm:24", 24,
+                               "delete", 2, "Delete second"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // More markers than fit before the watchdog: the call hangs up in time with
