@@ -130,9 +130,11 @@ INSTANTIATE_TEST_SUITE_P(Seconds, Pause, ::testing::Values(5, 20),
 
 // ---- job control in an interactive shell
 
-// Ctrl+Z gives the shell its terminal back; fg brings the program back with
-// its own terminal mode, so that Escape is a key again and cancels the call.
-TEST(JobControl, EscapeCancelsTheCallAfterCtrlZAndFg) {
+// Stopped by Ctrl+Z, or by a SIGSTOP that it cannot catch, then brought back with fg: the terminal is the
+// shell's while the program is stopped, and the program's again after fg.
+class JobControl : public ::testing::TestWithParam<bool> {};
+
+TEST_P(JobControl, EscapeCancelsTheCallAfterAStopAndFg) {
     Rig rig;
     ASSERT_TRUE(rig.StartModem({"--connect-delay", "40", "--stay"}));
     // Without line editing the shell reads its commands in the terminal's canonical mode.
@@ -140,7 +142,13 @@ TEST(JobControl, EscapeCancelsTheCallAfterCtrlZAndFg) {
     shell.Type(std::string(VEREVO_BINARY) + "\n");
     ASSERT_TRUE(shell.WaitForOutput("Press Escape to Cancel\n", 20)) << shell.Output();
     ASSERT_TRUE(WaitUntil([&] { return shell.TerminalIsRaw(); }, 10));
-    shell.Type("\x1a");
+    if (GetParam()) {
+        shell.Type("\x1a");
+    } else {
+        const pid_t job = shell.ForegroundGroup();
+        ASSERT_TRUE(job > 1 && job != shell.Id()) << "the program's job is not in the foreground";
+        kill(-job, SIGSTOP);  // a stop the program cannot see coming
+    }
     ASSERT_TRUE(shell.WaitForOutput("Stopped", 10)) << shell.Output();
     EXPECT_TRUE(WaitUntil([&] { return shell.TerminalIsCooked(); }, 10)) << "the shell's mode is not back";
     shell.Type("fg\n");
@@ -156,6 +164,9 @@ TEST(JobControl, EscapeCancelsTheCallAfterCtrlZAndFg) {
     shell.Type("exit\n");
     EXPECT_EQ(shell.Wait(10), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, JobControl, ::testing::Bool(),
+                         [](const auto& param_info) { return param_info.param ? "CtrlZ" : "SigStop"; });
 
 // ---- files that are not files
 

@@ -137,6 +137,12 @@ int Process::Wait(double seconds) {
 
 void Process::Signal(int number) { kill(pid_, number); }
 
+pid_t Process::ForegroundGroup() const {
+    // The master side answers for its terminal from any process.
+    pid_t group = -1;
+    return ioctl(input_fd_, TIOCGPGRP, &group) == 0 ? group : -1;
+}
+
 bool Process::TerminalIsCooked() const {
     termios settings{};
     return tcgetattr(terminal_slave_, &settings) == 0 && (settings.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);

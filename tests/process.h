@@ -56,6 +56,8 @@ public:
     // With a terminal: whether it is in non-canonical, no-echo mode with signals on.
     bool TerminalIsRaw() const;
     pid_t Id() const { return pid_; }
+    // With a terminal: the process group in its foreground (a shell's job); -1 when it cannot be told.
+    pid_t ForegroundGroup() const;
 
 private:
     bool Drain(double seconds);  // false at the end of the output or on time-out

@@ -43,30 +43,36 @@ void Fill() {
 
 bool MoreMayFollow() { return open_input && backend::Monotonic() - last_arrival < kSequenceGap; }
 
+bool InTheForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
 }  // namespace
 
 void StartKeyboard() {
     open_input = true;
     pending.clear();
-    if (saved || !isatty(STDIN_FILENO)) return;
+    if (!isatty(STDIN_FILENO)) return;
     // A background job that touched its terminal would be stopped by SIGTTOU or SIGTTIN: it has no keyboard.
-    if (tcgetpgrp(STDIN_FILENO) != getpgrp()) {
+    if (!InTheForeground()) {
         open_input = false;
         return;
     }
-    if (tcgetattr(STDIN_FILENO, &original) == 0) {
-        termios raw = original;
-        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-        raw.c_lflag |= ISIG;
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        while (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0 && errno == EINTR) {}
+    // After a stop the program did not see coming (SIGSTOP), the shell has set its own mode meanwhile; the
+    // settings to give back at the end stay those of the start.
+    if (!saved) {
+        if (tcgetattr(STDIN_FILENO, &original) != 0) return;
         saved = true;
     }
+    termios raw = original;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_lflag |= ISIG;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    while (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0 && errno == EINTR) {}
 }
 
 void RestoreKeyboard() {
-    if (!saved) return;
+    // From the background the shell's terminal is not ours to set (and trying would stop the process).
+    if (!saved || !InTheForeground()) return;
     while (tcsetattr(STDIN_FILENO, TCSANOW, &original) != 0 && errno == EINTR) {}
     saved = false;
 }

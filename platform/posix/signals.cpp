@@ -56,10 +56,15 @@ void DrainWakePipe() {
 }
 
 // Ctrl+Z: the terminal goes back to the shell's mode before the process
-// stops, as an editor does; the resume sets it up again.
+// stops, as an editor does; the resume sets it up again. With the default
+// action, a process group that no shell controls any more is not stopped at
+// all, and then the keyboard is set up again at once.
 void StopHere() {
     RestoreKeyboard();
-    raise(SIGSTOP);
+    signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);
+    Handle(SIGTSTP, NoteStop);
+    StartKeyboard();
 }
 
 }  // namespace
