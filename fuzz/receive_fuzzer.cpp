@@ -31,26 +31,55 @@ int Digits(const std::string& text, size_t at, size_t width) {
     return value;
 }
 
-// The local time ("HH:MM:SS.00") and date ("MM-DD-YYYY") of each valid line
-// in the stream: "jjjjj ddd hhmmss UTC", reckoned from each "UTC" that has
-// room for the fields before it, with the MJD's day between 1980 and 2099.
-std::vector<std::pair<std::string, std::string>> Announced(const std::string& stream, int offset) {
+// The local time ("HH:MM:SS.00") and date ("MM-DD-YYYY") that a line of
+// MJD mjd and UTC hour:minute:second gives with the offset; nothing when the
+// fields are out of range or the day is not one the clock can take.
+void AddLine(std::vector<std::pair<std::string, std::string>>& lines, int mjd, int hour, int minute, int second,
+             int offset) {
     using namespace std::chrono;
     constexpr int kFirstMjd = 44239, kLastMjd = 88068;  // 01-01-1980, 12-31-2099
+    if (mjd < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return;
+    const int local = hour - offset;
+    const int day = mjd + (local < 0 ? -1 : local >= 24 ? 1 : 0);
+    if (day < kFirstMjd || day > kLastMjd) return;
+    const year_month_day date{sys_days{1858y / November / 17} + days{day}};
+    char time_text[16], date_text[16];
+    std::snprintf(time_text, sizeof time_text, "%02d:%02d:%02d.00", (local + 24) % 24, minute, second);
+    std::snprintf(date_text, sizeof date_text, "%02u-%02u-%04d", static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(date.year()));
+    lines.emplace_back(time_text, date_text);
+}
+
+// Each valid line in the stream: USNO's "jjjjj ddd hhmmss UTC" (blanks where
+// they stand, a day of the year 1 to 366), reckoned from each "UTC" that has
+// room for the fields before it; and ACTS's "JJJJJ YR-MO-DA HH:MM:SS ...
+// UTC(NIST) ", reckoned from each "UTC(NIST) ", the MJD the day of YR-MO-DA.
+std::vector<std::pair<std::string, std::string>> Announced(const std::string& stream, int offset) {
+    using namespace std::chrono;
     std::vector<std::pair<std::string, std::string>> lines;
     for (size_t utc = stream.find("UTC", 17); utc != std::string::npos; utc = stream.find("UTC", utc + 1)) {
-        const int mjd = Digits(stream, utc - 17, 5), hour = Digits(stream, utc - 7, 2);
-        const int minute = Digits(stream, utc - 5, 2), second = Digits(stream, utc - 3, 2);
-        if (mjd < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) continue;
-        const int local = hour - offset;
-        const int day = mjd + (local < 0 ? -1 : local >= 24 ? 1 : 0);
-        if (day < kFirstMjd || day > kLastMjd) continue;
-        const year_month_day date{sys_days{1858y / November / 17} + days{day}};
-        char time_text[16], date_text[16];
-        std::snprintf(time_text, sizeof time_text, "%02d:%02d:%02d.00", (local + 24) % 24, minute, second);
-        std::snprintf(date_text, sizeof date_text, "%02u-%02u-%04d", static_cast<unsigned>(date.month()),
-                      static_cast<unsigned>(date.day()), static_cast<int>(date.year()));
-        lines.emplace_back(time_text, date_text);
+        const int day_of_year = Digits(stream, utc - 11, 3);
+        if (stream[utc - 12] != ' ' || stream[utc - 8] != ' ' || stream[utc - 1] != ' ' || day_of_year < 1 ||
+            day_of_year > 366) {
+            continue;
+        }
+        AddLine(lines, Digits(stream, utc - 17, 5), Digits(stream, utc - 7, 2), Digits(stream, utc - 5, 2),
+                Digits(stream, utc - 3, 2), offset);
+    }
+    constexpr size_t kUtcColumn = 39;  // from 0
+    for (size_t utc = stream.find("UTC(NIST) ", kUtcColumn); utc != std::string::npos;
+         utc = stream.find("UTC(NIST) ", utc + 1)) {
+        const size_t line = utc - kUtcColumn;
+        const int mjd = Digits(stream, line, 5);
+        if (mjd < 0) continue;
+        const year_month_day date{sys_days{1858y / November / 17} + days{mjd}};
+        if (static_cast<int>(date.year()) % 100 != Digits(stream, line + 6, 2) ||
+            static_cast<int>(static_cast<unsigned>(date.month())) != Digits(stream, line + 9, 2) ||
+            static_cast<int>(static_cast<unsigned>(date.day())) != Digits(stream, line + 12, 2)) {
+            continue;
+        }
+        AddLine(lines, mjd, Digits(stream, line + 15, 2), Digits(stream, line + 18, 2), Digits(stream, line + 21, 2),
+                offset);
     }
     return lines;
 }

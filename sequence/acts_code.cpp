@@ -22,15 +22,8 @@ constexpr size_t kUtcColumn = 40;
 // A service that has not sent '#' after this many '*' does not hear the
 // echoes (a modem or line without loop-back): the clock then takes a '*'.
 constexpr int kStarsWithoutLoopBack = 10;
-// MJD 40587 is 01-01-1970, the first day of std::chrono's system clock.
-constexpr int32_t kMjdOfUnixEpoch = 40587;
-
 // The value of the digits in columns first to first + width - 1 (from 1); the form has checked them.
-int32_t Field(const std::string& line, size_t first, size_t width) {
-    int32_t value = 0;
-    for (size_t i = first - 1; i < first - 1 + width; ++i) value = value * 10 + (line[i] - '0');
-    return value;
-}
+int32_t Field(const std::string& line, size_t first, size_t width) { return DigitsAt(line, first, width); }
 
 bool HasForm(std::string_view line) {
     if (line.size() != kForm.size()) return false;
@@ -58,9 +51,8 @@ bool HasForm(std::string_view line) {
 // day of YR-MO-DA. A second 60, a leap second, is refused like any other
 // value the clock cannot take: the next line sets the clock.
 bool CaptureIfValid(const std::string& line, size_t utc_position) {
-    using namespace std::chrono;
     const int32_t mjd = Field(line, 1, 5);
-    const year_month_day day{sys_days{days{mjd - kMjdOfUnixEpoch}}};
+    const std::chrono::year_month_day day = DateOfMjd(mjd);
     const bool date_matches = static_cast<int>(day.year()) % 100 == Field(line, 7, 2) &&
                               static_cast<unsigned>(day.month()) == static_cast<unsigned>(Field(line, 10, 2)) &&
                               static_cast<unsigned>(day.day()) == static_cast<unsigned>(Field(line, 13, 2));
@@ -90,14 +82,17 @@ bool ActsMarkerHandling() {
         return false;
     }
     const bool takes = marker == '#' || State.StarMarkers > kStarsWithoutLoopBack;
-    // As it arrives: the service measures the line from the echo.
-    if (!takes) platform::SerialWrite(std::string(1, marker));
+    // Every fresh marker is echoed, as it arrives: the service measures the line from the echo. The one
+    // that sets the clock is echoed right after the setting.
+    const std::string echo(1, marker);
+    if (!takes) platform::SerialWrite(echo);
     const size_t line_start = State.RxBuffer.size() - kForm.size();
-    if (CaptureIfValid(State.RxBuffer.substr(line_start), line_start + kUtcColumn) && takes) {
-        platform::SetClockTime(State.NewTime);
-        return true;
+    const bool captured = CaptureIfValid(State.RxBuffer.substr(line_start), line_start + kUtcColumn);
+    if (takes) {
+        if (captured) platform::SetClockTime(State.NewTime);
+        platform::SerialWrite(echo);
+        if (captured) return true;
     }
-    if (takes) platform::SerialWrite(std::string(1, marker));
     // The line is spent: a later marker needs a line of its own.
     State.TimeLine.clear();
     return false;

@@ -15,21 +15,13 @@ using platform::Mid;
 constexpr size_t kLeastUtcPosition = 18;
 constexpr int16_t kHoursPerDay = 24;
 constexpr int kReportColumn = 40;
-// The days whose dates the clock can take: 01-01-1980 to 12-31-2099.
-constexpr int32_t kFirstSettableMjd = 44239;
-constexpr int32_t kLastSettableMjd = 88068;
-
-// The value of a field of decimal digits, or -1 unless every one of its
-// characters is a digit.
-int32_t Digits(const std::string& field, size_t width) {
-    if (field.size() != width) return -1;
-    int32_t value = 0;
-    for (char c : field) {
-        if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+constexpr int32_t MjdOf(std::chrono::year_month_day date) {
+    return static_cast<int32_t>(std::chrono::sys_days{date}.time_since_epoch().count()) + kMjdOfUnixEpoch;
 }
+// The days whose dates the clock can take.
+constexpr int32_t kFirstSettableMjd = MjdOf(std::chrono::year{1980} / 1 / 1);
+constexpr int32_t kLastSettableMjd = MjdOf(std::chrono::year{2099} / 12 / 31);
+static_assert(kFirstSettableMjd == 44239 && kLastSettableMjd == 88068);
 
 std::string TwoDigits(int64_t value) {
     char text[24];
@@ -38,23 +30,42 @@ std::string TwoDigits(int64_t value) {
 }
 
 // Captures the line whose "UTC" stands at position, if it is whole and valid:
-// every field is checked before any of it is used. A line that fails is not
-// captured, and neither does an earlier capture stand: the marker that comes
-// next is the failed line's. So the clock is never set from a line it cannot
-// take whole, time and date alike, nor from a leap second's 60.
+// every field is checked before any of it is used, its form "jjjjj nnn hhmmss
+// UTC" included (nnn, the day of the year, is not read but must be one). A line that fails
+// is not captured, and neither does an earlier capture stand: the marker that
+// comes next is the failed line's. So the clock is never set from a line it
+// cannot take whole, time and date alike, nor from a leap second's 60.
 void CaptureIfValid(size_t position) {
     const std::string& buffer = State.RxBuffer;
-    const int32_t mjd = Digits(Mid(buffer, position - 17, 5), 5);
-    const int32_t hour = Digits(Mid(buffer, position - 7, 2), 2);
-    const int32_t minute = Digits(Mid(buffer, position - 5, 2), 2);
-    const int32_t second = Digits(Mid(buffer, position - 3, 2), 2);
-    if (mjd < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
-        !CaptureTimeCode(mjd, hour, minute, second, position)) {
+    const int32_t mjd = DigitsAt(buffer, position - 17, 5);
+    const int32_t day_of_year = DigitsAt(buffer, position - 11, 3);
+    const int32_t hour = DigitsAt(buffer, position - 7, 2);
+    const int32_t minute = DigitsAt(buffer, position - 5, 2);
+    const int32_t second = DigitsAt(buffer, position - 3, 2);
+    const bool blanks = Mid(buffer, position - 12, 1) == " " && Mid(buffer, position - 8, 1) == " " &&
+                        Mid(buffer, position - 1, 1) == " ";
+    if (!blanks || mjd < 0 || day_of_year < 1 || day_of_year > 366 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59 || !CaptureTimeCode(mjd, hour, minute, second, position)) {
         State.TimeLine.clear();
     }
 }
 
 }  // namespace
+
+std::chrono::year_month_day DateOfMjd(int32_t mjd) {
+    return std::chrono::year_month_day{std::chrono::sys_days{std::chrono::days{mjd - kMjdOfUnixEpoch}}};
+}
+
+int32_t DigitsAt(const std::string& text, size_t first, size_t width) {
+    const std::string field = Mid(text, first, width);
+    if (field.size() != width) return -1;
+    int32_t value = 0;
+    for (char c : field) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
 
 bool CaptureTimeCode(int32_t mjd, int32_t hour, int32_t minute, int32_t second, size_t utc_position) {
     int16_t local_hour = platform::RoundToInt16(hour - State.UtcOffset);

@@ -3,10 +3,21 @@
 // local-time arithmetic.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 namespace sequence {
+
+// MJD 40587 is 01-01-1970, the first day of std::chrono's system clock.
+inline constexpr int32_t kMjdOfUnixEpoch = 40587;
+
+// The calendar date of a Modified Julian Date.
+std::chrono::year_month_day DateOfMjd(int32_t mjd);
+
+// The value of the width digits at position first (from 1) of text; -1
+// unless all of them are there and are digits.
+int32_t DigitsAt(const std::string& text, size_t first, size_t width);
 
 // A marker after which more than this many bytes had already arrived when it
 // was read waited in the port for that many character times or more: it is

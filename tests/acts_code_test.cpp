@@ -76,25 +76,26 @@ TEST_P(ActsLines, CheckedCapturedAndEchoed) {
 }
 
 // A line that fails a check of one of its fields, a second before a good one.
-ActsCase Dropped(const char* name, const char* bad, std::string echoed = "#") {
+ActsCase Dropped(const char* name, const char* bad, std::string echoed = "##") {
     return {name, {bad, Acts("17:05:08", '#')}, "12:05:08.00", "01-15-1993", std::move(echoed)};
 }
 
 const ActsCase kActsCases[] = {
-    {"TheFirstHashAfterThreeEchoes", Then(Stars(4, 3), {Acts("17:05:07", '#')}), "12:05:07.00", "01-15-1993", "***"},
-    {"WithoutLoopBackTheEleventhStar", Stars(0, 12), "12:05:10.00", "01-15-1993", "**********"},
+    {"TheFirstHashAfterThreeEchoes", Then(Stars(4, 3), {Acts("17:05:07", '#')}), "12:05:07.00", "01-15-1993", "***#"},
+    {"WithoutLoopBackTheEleventhStar", Stars(0, 12), "12:05:10.00", "01-15-1993", "***********"},
     {"TheCenturyComesFromTheMjd", {"84524 90-04-18 21:39:15 50 0 +.1 045.0 UTC(NIST) #"}, "16:39:15.00",
-     "04-18-2090", ""},
-    {"TheLeapIndicatorIsKept", {Acts("17:05:07", '#', 1)}, "12:05:07.00", "01-15-1993", "", 1},
+     "04-18-2090", "#"},
+    {"TheLeapIndicatorIsKept", {Acts("17:05:07", '#', 1)}, "12:05:07.00", "01-15-1993", "#", 1},
     {"ADeleteAnnouncedAndNegativeDut", {"49002 93-01-15 17:05:07 00 2 -.8 999.9 UTC(NIST) #"}, "12:05:07.00",
-     "01-15-1993", "", 2},
+     "01-15-1993", "#", 2},
     {"MidnightUtcIsTheDayBeforeInEst", {"49003 93-01-16 00:00:00 00 0 +.1 045.0 UTC(NIST) #"}, "19:00:00.00",
-     "01-15-1993", ""},
+     "01-15-1993", "#"},
     // A leap second is never set: the line after it is.
     {"ALeapSecondThenTheNextLine",
      {"49002 93-01-15 23:59:60 00 1 -.4 045.0 UTC(NIST) #", "49003 93-01-16 00:00:00 00 0 +.6 045.0 UTC(NIST) #"},
-     "19:00:00.00", "01-15-1993", "#"},
-    // Fields that fail their checks: the line is dropped, its marker still echoed.
+     "19:00:00.00", "01-15-1993", "##"},
+    // Fields that fail their checks: the line is dropped, its marker still echoed (and the good line's after
+    // its setting).
     Dropped("TheMjdIsNotTheDate", "49003 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #"),
     Dropped("TheYearIsNotTheMjds", "49002 94-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #"),
     Dropped("MonthThirteen", "49002 93-13-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #"),
@@ -103,14 +104,14 @@ const ActsCase kActsCases[] = {
     Dropped("LeapIndicatorThree", "49002 93-01-15 17:05:07 00 3 +.1 045.0 UTC(NIST) #"),
     Dropped("MjdBeyond2099", "88069 00-01-01 17:05:07 00 0 +.1 045.0 UTC(NIST) #"),
     // Not of the form: not an ACTS line at all, and never taken by the USNO rule either.
-    Dropped("ALetterInTheMjd", "4900x 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #", ""),
-    Dropped("DutWithoutItsSign", "49002 93-01-15 17:05:07 00 0 0.1 045.0 UTC(NIST) #", ""),
-    Dropped("MsAdvWithoutItsPoint", "49002 93-01-15 17:05:07 00 0 +.1 045,0 UTC(NIST) #", ""),
-    Dropped("AnotherLaboratory", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(USNO) #", ""),
-    Dropped("TheMarkerOutOfColumn50", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST)  #", ""),
-    Dropped("AColonForADash", "49002 93:01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #", ""),
-    // A marker that waited in the port behind five bytes: neither echoed nor used.
-    Dropped("AMarkerThatWaitedInThePort", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #\r\n\x7f\x7f\x7f", ""),
+    Dropped("ALetterInTheMjd", "4900x 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #", "#"),
+    Dropped("DutWithoutItsSign", "49002 93-01-15 17:05:07 00 0 0.1 045.0 UTC(NIST) #", "#"),
+    Dropped("MsAdvWithoutItsPoint", "49002 93-01-15 17:05:07 00 0 +.1 045,0 UTC(NIST) #", "#"),
+    Dropped("AnotherLaboratory", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(USNO) #", "#"),
+    Dropped("TheMarkerOutOfColumn50", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST)  #", "#"),
+    Dropped("AColonForADash", "49002 93:01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #", "#"),
+    // A marker that waited in the port behind five bytes: neither echoed nor used (only the good line's).
+    Dropped("AMarkerThatWaitedInThePort", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #\r\n\x7f\x7f\x7f", "#"),
     {"OnlyBadLines", {Dropped("", "49003 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #").lines[0]}, nullptr, "", ""},
 };
 
