@@ -1,6 +1,5 @@
 // The chronyd that a daemon test starts.
 #include "chronyd.h"
-#include "monotonic.h"
 
 #include <signal.h>
 #include <stdlib.h>
@@ -59,12 +58,7 @@ std::string Chronyd::Log() const {
 }
 
 bool Chronyd::WaitUntilServing(double seconds) {
-    const double end = wire::MonotonicSeconds() + seconds;
-    while (wire::MonotonicSeconds() < end) {
-        if (!Report("tracking").empty()) return true;
-        usleep(50'000);
-    }
-    return false;
+    return WaitUntil([&] { return !Report("tracking").empty(); }, seconds);
 }
 
 std::vector<std::vector<std::string>> Chronyd::Report(const std::string& command) {

@@ -23,6 +23,7 @@
 
 namespace {
 
+using testing_support::Count;
 using testing_support::Chronyd;
 using testing_support::Process;
 using testing_support::Rig;
@@ -57,12 +58,6 @@ double EmulatorAhead(const Rig& rig) {
     const std::string log = rig.ModemLog();
     if (!std::regex_search(log, match, std::regex("utc-minus-monotonic (-?[0-9.]+)"))) return 1e9;
     return std::stod(match[1].str()) - (Seconds(CLOCK_REALTIME) - Seconds(CLOCK_MONOTONIC));
-}
-
-int Count(const std::string& text, const std::string& what) {
-    int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-    return count;
 }
 
 std::string WithDirectory(std::string text, const std::string& dir) {

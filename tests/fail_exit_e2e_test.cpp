@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 #include <ostream>
 #include <string>
@@ -15,7 +13,6 @@
 
 #include "process.h"
 #include "rig.h"
-#include "monotonic.h"
 
 namespace {
 
@@ -57,10 +54,7 @@ TEST_P(FailExitCall, EndsWithItsStatus) {
     if (c.action != Action::kNone) {
         ASSERT_TRUE(run.WaitForOutput("Press Escape to Cancel\n", 20)) << run.Output();
         // Acted on once the modem has the dial command, so that the call is really under way.
-        const double until = wire::MonotonicSeconds() + testing_support::Scaled(10);
-        while (rig.ModemLog().find("< ATDT") == std::string::npos && wire::MonotonicSeconds() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        testing_support::WaitUntil([&] { return rig.ModemLog().find("< ATDT") != std::string::npos; }, 10);
     }
     switch (c.action) {
         case Action::kNone: break;

@@ -16,6 +16,7 @@
 
 namespace {
 
+using testing_support::Count;
 using testing_support::Input;
 using testing_support::Process;
 using testing_support::Rig;
@@ -45,12 +46,6 @@ struct FaultCase {
 bool EndsAtOnce(Action action) {
     return action == Action::kCtrlC || action == Action::kQuitKey || action == Action::kSignal ||
            action == Action::kKillModem;
-}
-
-int Count(const std::string& text, const std::string& what) {
-    int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-    return count;
 }
 
 void ExpectCleanEnd(Rig& rig, Process& run, bool clock_set, bool modem_alive) {
@@ -95,15 +90,20 @@ TEST_P(Faults, EndCleanly) {
     }
     EXPECT_TRUE(std::regex_search(run.Output(), std::regex(std::string(c.ending) + "$"))) << run.Output();
     ExpectCleanEnd(rig, run, c.clock_set, c.action != Action::kKillModem);
-    const std::string log = rig.ModemLog();
     switch (c.also) {
         case Also::kNothing: break;
-        case Also::kHungUp:
-            EXPECT_NE(log.find("< ATH\\r", log.find("< +++")), std::string::npos) << log;
+        case Also::kHungUp: {
+            // The emulator logs what it reads a moment after the program has written it.
+            const auto hung_up = [&] {
+                const std::string log = rig.ModemLog();
+                return log.find("< ATH\\r", log.find("< +++")) != std::string::npos;
+            };
+            EXPECT_TRUE(testing_support::WaitUntil(hung_up, 5)) << rig.ModemLog();
             break;
+        }
         case Also::kMarkersTime:
             EXPECT_EQ(testing_support::ReportedTime(run.Output()), testing_support::LessHours(rig.FirstMarker(), 5))
-                << run.Output() << log;
+                << run.Output() << rig.ModemLog();
             break;
     }
 }

@@ -28,6 +28,8 @@
 
 namespace {
 
+using testing_support::Count;
+using testing_support::WaitUntil;
 using testing_support::Input;
 using testing_support::LessHours;
 using testing_support::Process;
@@ -37,21 +39,6 @@ using testing_support::ScriptedModem;
 
 // The usual configuration without the second command, so one OK answers it.
 constexpr const char* kConfig = "COM1\r\nMI ATZ|\r\nTL 0\r\n";
-
-bool WaitUntil(const std::function<bool()>& condition, double seconds) {
-    const double end = wire::MonotonicSeconds() + seconds;
-    while (!condition()) {
-        if (wire::MonotonicSeconds() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-int Count(const std::string& text, const std::string& what) {
-    int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-    return count;
-}
 
 // A line of a log or trace: its monotonic time and the first group of pattern.
 struct Stamped {

@@ -32,6 +32,21 @@ double Scaled(double seconds) {
     return seconds * factor;
 }
 
+bool WaitUntil(const std::function<bool()>& condition, double seconds) {
+    const double end = wire::MonotonicSeconds() + Scaled(seconds);
+    while (!condition()) {
+        if (wire::MonotonicSeconds() > end) return false;
+        usleep(2000);
+    }
+    return true;
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;

@@ -59,10 +59,7 @@ bool Rig::StartModem(const std::vector<std::string>& extra) {
                                   "--connect-delay", "0.3", "--lifetime", "90"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     modem_ = std::make_unique<Process>(argv, std::map<std::string, std::string>{});
-    for (int i = 0; i < 500 && !std::filesystem::is_symlink(Link()); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return std::filesystem::is_symlink(Link());
+    return WaitUntil([&] { return std::filesystem::is_symlink(Link()); }, 1);
 }
 
 std::map<std::string, std::string> Rig::Environment(const std::string& tz, const std::string& start) const {
