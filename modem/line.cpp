@@ -36,8 +36,6 @@ double Line::NextArrival() const {
     return piece.first + static_cast<double>(piece.delivered) * character_time_;
 }
 
-double Line::Idle(double now) const { return std::max(now, last_arrival_); }
-
 void Line::Close() {
     open_ = false;
     pieces_.clear();

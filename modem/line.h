@@ -33,14 +33,9 @@ public:
     void Deliver(double now, const std::function<void(const Delivery&)>& deliver);
     // When the next byte arrives; infinity when nothing waits.
     double NextArrival() const;
-    // When the last byte queued arrives (or arrived); now if nothing is queued.
-    double Idle(double now) const;
 
     void Close();
     void Open() { open_ = true; }
-    bool IsOpen() const { return open_; }
-    double CharacterTime() const { return character_time_; }
-    double Delay() const { return line_delay_; }
 
 private:
     struct Piece {

@@ -1,5 +1,7 @@
 // The conversation with the Hayes modem: initialisation, the dial command,
 // the call loop, the hang-up and the call's duration.
+#include <optional>
+
 #include "platform.h"
 #include "run_state.h"
 
@@ -14,9 +16,13 @@ constexpr char kTilde = '~';
 
 bool Holds(const std::string& text) { return State.RxBuffer.find(text) != std::string::npos; }
 
-// The modem's failure results. Hayes modems spell result 6 "NO DIALTONE", others "NO DIAL TONE".
-bool HoldsFailure() {
-    return Holds("NO CARRIER") || Holds("BUSY") || Holds("NO DIAL TONE") || Holds("NO DIALTONE");
+// The modem's failure result that RxBuffer holds, if any. Hayes modems spell result 6 "NO DIALTONE",
+// others "NO DIAL TONE".
+std::optional<Outcome> Failure() {
+    if (Holds("NO DIAL TONE") || Holds("NO DIALTONE")) return Outcome::kNoDialTone;
+    if (Holds("BUSY")) return Outcome::kBusy;
+    if (Holds("NO CARRIER")) return Outcome::kNoCarrier;
+    return std::nullopt;
 }
 
 bool HoldsLineEnd() { return State.RxBuffer.find(kCarriageReturn) != std::string::npos; }
@@ -114,9 +120,9 @@ CallOutcome CallLoop() {
         if (!ReceiveStep()) continue;
         if (TimeCodeHandling() && CallHasItsMarkers()) return CallOutcome::kClockSet;
         if (HoldsLineEnd()) {
-            if (HoldsFailure()) {
+            if (const std::optional<Outcome> failure = Failure()) {
                 platform::PrintLine(State.RxBuffer);
-                NoteOutcome(FailureOutcome());
+                NoteOutcome(*failure);
                 return CallOutcome::kFailed;
             }
             if (Holds("CONNECT")) State.Answered = true;
@@ -146,7 +152,7 @@ void HangUpWait() {
         if (!ReceiveStep()) continue;
         if (Holds("OK")) return;
         if (HoldsLineEnd()) {
-            if (HoldsFailure()) return;
+            if (Failure()) return;
             DiscardLine();
         }
     }

@@ -4,20 +4,9 @@
 #include "run_state.h"
 
 namespace sequence {
-namespace {
-
-bool Holds(const std::string& text) { return State.RxBuffer.find(text) != std::string::npos; }
-
-}  // namespace
 
 void NoteOutcome(Outcome outcome) {
     if (State.RunOutcome != Outcome::kClockSet) State.RunOutcome = outcome;
-}
-
-Outcome FailureOutcome() {
-    if (Holds("NO DIAL TONE") || Holds("NO DIALTONE")) return Outcome::kNoDialTone;
-    if (Holds("BUSY")) return Outcome::kBusy;
-    return Outcome::kNoCarrier;
 }
 
 Outcome TimeoutOutcome() {

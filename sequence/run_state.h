@@ -83,8 +83,6 @@ void SettingDone();
 // The run's outcome, unless the clock was set already: what happens after that
 // (a fault or a key during the hang-up) does not undo it.
 void NoteOutcome(Outcome outcome);
-// The outcome of the modem's failure result in RxBuffer.
-Outcome FailureOutcome();
 // The watchdog's outcome: no answer when the call was dialled and nothing answered, a timeout otherwise.
 Outcome TimeoutOutcome();
 // The exit status of a run that ended with status 0, under --fail-exit.

@@ -51,11 +51,7 @@ Chronyd::~Chronyd() {
     std::filesystem::remove_all(dir_);
 }
 
-std::string Chronyd::Log() const {
-    std::ostringstream text;
-    text << std::ifstream(dir_ + "/chronyd.log").rdbuf();
-    return text.str();
-}
+std::string Chronyd::Log() const { return ReadFile(dir_ + "/chronyd.log"); }
 
 bool Chronyd::WaitUntilServing(double seconds) {
     return WaitUntil([&] { return !Report("tracking").empty(); }, seconds);
@@ -88,7 +84,11 @@ std::optional<std::vector<std::string>> Chronyd::Row(const std::string& command,
 constexpr int kShmKeyOfUnit0 = 0x4e545030;
 
 ShmCleanup::ShmCleanup(int unit)
-    : key_(unit < 0 ? -1 : kShmKeyOfUnit0 + unit), existed_(key_ < 0 || shmget(key_, 0, 0) >= 0 || errno != ENOENT) {}
+    : key_(unit < 0 ? -1 : kShmKeyOfUnit0 + unit), existed_(key_ < 0 || shmget(key_, 0, 0) >= 0 || errno != ENOENT) {
+    const int id = key_ < 0 ? -1 : shmget(key_, 0, 0);
+    shmid_ds status{};
+    in_use_ = id >= 0 && shmctl(id, IPC_STAT, &status) == 0 && status.shm_nattch > 0;
+}
 
 ShmCleanup::~ShmCleanup() {
     const int id = existed_ ? -1 : shmget(key_, 0, 0);

@@ -51,12 +51,16 @@ class ShmCleanup {
 public:
     explicit ShmCleanup(int unit);
     ~ShmCleanup();
+    // The unit's segment is attached to a program already (a time daemon of the machine's): a test must
+    // not write samples into it.
+    bool InUse() const { return in_use_; }
     ShmCleanup(const ShmCleanup&) = delete;
     ShmCleanup& operator=(const ShmCleanup&) = delete;
 
 private:
     int key_;
     bool existed_;
+    bool in_use_ = false;
 };
 
 // The environment that makes a program's CLOCK_REALTIME run seconds ahead of

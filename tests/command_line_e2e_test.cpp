@@ -38,9 +38,8 @@ TEST_P(CommandLine, AnswersOrRefusesWithoutOpeningAnything) {
     Process run(argv, rig.Environment());
     EXPECT_EQ(run.Wait(10), c.status);
     EXPECT_TRUE(std::regex_match(run.Output(), std::regex(c.output))) << run.Output();
-    std::stringstream error;
-    error << std::ifstream(error_file).rdbuf();
-    EXPECT_TRUE(std::regex_match(error.str(), std::regex(c.error))) << error.str();
+    const std::string error = testing_support::ReadFile(error_file);
+    EXPECT_TRUE(std::regex_match(error, std::regex(c.error))) << error;
 
     rig.StopModem();
     EXPECT_EQ(rig.ModemLog().find("\n< "), std::string::npos) << rig.ModemLog();

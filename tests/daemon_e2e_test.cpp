@@ -126,6 +126,7 @@ class WholeCall : public WithChronyd<Feed> {};
 TEST_P(WholeCall, ChronydHoldsTheCallsSamplesAtTheEmulatorsOffset) {
     const Feed& c = GetParam();
     ShmCleanup cleanup(c.shm_unit);
+    if (cleanup.InUse()) GTEST_SKIP() << "shared-memory unit " << c.shm_unit << " is in use on this machine";
     Chronyd chronyd(c.refclock + " noselect minsamples 16");
     ASSERT_TRUE(chronyd.WaitUntilServing(10)) << chronyd.Log();
     Rig rig;
@@ -206,6 +207,7 @@ TEST_P(AnnouncedLeap, ReachesChronydsLeapStatus) {
     constexpr long kAhead = 3;
     const long shift = testing_support::SecondsToNextLeapDay();
     ShmCleanup cleanup(c.shm_unit);
+    if (cleanup.InUse()) GTEST_SKIP() << "shared-memory unit " << c.shm_unit << " is in use on this machine";
     Chronyd chronyd(c.refclock + " prefer trust", shift);
     ASSERT_TRUE(chronyd.WaitUntilServing(10)) << chronyd.Log();
     Rig rig;
@@ -247,6 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LongFeed, HangsUpBeforeTheWatchdogWithTheSamplesItHas) {
     constexpr int kUnit = 22;
     ShmCleanup cleanup(kUnit);
+    if (cleanup.InUse()) GTEST_SKIP() << "shared-memory unit " << kUnit << " is in use on this machine";
     Rig rig;
     ASSERT_TRUE(rig.StartModem());
     Process run = RunFeeding(rig, "shm:" + std::to_string(kUnit), "99");
@@ -277,6 +280,7 @@ TEST(SampleSetting, AMalformedOneIsRefusedBeforeAnythingIsOpened) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.clock) + " VEREVO_SAMPLES=" + c.samples);
         ShmCleanup cleanup(23);
+        if (cleanup.InUse()) GTEST_SKIP() << "shared-memory unit " << 23 << " is in use on this machine";
         Rig rig;
         ASSERT_TRUE(rig.StartModem());
         Process run = RunFeeding(rig, c.clock, c.samples);

@@ -96,6 +96,7 @@ class HandedSamples : public WithChronyd<Offset> {};
 TEST_P(HandedSamples, ChronydHoldsEverySampleAtTheOffsetHandedOver) {
     const Offset& c = GetParam();
     ShmCleanup cleanup(c.output.shm_unit);
+    if (cleanup.InUse()) GTEST_SKIP() << "shared-memory unit " << c.output.shm_unit << " is in use on this machine";
     Chronyd chronyd(c.output.refclock + " noselect minsamples " + std::to_string(kSamples));
     ASSERT_TRUE(chronyd.WaitUntilServing(10)) << chronyd.Log();
     const auto sink = OpenSink(WithDirectory(c.output.setting, chronyd.Directory()));
@@ -154,6 +155,7 @@ TEST_P(AnnouncedLeap, ReachesChronydsLeapStatus) {
     const Leap& c = GetParam();
     const long shift = testing_support::SecondsToNextLeapDay();
     ShmCleanup cleanup(c.output.shm_unit);
+    if (cleanup.InUse()) GTEST_SKIP() << "shared-memory unit " << c.output.shm_unit << " is in use on this machine";
     Chronyd chronyd(c.output.refclock + " prefer trust", shift);
     ASSERT_TRUE(chronyd.WaitUntilServing(10)) << chronyd.Log();
     const auto sink = OpenSink(WithDirectory(c.output.setting, chronyd.Directory()));

@@ -115,7 +115,7 @@ void SetClockUtcOffset(int hours);
 bool ClockFeedsDaemon();
 
 // The leap indicator that the samples handed from now on carry: 0 none, 1 a
-// second inserted at the end of the UTC day, 2 one deleted. 0 until given; a
+// second inserted at the end of the UTC month, 2 one deleted. 0 until given; a
 // clock that is set has no use for it.
 void SetClockLeap(int leap);
 

@@ -70,10 +70,14 @@ double SystemClock::SettingNow() {
            utc_offset_hours_ * kSecondsPerHour;
 }
 
-void SystemClock::SetLocalNow(double local_seconds) {
+double SystemClock::UtcOf(double local_seconds) const {
     // The program made this local time from the service's UTC with its own offset: the same offset, and
     // nothing of the system's zone rules, turns it back.
-    const double utc = local_seconds + utc_offset_hours_ * kSecondsPerHour;
+    return local_seconds + utc_offset_hours_ * kSecondsPerHour;
+}
+
+void SystemClock::SetLocalNow(double local_seconds) {
+    const double utc = UtcOf(local_seconds);
     double whole = std::floor(utc);
     long nanoseconds = std::lround((utc - whole) * 1e9);
     if (nanoseconds >= 1000000000L) {

@@ -13,7 +13,8 @@
 namespace platform::posix {
 
 // Leap indicator in both records: 0 none, 1 a second inserted at the end of
-// the UTC day, 2 one deleted.
+// the UTC month, 2 one deleted (as ACTS announces it during the month; chronyd
+// acts on it only on 30 June and 31 December).
 inline constexpr int kLeapNone = 0;
 inline constexpr int kLeapInsert = 1;
 inline constexpr int kLeapDelete = 2;

@@ -10,10 +10,6 @@
 
 namespace platform::posix {
 
-namespace {
-constexpr double kSecondsPerHour = 3600.0;
-}  // namespace
-
 SampleClock::SampleClock(OpenSink open_sink, SystemClock::ReadRealtime read_realtime)
     : open_sink_(std::move(open_sink)), read_realtime_(read_realtime), system_(nullptr, read_realtime) {}
 
@@ -21,10 +17,7 @@ double SampleClock::LocalNow() { return system_.LocalNow(); }
 
 double SampleClock::SettingNow() { return marker_ ? marker_->local_seconds : system_.SettingNow(); }
 
-void SampleClock::SetUtcOffset(int hours) {
-    utc_offset_hours_ = hours;
-    system_.SetUtcOffset(hours);
-}
+void SampleClock::SetUtcOffset(int hours) { system_.SetUtcOffset(hours); }
 
 bool SampleClock::FeedsDaemon() {
     Sink();
@@ -43,8 +36,7 @@ void SampleClock::SetLocalNow(double local_seconds) {
     }
     const Marker marker{marker_->received, local_seconds};
     marker_.reset();
-    // The same offset that made this local time from the service's UTC turns it back, as for the system clock.
-    const double utc = marker.local_seconds + utc_offset_hours_ * kSecondsPerHour;
+    const double utc = system_.UtcOf(marker.local_seconds);
     const double offset = (utc - static_cast<double>(marker.received.tv_sec)) -
                           static_cast<double>(marker.received.tv_nsec) / 1e9;
     Sink().Hand(marker.received, offset, leap_);

@@ -48,7 +48,6 @@ private:
     std::unique_ptr<SampleSink> sink_;
     SystemClock::ReadRealtime read_realtime_;
     SystemClock system_;
-    int utc_offset_hours_ = 0;
     int leap_ = 0;
     std::optional<Marker> marker_;
     std::vector<double> offsets_;

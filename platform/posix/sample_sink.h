@@ -16,7 +16,7 @@ public:
     // Hands one sample to the daemon. receive_time: the system clock
     // (CLOCK_REALTIME, UTC) at the on-time marker. offset_seconds: the
     // service's time minus receive_time; positive when the system clock is
-    // behind. leap: 0 none, 1 a second inserted at the end of this UTC day,
+    // behind. leap: 0 none, 1 a second inserted at the end of this UTC month,
     // 2 one deleted. A daemon that is gone or cannot be reached is a fault.
     virtual void Hand(const timespec& receive_time, double offset_seconds, int leap) = 0;
 };

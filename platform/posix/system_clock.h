@@ -25,6 +25,8 @@ public:
     // The clock gets local_seconds plus the program's offset as UTC.
     void SetLocalNow(double local_seconds) override;
     void SetUtcOffset(int hours) override { utc_offset_hours_ = hours; }
+    // UTC seconds since 1970 of local_seconds, the program's own local time.
+    double UtcOf(double local_seconds) const;
 
     static timespec ReadRealtimeClock();
 
