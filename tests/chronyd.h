@@ -3,6 +3,10 @@
 // clock (-x) and without the capability to set it, ended by its PID.
 #pragma once
 
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
 #include <ctime>
 #include <map>
 #include <memory>
@@ -73,5 +77,25 @@ timespec RealtimePlus(long seconds);
 // Seconds from now to the next noon (UTC) of 30 June or 31 December more
 // than a minute away: the days on which chronyd accepts a leap announcement.
 long SecondsToNextLeapDay();
+
+// Each test skips, saying why, where chronyd is not installed.
+template <typename Case>
+class WithChronyd : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        if (access(kChronyd, X_OK) != 0) GTEST_SKIP() << kChronyd << " is not installed (scripts/install-deps installs chrony)";
+    }
+};
+
+// The same, for a chronyd whose clock libfaketime shifts (ShiftedClock).
+template <typename Case>
+class WithShiftedChronyd : public WithChronyd<Case> {
+protected:
+    void SetUp() override {
+        WithChronyd<Case>::SetUp();
+        if (this->IsSkipped()) return;
+        ASSERT_EQ(access(kFaketime, R_OK), 0) << kFaketime << " is missing (scripts/install-deps installs libfaketime)";
+    }
+};
 
 }  // namespace testing_support

@@ -109,18 +109,7 @@ struct Feed {
 
 void PrintTo(const Feed& c, std::ostream* out) { *out << c.name; }
 
-// Each test skips, saying why, where chronyd is not installed.
-template <typename Case>
-class WithChronyd : public ::testing::TestWithParam<Case> {
-protected:
-    void SetUp() override {
-        if (access(testing_support::kChronyd, X_OK) != 0) {
-            GTEST_SKIP() << testing_support::kChronyd << " is not installed (scripts/install-deps installs chrony)";
-        }
-    }
-};
-
-class WholeCall : public WithChronyd<Feed> {};
+class WholeCall : public testing_support::WithChronyd<Feed> {};
 
 // noselect and minsamples, as in the sink tests: chronyd keeps every sample as measured.
 TEST_P(WholeCall, ChronydHoldsTheCallsSamplesAtTheEmulatorsOffset) {
@@ -179,15 +168,7 @@ struct LeapFeed {
 
 void PrintTo(const LeapFeed& c, std::ostream* out) { *out << c.name; }
 
-class AnnouncedLeap : public WithChronyd<LeapFeed> {
-protected:
-    void SetUp() override {
-        WithChronyd::SetUp();
-        if (IsSkipped()) return;
-        ASSERT_EQ(access(testing_support::kFaketime, R_OK), 0)
-            << testing_support::kFaketime << " is missing (scripts/install-deps installs libfaketime)";
-    }
-};
+class AnnouncedLeap : public testing_support::WithShiftedChronyd<LeapFeed> {};
 
 bool WaitFor(const std::function<bool()>& done, double seconds) {
     const double end = Seconds(CLOCK_MONOTONIC) + Scaled(seconds);

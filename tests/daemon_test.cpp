@@ -68,17 +68,6 @@ std::string WithDirectory(std::string text, const std::string& dir) {
     return at == std::string::npos ? text : text.replace(at, 5, dir);
 }
 
-// Each test skips, saying why, where chronyd is not installed.
-template <typename Case>
-class WithChronyd : public ::testing::TestWithParam<Case> {
-protected:
-    void SetUp() override {
-        if (access(testing_support::kChronyd, X_OK) != 0) {
-            GTEST_SKIP() << testing_support::kChronyd << " is not installed (scripts/install-deps installs chrony)";
-        }
-    }
-};
-
 struct Offset {
     const char* name;
     Output output;
@@ -87,7 +76,7 @@ struct Offset {
 
 void PrintTo(const Offset& c, std::ostream* out) { *out << c.name; }
 
-class HandedSamples : public WithChronyd<Offset> {};
+class HandedSamples : public testing_support::WithChronyd<Offset> {};
 
 // noselect: chronyd keeps every sample as measured instead of taking the
 // source and then seeing each later sample against its own correction.
@@ -137,15 +126,7 @@ struct Leap {
 
 void PrintTo(const Leap& c, std::ostream* out) { *out << c.name; }
 
-class AnnouncedLeap : public WithChronyd<Leap> {
-protected:
-    void SetUp() override {
-        WithChronyd::SetUp();
-        if (IsSkipped()) return;
-        ASSERT_EQ(access(testing_support::kFaketime, R_OK), 0)
-            << testing_support::kFaketime << " is missing (scripts/install-deps installs libfaketime)";
-    }
-};
+class AnnouncedLeap : public testing_support::WithShiftedChronyd<Leap> {};
 
 // chronyd takes a leap announcement only from the source it has selected,
 // and only on 30 June or 31 December: this chronyd believes, through
