@@ -98,7 +98,7 @@ ShmCleanup::~ShmCleanup() {
 std::map<std::string, std::string> ShiftedClock(long seconds) {
     // A sanitized program checks that its runtime comes first; the preloaded library comes before it.
     return {{"LD_PRELOAD", kFaketime},
-            {"FAKETIME", "+" + std::to_string(seconds) + "s"},
+            {"FAKETIME", std::string("+").append(std::to_string(seconds)).append("s")},
             {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
             {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
 }
