@@ -24,7 +24,7 @@ std::string Acts(const char* hhmmss, char marker, int leap = 0) {
 std::vector<std::string> Stars(int first_second, int count) {
     std::vector<std::string> lines;
     for (int s = first_second; s < first_second + count; ++s) {
-        char hhmmss[16];
+        char hhmmss[24];
         std::snprintf(hhmmss, sizeof hhmmss, "17:05:%02d", s);
         lines.push_back(Acts(hhmmss, '*'));
     }
