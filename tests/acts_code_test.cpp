@@ -16,7 +16,7 @@ const std::string kDial = "ATDT" VEREVO_DIAL_STRING "\r";
 
 // A line of 15 January 1993 (MJD 49002) at 17:MM:SS UTC, 12:MM:SS in EST.
 std::string Acts(const char* hhmmss, char marker, int leap = 0) {
-    char text[64];
+    char text[96];
     std::snprintf(text, sizeof text, "49002 93-01-15 %s 00 %d +.1 045.0 UTC(NIST) %c", hhmmss, leap, marker);
     return text;
 }
