@@ -22,8 +22,6 @@ constexpr size_t kUtcColumn = 40;
 // A service that has not sent '#' after this many '*' does not hear the
 // echoes (a modem or line without loop-back): the clock then takes a '*'.
 constexpr int kStarsWithoutLoopBack = 10;
-// The value of the digits in columns first to first + width - 1 (from 1); the form has checked them.
-int32_t Field(const std::string& line, size_t first, size_t width) { return DigitsAt(line, first, width); }
 
 bool HasForm(std::string_view line) {
     if (line.size() != kForm.size()) return false;
@@ -51,13 +49,13 @@ bool HasForm(std::string_view line) {
 // day of YR-MO-DA. A second 60, a leap second, is refused like any other
 // value the clock cannot take: the next line sets the clock.
 bool CaptureIfValid(const std::string& line, size_t utc_position) {
-    const int32_t mjd = Field(line, 1, 5);
+    const int32_t mjd = DigitsAt(line, 1, 5);
     const std::chrono::year_month_day day = DateOfMjd(mjd);
-    const bool date_matches = static_cast<int>(day.year()) % 100 == Field(line, 7, 2) &&
-                              static_cast<unsigned>(day.month()) == static_cast<unsigned>(Field(line, 10, 2)) &&
-                              static_cast<unsigned>(day.day()) == static_cast<unsigned>(Field(line, 13, 2));
-    const int32_t hour = Field(line, 16, 2), minute = Field(line, 19, 2), second = Field(line, 22, 2);
-    const int32_t leap = Field(line, 28, 1);
+    const bool date_matches = static_cast<int>(day.year()) % 100 == DigitsAt(line, 7, 2) &&
+                              static_cast<unsigned>(day.month()) == static_cast<unsigned>(DigitsAt(line, 10, 2)) &&
+                              static_cast<unsigned>(day.day()) == static_cast<unsigned>(DigitsAt(line, 13, 2));
+    const int32_t hour = DigitsAt(line, 16, 2), minute = DigitsAt(line, 19, 2), second = DigitsAt(line, 22, 2);
+    const int32_t leap = DigitsAt(line, 28, 1);
     if (!date_matches || hour > 23 || minute > 59 || second > 59 || leap > 2) return false;
     if (!CaptureTimeCode(mjd, hour, minute, second, utc_position)) return false;
     State.LeapIndicator = static_cast<int16_t>(leap);
