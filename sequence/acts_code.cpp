@@ -3,12 +3,13 @@
 // whole, and its loop-back: every on-time marker is echoed, so that the
 // service measures the line and advances its marker by the one-way delay,
 // sending '#' for '*' from then on.
-#include <chrono>
+#include "acts_code.h"
+
 #include <string_view>
 
+#include "line_timing.h"
 #include "platform.h"
 #include "run_state.h"
-#include "time_code.h"
 
 namespace sequence {
 namespace {
@@ -18,7 +19,6 @@ namespace {
 // as it is.
 constexpr std::string_view kForm = "ddddd dd-dd-dd dd:dd:dd dd d s.d ddd.d UTC(NIST) m";
 static_assert(kForm.size() == 50, "the marker stands in column 50");
-constexpr size_t kUtcColumn = 40;
 // A service that has not sent '#' after this many '*' does not hear the
 // echoes (a modem or line without loop-back): the clock then takes a '*'.
 constexpr int kStarsWithoutLoopBack = 10;
@@ -44,22 +44,20 @@ bool HasForm(std::string_view line) {
     return true;
 }
 
-// Checks every field of a line of the form and captures it; false when one
-// fails. A two-digit year takes its century from the MJD, which must be the
-// day of YR-MO-DA. A second 60, a leap second, is refused like any other
-// value the clock cannot take: the next line sets the clock.
-bool CaptureIfValid(const std::string& line, size_t utc_position) {
+// The line of the form, if every field is right: a two-digit year takes its
+// century from the MJD, which must be the day of YR-MO-DA; the time within
+// its ranges (23:59:60 only at the end of a month); L 0 to 2.
+std::optional<TimeCode> ActsLine(const std::string& line) {
     const int32_t mjd = DigitsAt(line, 1, 5);
+    if (!IsSettableDay(mjd)) return std::nullopt;
     const std::chrono::year_month_day day = DateOfMjd(mjd);
     const bool date_matches = static_cast<int>(day.year()) % 100 == DigitsAt(line, 7, 2) &&
                               static_cast<unsigned>(day.month()) == static_cast<unsigned>(DigitsAt(line, 10, 2)) &&
                               static_cast<unsigned>(day.day()) == static_cast<unsigned>(DigitsAt(line, 13, 2));
     const int32_t hour = DigitsAt(line, 16, 2), minute = DigitsAt(line, 19, 2), second = DigitsAt(line, 22, 2);
     const int32_t leap = DigitsAt(line, 28, 1);
-    if (!date_matches || hour > 23 || minute > 59 || second > 59 || leap > 2) return false;
-    if (!CaptureTimeCode(mjd, hour, minute, second, utc_position)) return false;
-    State.LeapIndicator = static_cast<int16_t>(leap);
-    return true;
+    if (!date_matches || !IsTimeOfDay(mjd, hour, minute, second) || leap > 2) return std::nullopt;
+    return TimeCode{Service::kActs, mjd, hour, minute, second, static_cast<int16_t>(leap)};
 }
 
 }  // namespace
@@ -70,30 +68,21 @@ bool EndsActsLine() {
     return buffer.size() >= kForm.size() && HasForm(std::string_view(buffer).substr(buffer.size() - kForm.size()));
 }
 
-bool ActsMarkerHandling() {
-    const char marker = State.LastReceived;
-    if (marker == '*') ++State.StarMarkers;
+std::optional<OnTimeMarker> ActsMarker() {
+    OnTimeMarker marker = MarkerReadNow();
+    if (marker.marker == '*') ++State.StarMarkers;
     // A marker that waited in the port is not on time, and neither would its echo be: the service would
     // measure the wait as line delay.
-    if (State.Backlog > kFreshBacklog) {
-        State.TimeLine.clear();
-        return false;
-    }
-    const bool takes = marker == '#' || State.StarMarkers > kStarsWithoutLoopBack;
-    // Every fresh marker is echoed, as it arrives: the service measures the line from the echo. The one
-    // that sets the clock is echoed right after the setting.
-    const std::string echo(1, marker);
-    if (!takes) platform::SerialWrite(echo);
-    const size_t line_start = State.RxBuffer.size() - kForm.size();
-    const bool captured = CaptureIfValid(State.RxBuffer.substr(line_start), line_start + kUtcColumn);
-    if (takes) {
-        if (captured) platform::SetClockTime(State.NewTime);
-        platform::SerialWrite(echo);
-        if (captured) return true;
-    }
-    // The line is spent: a later marker needs a line of its own.
-    State.TimeLine.clear();
-    return false;
+    if (State.Backlog > kFreshBacklog) return std::nullopt;
+    // Every fresh marker is echoed as it arrives: the service measures the line from the echo.
+    platform::SerialWrite(std::string(1, marker.marker));
+    marker.line = ActsLine(State.RxBuffer.substr(State.RxBuffer.size() - kForm.size()));
+    if (marker.line && marker.marker == '#') State.MeasuredMarkerSeen = true;
+    // A '*' is advanced by a fixed 45 ms for an assumed line and leaves at that moment; the program reads it
+    // one character later. A '#' is advanced by the measured round trip, characters included.
+    marker.lateness = marker.marker == '*' ? kCharacterTime : 0.0;
+    marker.counts = marker.marker == '#' || (!State.MeasuredMarkerSeen && State.StarMarkers > kStarsWithoutLoopBack);
+    return marker;
 }
 
 }  // namespace sequence

@@ -1,11 +1,10 @@
 // The fixed delay correction of VEREVO_DELAY: the seconds that the user's
-// modem and line hold a marker back, added to the time set at it.
+// modem and line hold a marker back, added to each marker's offset.
 #include <cmath>
 #include <cstdio>
 
 #include "platform.h"
 #include "run_state.h"
-#include "time_code.h"
 
 namespace sequence {
 namespace {
@@ -13,7 +12,6 @@ namespace {
 // More than this either way is no delay of a modem and line, but a value
 // given in the wrong unit (milliseconds for seconds).
 constexpr double kLargestDelay = 10.0;
-constexpr int64_t kMicrosecondsPerDay = 86'400'000'000;
 
 // An optional sign, then digits with at most one decimal point among or
 // before them: "0.045", "-.01", "+1". No blanks, no exponent.
@@ -44,24 +42,6 @@ void DelayLookup() {
                                                            "either way");
     }
     State.Delay = delay;
-}
-
-std::string TimeWithDelay(int16_t& local_hour, int32_t minute, int32_t second, int16_t& day_correction) {
-    // In whole microseconds, so that the fraction set is the one given.
-    int64_t time = ((local_hour * 60LL + minute) * 60 + second) * 1'000'000 + std::llround(State.Delay * 1e6);
-    if (time < 0) {
-        time += kMicrosecondsPerDay;
-        --day_correction;
-    } else if (time >= kMicrosecondsPerDay) {
-        time -= kMicrosecondsPerDay;
-        ++day_correction;
-    }
-    local_hour = static_cast<int16_t>(time / 3'600'000'000);
-    char text[32];
-    std::snprintf(text, sizeof text, "%d:%02lld:%02lld.%06lld", local_hour,
-                  static_cast<long long>(time / 60'000'000 % 60), static_cast<long long>(time / 1'000'000 % 60),
-                  static_cast<long long>(time % 1'000'000));
-    return text;
 }
 
 }  // namespace sequence

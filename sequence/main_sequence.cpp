@@ -1,6 +1,7 @@
 // The program's one linear main sequence, its watchdog and its error trap.
 #include "platform.h"
 #include "run_state.h"
+#include "samples.h"
 
 namespace sequence {
 

@@ -2,6 +2,8 @@
 // the call loop, the hang-up and the call's duration.
 #include <optional>
 
+#include "clock_setting.h"
+#include "line_timing.h"
 #include "platform.h"
 #include "run_state.h"
 
@@ -42,6 +44,7 @@ bool ReceiveStep() {
         // The program was stopped: what it had read belongs to a moment long past.
         State.RxBuffer.clear();
         State.TimeLine.clear();
+        State.ChainEnd.reset();
     }
     if (waiting == 0) {
         platform::WaitForInput();
@@ -118,7 +121,7 @@ CallOutcome CallLoop() {
             return CallOutcome::kCancelled;
         }
         if (!ReceiveStep()) continue;
-        if (TimeCodeHandling() && CallHasItsMarkers()) return CallOutcome::kClockSet;
+        if (TimeCodeHandling()) return CallOutcome::kClockSet;
         if (HoldsLineEnd()) {
             if (const std::optional<Outcome> failure = Failure()) {
                 platform::PrintLine(State.RxBuffer);
@@ -170,7 +173,7 @@ void EndOfCall() {
 
 void ModemDialogue() {
     platform::SerialOpen("COM" + State.PortLine.substr(State.PortLine.empty() ? 0 : State.PortLine.size() - 1) +
-                         ":1200,N,8,1,RB128,TB128,CS0,DS0");
+                         ":" + std::to_string(kPortRate) + ",N,8,1,RB128,TB128,CS0,DS0");
     SendModemInit();
     InitWait();
     platform::PrintLine("");
@@ -179,10 +182,7 @@ void ModemDialogue() {
     platform::PrintLine();
     calendar::Delay(kCommandPause);
     Dial();
-    if (CallLoop() == CallOutcome::kClockSet) {
-        DateSettingAndReport();
-        SettingDone();
-    }
+    if (CallLoop() == CallOutcome::kClockSet) ClockSettingAndReport();
     HangUp();
     HangUpWait();
     EndOfCall();

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "calendar.h"
+#include "time_code.h"
 
 namespace sequence {
 
@@ -15,7 +18,7 @@ enum class Outcome { kUnfinished, kClockSet, kBusy, kNoCarrier, kNoDialTone, kNo
 struct RunState {
     calendar::Stamp StartTime = 0;  // monotonic seconds at the start; the watchdog's base
     std::string DialString;         // what follows "ATDT": VEREVO_DIAL, or "T" and the time service's number
-    double Delay = 0;               // VEREVO_DELAY: seconds added to the time set, either sign
+    double Delay = 0;               // VEREVO_DELAY: seconds added to each offset, either sign
     std::string OldTime;            // the clock's HH:MM:SS before the call
     std::string OldDate;            // the clock's MM-DD-YYYY before the call
     int16_t UtcOffset = 0;          // hours subtracted from UTC to give local time
@@ -26,18 +29,15 @@ struct RunState {
     char LastReceived = 0;          // the byte that the latest receive step appended to RxBuffer
     int Backlog = 0;                // bytes that had already arrived after it, still unread
     calendar::Stamp DialTime = 0;   // monotonic seconds just before dialling; 0 until then
-    int16_t Samples = 1;            // on-time markers the call takes: 1, or VEREVO_SAMPLES for a time daemon
+    int16_t Samples = 1;            // on-time markers the call takes: VEREVO_SAMPLES, default 8
     bool Answered = false;          // the modem said CONNECT, or the service's time came
     Outcome RunOutcome = Outcome::kUnfinished;  // how the run ended, for --fail-exit
-    std::string TimeLine;           // RxBuffer as it was at the latest capture of a time-code line
-    int16_t UtcPos = 0;             // position (from 1) of "UTC" in TimeLine
-    int32_t LineMjd = 0;            // the captured line's Modified Julian Date, a UTC day
-    int16_t LocalHour = 0;          // the hour to set in local time
-    int16_t DayCorrection = 0;      // days to add to the line's MJD: -1, 0 or +1
-    std::string NewTime;            // H:MM:SS to set at the on-time marker; with a delay, H:MM:SS.ffffff
-    int16_t LeapIndicator = 0;      // ACTS's L in the latest valid line: 0, or a second inserted (1) or deleted (2)
-                                    // at the end of the UTC month
+    std::string TimeLine;           // USNO: RxBuffer as it was at the latest capture of a time-code line
+    std::optional<TimeCode> CapturedLine;  // USNO: that line read, when it passed its checks
     int StarMarkers = 0;            // ACTS markers '*' received in the call; after ten the clock takes a '*'
+    bool MeasuredMarkerSeen = false;  // a '#' of a valid line came: from then on only '#' counts
+    std::optional<OnTimeMarker> ChainEnd;  // the latest marker with a valid line, which the next must agree with
+    std::vector<double> Offsets;    // seconds, of each marker taken: the service's time less the clock's
 };
 
 // The one run state of the program.
@@ -57,28 +57,15 @@ void CaptureOldValuesAndZone();    // OldTime, OldDate and UtcOffset from TZ
 void ConfigurationLookup();        // PortLine, ModemInit and PauseLength from KX.CNF
 void DialStringLookup();           // DialString from VEREVO_DIAL, or the build's number
 void DelayLookup();                // Delay from VEREVO_DELAY
-void ClockPreparation();           // Samples, and a time daemon's socket or segment opened before the call
 void ModemDialogue();              // the call, the setting of the clock, the hang-up and its duration
 
-// Part of the call loop, once for each byte received: captures the latest
-// valid time-code line in RxBuffer (USNO's or ACTS's) and sets the clock's
-// time at a fresh on-time marker; true once it has.
+// Part of the call loop, once for each byte received: the latest line of
+// whichever service answers, each fresh on-time marker added to the chain of
+// agreeing markers; true once the call has its markers.
 bool TimeCodeHandling();
 // The dialling line of the console: the Naval Observatory for the build's
 // number, else the number dialled.
 std::string DialingText();
-// After the clock's time is set: its date from the line's MJD, and the report.
-void DateSettingAndReport();
-// The first half of that: the date alone.
-void DateSetting();
-
-// At an on-time marker whose time was just set: true when it is the call's
-// last; otherwise its date is set (a time daemon's sample handed) and the call
-// goes on to the next marker, which needs a time-code line of its own.
-bool CallHasItsMarkers();
-// After the report: the median offset handed to a time daemon, and the run
-// counts as one that set the clock.
-void SettingDone();
 
 // The run's outcome, unless the clock was set already: what happens after that
 // (a fault or a key during the hang-up) does not undo it.

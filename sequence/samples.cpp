@@ -1,8 +1,9 @@
-// The markers of a call that feeds a time daemon: how many it takes, the
-// samples handed at each, and the median offset shown after the report.
+// The samples of a call: how many it takes, one at each agreeing marker, and
+// their median.
+#include "samples.h"
+
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "platform.h"
 #include "run_state.h"
@@ -27,39 +28,34 @@ int16_t SamplesWanted() {
     return static_cast<int16_t>(std::stoi(text));
 }
 
+}  // namespace
+
+void ClockPreparation() {
+    platform::ClockFeedsDaemon();
+    State.Samples = SamplesWanted();
+}
+
+void TakeSample(const OnTimeMarker& marker) {
+    const double offset = ServiceTimeAtArrival(marker) + State.Delay - marker.clock;
+    State.Offsets.push_back(offset);
+    const TimeCode& line = *marker.line;
+    char text[96];
+    std::snprintf(text, sizeof text, "marker %c %05d %02d:%02d:%02d UTC offset %+.6f", marker.marker, line.mjd,
+                  line.hour, line.minute, line.second, offset);
+    platform::Trace(text);
+    if (platform::ClockFeedsDaemon()) platform::HandSample(marker.clock, offset, line.leap);
+}
+
+bool CallHasItsMarkers() {
+    if (State.Offsets.empty()) return false;
+    return State.Offsets.size() >= static_cast<size_t>(State.Samples) ||
+           calendar::ElapsedSince(State.StartTime) >= kLastMarkerBy;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-}  // namespace
-
-void ClockPreparation() { State.Samples = platform::ClockFeedsDaemon() ? SamplesWanted() : 1; }
-
-bool CallHasItsMarkers() {
-    State.Answered = true;
-    // ACTS announces a leap second in its L field; USNO's lines leave it at 0. It goes with the sample that
-    // the date completes.
-    platform::SetClockLeap(State.LeapIndicator);
-    const size_t handed = platform::HandedOffsets().size();
-    if (handed + 1 >= static_cast<size_t>(State.Samples) || calendar::ElapsedSince(State.StartTime) >= kLastMarkerBy) {
-        return true;
-    }
-    DateSetting();
-    State.TimeLine.clear();
-    return false;
-}
-
-void SettingDone() {
-    const std::vector<double> offsets = platform::HandedOffsets();
-    if (!offsets.empty()) {
-        char line[96];
-        std::snprintf(line, sizeof line, "Median offset handed to the time daemon: %+.3f seconds (%zu sample%s).",
-                      Median(offsets), offsets.size(), offsets.size() == 1 ? "" : "s");
-        platform::PrintLine(line);
-    }
-    NoteOutcome(Outcome::kClockSet);
 }
 
 }  // namespace sequence

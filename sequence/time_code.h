@@ -1,19 +1,54 @@
-// What the time codes of the two services share: a marker's freshness, and
-// the capture of a line whose fields have been checked, through the one
-// local-time arithmetic.
+// What the time codes of every service share: a line read into numbers, its
+// on-time marker as it arrived, and the checks that do not depend on the
+// service's form.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace sequence {
 
+// The services whose lines the program reads, each recognised by its whole form.
+enum class Service { kUsno, kActs, kEurope };
+
+// A time-code line whose fields have all been checked: the UTC second it
+// announces and its leap-second announcement.
+struct TimeCode {
+    Service service = Service::kUsno;
+    int32_t mjd = 0;      // the UTC day, Modified Julian Date
+    int32_t hour = 0;     // UTC, [0, 23]
+    int32_t minute = 0;   // [0, 59]
+    int32_t second = 0;   // [0, 60]; 60 only as 23:59:60 on the last day of a month, an inserted leap second
+    int16_t leap = 0;     // 0 none, 1 a second inserted at the end of the UTC month, 2 one deleted
+};
+
+// An on-time marker as the program read it.
+struct OnTimeMarker {
+    std::optional<TimeCode> line;  // its line, or nothing when no whole valid line goes with it
+    char marker = 0;               // the marker character as received
+    double arrival = 0;            // monotonic seconds when the program read it
+    double clock = 0;              // the clock at that moment, the program's local seconds since 01-01-1970
+    double lateness = 0;           // seconds from the moment the line announces to the arrival, by the
+                                   // physics of the line (character time, the service's own offset)
+    bool counts = false;           // the service's rules let it set the clock (ACTS: '#', or '*' without
+                                   // loop-back); it still needs the agreement of the marker before it
+};
+
 // MJD 40587 is 01-01-1970, the first day of std::chrono's system clock.
 inline constexpr int32_t kMjdOfUnixEpoch = 40587;
 
-// The calendar date of a Modified Julian Date.
+// The calendar date of a Modified Julian Date, and back.
 std::chrono::year_month_day DateOfMjd(int32_t mjd);
+int32_t MjdOfDate(std::chrono::year_month_day date);
+
+// Whether the clock can take the dates of mjd (01-01-1980 to 12-31-2099).
+bool IsSettableDay(int32_t mjd);
+
+// Whether hour:minute:second is a time of day of the UTC day mjd: a second 60
+// only as 23:59:60 at the end of a month, where leap seconds fall.
+bool IsTimeOfDay(int32_t mjd, int32_t hour, int32_t minute, int32_t second);
 
 // The value of the width digits at position first (from 1) of text; -1
 // unless all of them are there and are digits.
@@ -24,22 +59,13 @@ int32_t DigitsAt(const std::string& text, size_t first, size_t width);
 // not on time any more. The marker's own line end follows it at once.
 inline constexpr int kFreshBacklog = 3;
 
-// Captures RxBuffer as the line of the UTC day mjd and time hour:minute:second
-// (checked: 0-23, 0-59, 0-59), "UTC" at position utc_position: the local hour,
-// the day correction and NewTime with the delay correction added. False, and
-// nothing captured, when the day to set is outside what the clock can take.
-bool CaptureTimeCode(int32_t mjd, int32_t hour, int32_t minute, int32_t second, size_t utc_position);
+// The marker just read, with the monotonic time and the clock's reading taken
+// first, before anything else is done with it.
+OnTimeMarker MarkerReadNow();
 
-// The time to set at the marker with the delay correction added, as
-// "H:MM:SS.ffffff", for a line of local_hour:minute:second; local_hour and
-// day_correction follow when the delay carries the time over midnight.
-std::string TimeWithDelay(int16_t& local_hour, int32_t minute, int32_t second, int16_t& day_correction);
-
-// ACTS: whether the byte just received is the on-time marker of a line of the
-// ACTS form, and the handling of that marker (its line checked and captured,
-// the marker echoed, the clock set at the first '#' or after ten '*'); true
-// once the clock is set.
-bool EndsActsLine();
-bool ActsMarkerHandling();
+// The service's time at the marker's arrival in the program's local time
+// (seconds since 01-01-1970): the line's UTC second, less UtcOffset hours,
+// plus the marker's lateness. An inserted 23:59:60 counts as the next second.
+double ServiceTimeAtArrival(const OnTimeMarker& marker);
 
 }  // namespace sequence

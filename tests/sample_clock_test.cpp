@@ -59,38 +59,32 @@ protected:
     int opened_ = 0;
 };
 
-TEST_F(SampleClockCalls, EachMarkersTimeAndDateHandOneSampleAtItsOffset) {
+TEST_F(SampleClockCalls, EachSampleIsHandedAtTheReadingsUtcMoment) {
     EXPECT_TRUE(platform::ClockFeedsDaemon());
     EXPECT_TRUE(platform::ClockFeedsDaemon());
     EXPECT_EQ(opened_, 1);  // the sink opened once, at the first asking
-    // The service says 17:05:03 UTC (12:05:03 EST) at the marker: 2.75 s ahead of the system clock.
-    platform::SetClockTime("12:05:03");
-    realtime.tv_sec += 1;  // the date comes later; the marker's moment stands
-    platform::SetClockDate("12-23-2026");
-    ASSERT_EQ(samples_.size(), 1u);
-    EXPECT_EQ(samples_[0].received.tv_sec, 1798045500);
-    EXPECT_EQ(samples_[0].received.tv_nsec, 250'000'000);
-    EXPECT_NEAR(samples_[0].offset, 2.75, 1e-6);
-    EXPECT_EQ(samples_[0].leap, 0);
-
-    // A marker whose line has the next day's date: the date, not the system clock's, counts.
-    realtime = {1798045510, 0};
-    platform::SetClockLeap(1);
-    platform::SetClockTime("12:05:10");
-    platform::SetClockDate("12-24-2026");
+    // Read at the marker: the program's local time is the system clock's UTC less 5 hours.
+    const double reading = platform::ClockReading();
+    EXPECT_NEAR(reading, 1798045500.25 - 5 * 3600, 1e-6);
+    realtime.tv_sec += 1;  // the sample is handed later; the reading's moment stands
+    platform::HandSample(reading, 2.75, 0);
+    platform::HandSample(reading + 10, -0.5, 1);
     ASSERT_EQ(samples_.size(), 2u);
-    EXPECT_NEAR(samples_[1].offset, 86400.0, 1e-6);
+    EXPECT_EQ(samples_[0].received.tv_sec, 1798045500);
+    EXPECT_NEAR(samples_[0].received.tv_nsec, 250'000'000, 1000);
+    EXPECT_EQ(samples_[0].offset, 2.75);
+    EXPECT_EQ(samples_[0].leap, 0);
+    EXPECT_EQ(samples_[1].received.tv_sec, 1798045510);
     EXPECT_EQ(samples_[1].leap, 1);
-    EXPECT_EQ(platform::HandedOffsets(), (std::vector<double>{samples_[0].offset, samples_[1].offset}));
+    EXPECT_EQ(platform::HandedOffsets(), (std::vector<double>{2.75, -0.5}));
 }
 
 TEST_F(SampleClockCalls, ReadsAsTheSystemClockAndIsNeverSet) {
     const std::string before = platform::ClockTime();
-    platform::SetClockTime("01:00:00");
-    platform::SetClockDate("01-01-1990");
+    EXPECT_THROW(platform::SetClockTime("01:00:00"), platform::Fault);
+    EXPECT_THROW(platform::SetClockDate("01-01-1990"), platform::Fault);
     EXPECT_EQ(platform::ClockTime(), before);
-    ASSERT_EQ(samples_.size(), 1u);
-    EXPECT_LT(samples_[0].offset, -1e8);
+    EXPECT_TRUE(samples_.empty());
 }
 
 }  // namespace

@@ -105,28 +105,36 @@ void SetClockDate(const std::string& date);
 // the date and time strings are the system's local time. 0 until given.
 void SetClockUtcOffset(int hours);
 
+// The clock's present moment in the program's own local time: seconds since
+// 01-01-1970 00:00:00 local, with the fraction. For the system clock that is
+// UTC less the offset given above; it is what SetClockTime and SetClockDate
+// set.
+double ClockReading();
+
 // Whether the clock hands samples to a time daemon (VEREVO_CLOCK=sock:PATH or
 // shm:UNIT) instead of being set. Such a clock is read as the system clock
-// and never set: SetClockTime at an on-time marker takes the system clock's
-// moment (UTC) as the sample's receive time, and SetClockDate completes the
-// service's time of that moment and hands the sample to the daemon. The
-// first call opens the daemon's socket or segment, so that a daemon that is
-// not there is a fault before the call.
+// and never set. The first call opens the daemon's socket or segment, so that
+// a daemon that is not there is a fault before the call.
 bool ClockFeedsDaemon();
 
-// The leap indicator that the samples handed from now on carry: 0 none, 1 a
-// second inserted at the end of the UTC month, 2 one deleted. 0 until given; a
-// clock that is set has no use for it.
-void SetClockLeap(int leap);
+// Hands the time daemon one sample: when ClockReading gave reading, the
+// service's time was reading + offset seconds (positive: the system clock is
+// behind); leap is the leap indicator, 0 none, 1 a second inserted at the end
+// of the UTC month, 2 one deleted. Nothing for a clock that is set.
+void HandSample(double reading, double offset, int leap);
 
-// The offsets handed to the daemon so far in this run, oldest first: seconds
-// of the service's UTC less the system clock at each marker (positive: the
-// system clock is behind). Empty for a clock that is set.
+// The offsets handed to the daemon so far in this run, oldest first, seconds.
+// Empty for a clock that is set.
 std::vector<double> HandedOffsets();
 
 // Seconds on a monotonic clock that neither midnight nor a setting of the
 // clock moves; the base of every elapsed time.
 double MonotonicSeconds();
+
+// ---------------------------------------------------------------- trace
+
+// One line for the trace file (VEREVO_TRACE), stamped with the monotonic time.
+void Trace(const std::string& line);
 
 // ---------------------------------------------------------------- environment
 

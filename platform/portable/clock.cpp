@@ -116,7 +116,8 @@ void SetClockDate(const std::string& date) {
 void SetClockUtcOffset(int hours) { backend::Clock().SetUtcOffset(hours); }
 
 bool ClockFeedsDaemon() { return backend::Clock().FeedsDaemon(); }
-void SetClockLeap(int leap) { backend::Clock().SetLeap(leap); }
+double ClockReading() { return backend::Clock().SettingNow(); }
+void HandSample(double reading, double offset, int leap) { backend::Clock().HandSample(reading, offset, leap); }
 std::vector<double> HandedOffsets() { return backend::Clock().HandedOffsets(); }
 
 double MonotonicSeconds() { return backend::Monotonic(); }

@@ -25,8 +25,11 @@ public:
     // A clock that hands samples to a time daemon instead of being set says
     // so, and opens the way to the daemon at the first asking.
     virtual bool FeedsDaemon() { return false; }
-    // The leap indicator of the samples handed from now on (0, 1 or 2).
-    virtual void SetLeap(int leap) { static_cast<void>(leap); }
+    // Hands a sample: at the reading (SettingNow's terms), the service's
+    // time was reading + offset seconds; leap 0, 1 or 2.
+    virtual void HandSample(double reading, double offset, int leap) {
+        static_cast<void>(reading), static_cast<void>(offset), static_cast<void>(leap);
+    }
     // The offsets handed so far, seconds, oldest first.
     virtual std::vector<double> HandedOffsets() { return {}; }
 };

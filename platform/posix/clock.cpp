@@ -77,14 +77,7 @@ double SystemClock::UtcOf(double local_seconds) const {
 }
 
 void SystemClock::SetLocalNow(double local_seconds) {
-    const double utc = UtcOf(local_seconds);
-    double whole = std::floor(utc);
-    long nanoseconds = std::lround((utc - whole) * 1e9);
-    if (nanoseconds >= 1000000000L) {
-        whole += 1;
-        nanoseconds -= 1000000000L;
-    }
-    const timespec when{static_cast<time_t>(whole), nanoseconds};
+    const timespec when = TimespecOf(UtcOf(local_seconds));
     if (set_realtime_(&when) != 0) {
         throw Fault("Permission denied", SystemReason("clock_settime", errno) +
                                              " (setting the clock needs CAP_SYS_TIME)");
@@ -92,6 +85,16 @@ void SystemClock::SetLocalNow(double local_seconds) {
 }
 
 int SetRealtimeClock(const timespec* when) { return clock_settime(CLOCK_REALTIME, when); }
+
+timespec TimespecOf(double seconds) {
+    double whole = std::floor(seconds);
+    long nanoseconds = std::lround((seconds - whole) * 1e9);
+    if (nanoseconds >= 1'000'000'000L) {
+        whole += 1;
+        nanoseconds -= 1'000'000'000L;
+    }
+    return {static_cast<time_t>(whole), nanoseconds};
+}
 
 double ParseClockStart(const std::string& text) {
     int month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;

@@ -6,16 +6,17 @@
 #include <string>
 #include <utility>
 
+#include "platform.h"
 #include "portable/backend.h"
 
 namespace platform::posix {
 
 SampleClock::SampleClock(OpenSink open_sink, SystemClock::ReadRealtime read_realtime)
-    : open_sink_(std::move(open_sink)), read_realtime_(read_realtime), system_(nullptr, read_realtime) {}
+    : open_sink_(std::move(open_sink)), system_(nullptr, read_realtime) {}
 
 double SampleClock::LocalNow() { return system_.LocalNow(); }
 
-double SampleClock::SettingNow() { return marker_ ? marker_->local_seconds : system_.SettingNow(); }
+double SampleClock::SettingNow() { return system_.SettingNow(); }
 
 void SampleClock::SetUtcOffset(int hours) { system_.SetUtcOffset(hours); }
 
@@ -30,20 +31,19 @@ SampleSink& SampleClock::Sink() {
 }
 
 void SampleClock::SetLocalNow(double local_seconds) {
-    if (!marker_) {
-        marker_ = Marker{read_realtime_(), local_seconds};
-        return;
-    }
-    const Marker marker{marker_->received, local_seconds};
-    marker_.reset();
-    const double utc = system_.UtcOf(marker.local_seconds);
-    const double offset = (utc - static_cast<double>(marker.received.tv_sec)) -
-                          static_cast<double>(marker.received.tv_nsec) / 1e9;
-    Sink().Hand(marker.received, offset, leap_);
+    static_cast<void>(local_seconds);
+    throw Fault("Illegal function call", "the clock is kept by a time daemon and is not set");
+}
+
+void SampleClock::HandSample(double reading, double offset, int leap) {
+    // The reading is the program's local time, made from the system clock with the program's own offset:
+    // the same offset turns it back into the system clock's UTC.
+    const timespec received = TimespecOf(system_.UtcOf(reading));
+    Sink().Hand(received, offset, leap);
     offsets_.push_back(offset);
     char line[96];
     std::snprintf(line, sizeof line, "sample %lld.%09ld offset %+.6f leap %d",
-                  static_cast<long long>(marker.received.tv_sec), marker.received.tv_nsec, offset, leap_);
+                  static_cast<long long>(received.tv_sec), received.tv_nsec, offset, leap);
     backend::Trace(line);
 }
 

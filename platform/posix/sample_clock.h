@@ -6,7 +6,6 @@
 #include <ctime>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "portable/wall_clock.h"
@@ -15,10 +14,9 @@
 
 namespace platform::posix {
 
-// The program sets the time at the marker and then the date, both in its own
-// local time: the first setting takes the system clock's moment as the
-// sample's receive time, the second completes the service's time of that
-// moment and hands the sample.
+// The program reads the clock at each on-time marker and hands the offset of
+// the service's time from that reading; the reading, turned into UTC with the
+// program's offset, is the sample's receive time.
 class SampleClock final : public WallClock {
 public:
     using OpenSink = std::function<std::unique_ptr<SampleSink>()>;
@@ -29,27 +27,21 @@ public:
 
     // The system's local time, as `date` shows it.
     double LocalNow() override;
-    // The marker's moment while its sample waits for its date; otherwise UTC less the program's offset.
+    // UTC less the program's offset, as for the system clock.
     double SettingNow() override;
+    // Never set: a setting is a fault.
     void SetLocalNow(double local_seconds) override;
     void SetUtcOffset(int hours) override;
     bool FeedsDaemon() override;
-    void SetLeap(int leap) override { leap_ = leap; }
+    void HandSample(double reading, double offset, int leap) override;
     std::vector<double> HandedOffsets() override { return offsets_; }
 
 private:
-    struct Marker {
-        timespec received;    // the system clock (UTC) at the marker
-        double local_seconds; // the service's time of it, in the program's local time
-    };
     SampleSink& Sink();
 
     OpenSink open_sink_;
     std::unique_ptr<SampleSink> sink_;
-    SystemClock::ReadRealtime read_realtime_;
     SystemClock system_;
-    int leap_ = 0;
-    std::optional<Marker> marker_;
     std::vector<double> offsets_;
 };
 

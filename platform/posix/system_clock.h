@@ -38,6 +38,9 @@ private:
 
 int SetRealtimeClock(const timespec* when);
 
+// Seconds since 1970 with a fraction as a timespec, to the nearest nanosecond.
+timespec TimespecOf(double seconds);
+
 // Parses "MM-DD-YYYY HH:MM:SS" into local seconds since 01-01-1970; a fault
 // when malformed.
 double ParseClockStart(const std::string& text);

@@ -1,0 +1,20 @@
+// NIST's Automated Computer Time Service (ACTS): lines
+// "JJJJJ YR-MO-DA HH:MM:SS TT L DUT1 msADV UTC(NIST) OTM" that end in their
+// own on-time marker, and the loop-back of those markers.
+#pragma once
+
+#include <optional>
+
+#include "time_code.h"
+
+namespace sequence {
+
+// Whether the byte just received is the on-time marker of a line of the ACTS form.
+bool EndsActsLine();
+
+// At such a marker: the marker stamped, echoed at once when fresh (the
+// service measures the line from the echo), and its line checked. Nothing
+// for a marker that waited in the port.
+std::optional<OnTimeMarker> ActsMarker();
+
+}  // namespace sequence

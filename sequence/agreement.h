@@ -1,0 +1,31 @@
+// The chain of agreeing markers: a marker counts only when its line and the
+// line before it, of the same service, tell consecutive seconds and arrived
+// one second apart. One corrupted field passes every check of a single line;
+// it does not pass the agreement of two.
+#pragma once
+
+#include "time_code.h"
+
+namespace sequence {
+
+// Two markers arriving one second apart may differ by this many seconds: a
+// few character times, the unevenness of a real line, never the hundreds of
+// milliseconds of a retrain or a stalled adapter.
+inline constexpr double kArrivalAgreement = 0.025;
+
+// Whether later announces the second right after earlier's: one second on,
+// across the ends of days, months and years, an inserted 23:59:60 and a
+// deleted 23:59:59.
+bool Consecutive(const TimeCode& earlier, const TimeCode& later);
+
+// Whether marker agrees with the one before it: the same service,
+// consecutive seconds, and on-time moments one second apart within
+// kArrivalAgreement.
+bool Agree(const OnTimeMarker& earlier, const OnTimeMarker& later);
+
+// Adds a marker to the chain: one that agrees with the chain's end, counts
+// by its service's rules and is no leap second becomes a sample; one that
+// does not agree starts a new chain, and one without a valid line ends it.
+void ChainMarker(const OnTimeMarker& marker);
+
+}  // namespace sequence

@@ -1,0 +1,72 @@
+// The one step of the clock at the end of the markers, and the report of the
+// new and old values.
+#include "clock_setting.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform.h"
+#include "run_state.h"
+#include "samples.h"
+#include "time_code.h"
+
+namespace sequence {
+namespace {
+
+constexpr int kReportColumn = 40;
+constexpr int64_t kMicrosecondsPerDay = 86'400'000'000;
+
+// Sets the clock to its present reading plus seconds, fraction and all: the time of day, then the date.
+void StepClock(double seconds) {
+    const int64_t target = std::llround((platform::ClockReading() + seconds) * 1e6);  // local microseconds
+    const int64_t days = target >= 0 ? target / kMicrosecondsPerDay : (target + 1) / kMicrosecondsPerDay - 1;
+    const int64_t time = target - days * kMicrosecondsPerDay;  // [0, kMicrosecondsPerDay)
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%06lld", static_cast<long long>(time / 3'600'000'000),
+                  static_cast<long long>(time / 60'000'000 % 60), static_cast<long long>(time / 1'000'000 % 60),
+                  static_cast<long long>(time % 1'000'000));
+    platform::SetClockTime(text);
+    const std::chrono::year_month_day date = DateOfMjd(static_cast<int32_t>(days) + kMjdOfUnixEpoch);
+    std::snprintf(text, sizeof text, "%u-%u-%d", static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(date.year()));
+    platform::SetClockDate(text);
+}
+
+void Report() {
+    platform::PrintLine();
+    platform::Print("The current time is: " + platform::ClockTime());
+    platform::TabToColumn(kReportColumn);
+    platform::PrintLine("The OLD time was: " + State.OldTime);
+    platform::Print("The current date is: " + platform::ClockDate());
+    platform::TabToColumn(kReportColumn);
+    platform::PrintLine("The OLD date was: " + State.OldDate);
+}
+
+}  // namespace
+
+void ClockSettingAndReport() {
+    const size_t used = State.Offsets.size();
+    const double median = Median(State.Offsets);
+    char line[112];
+    std::snprintf(line, sizeof line, "median offset %+.6f of %zu markers", median, used);
+    platform::Trace(line);
+    const bool daemon = platform::ClockFeedsDaemon();
+    if (!daemon) {
+        State.OldTime = platform::ClockTime();
+        State.OldDate = platform::ClockDate();
+        StepClock(median);
+    }
+    Report();
+    const char* plural = used == 1 ? "" : "s";
+    if (daemon) {
+        std::snprintf(line, sizeof line, "Median offset handed to the time daemon: %+.3f seconds (%zu sample%s).",
+                      median, used, plural);
+    } else {
+        std::snprintf(line, sizeof line, "The clock was stepped by %+.3f seconds, the median of %zu marker%s.",
+                      median, used, plural);
+    }
+    platform::PrintLine(line);
+    NoteOutcome(Outcome::kClockSet);
+}
+
+}  // namespace sequence

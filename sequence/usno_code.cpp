@@ -1,0 +1,66 @@
+// The Naval Observatory's time code: a line "jjjjj nnn hhmmss UTC" half a
+// second before the second it announces, then '*' at that second.
+#include "usno_code.h"
+
+#include "line_timing.h"
+#include "platform.h"
+#include "run_state.h"
+
+namespace sequence {
+namespace {
+
+using platform::Mid;
+
+// "UTC" stands 17 characters after the first of the line's five-digit MJD.
+constexpr size_t kLeastUtcPosition = 18;
+// The service puts its '*' this long after the second it marks.
+constexpr double kMarkerAfterSecond = 0.0017;
+
+// The line whose "UTC" stands at position, if it is whole and valid: every
+// field is checked before any of it is used, its form "jjjjj nnn hhmmss UTC"
+// included, and nnn must be the day of the year of the MJD's date.
+std::optional<TimeCode> UsnoLineAt(const std::string& buffer, size_t position) {
+    const int32_t mjd = DigitsAt(buffer, position - 17, 5);
+    const int32_t day_of_year = DigitsAt(buffer, position - 11, 3);
+    const int32_t hour = DigitsAt(buffer, position - 7, 2);
+    const int32_t minute = DigitsAt(buffer, position - 5, 2);
+    const int32_t second = DigitsAt(buffer, position - 3, 2);
+    const bool blanks = Mid(buffer, position - 12, 1) == " " && Mid(buffer, position - 8, 1) == " " &&
+                        Mid(buffer, position - 1, 1) == " ";
+    if (!blanks || mjd < 0 || !IsSettableDay(mjd) || !IsTimeOfDay(mjd, hour, minute, second)) return std::nullopt;
+    const std::chrono::year_month_day date = DateOfMjd(mjd);
+    const int32_t first_of_year = MjdOfDate(date.year() / std::chrono::January / 1);
+    if (day_of_year != mjd - first_of_year + 1) return std::nullopt;
+    return TimeCode{Service::kUsno, mjd, hour, minute, second, 0};
+}
+
+}  // namespace
+
+std::optional<OnTimeMarker> UsnoMarker() {
+    // Stamped before anything else is done in the pass, so that the capture's work does not delay it.
+    const std::optional<OnTimeMarker> stamped =
+        State.LastReceived == '*' ? std::optional<OnTimeMarker>(MarkerReadNow()) : std::nullopt;
+    const size_t found = State.RxBuffer.find("UTC");
+    const size_t position = found == std::string::npos ? 0 : found + 1;
+    if (position >= kLeastUtcPosition) {
+        State.TimeLine = State.RxBuffer;
+        State.CapturedLine = UsnoLineAt(State.RxBuffer, position);
+    }
+    // The marker is acted on in the pass that reads it; one read in an earlier pass, or one that waited in
+    // the port, is not on time.
+    if (!stamped || State.TimeLine.empty()) return std::nullopt;
+    if (State.Backlog > kFreshBacklog) {
+        // The line it belongs to is spent: the next marker needs a line of its own.
+        State.TimeLine.clear();
+        return std::nullopt;
+    }
+    OnTimeMarker marker = *stamped;
+    marker.line = State.CapturedLine;
+    // The '*' begins to leave just after the second; the program reads it when its last bit is in.
+    marker.lateness = kMarkerAfterSecond + kCharacterTime;
+    marker.counts = true;
+    State.TimeLine.clear();
+    return marker;
+}
+
+}  // namespace sequence

@@ -1,0 +1,17 @@
+// The Naval Observatory's lines "jjjjj nnn hhmmss UTC", each followed by the
+// on-time marker '*' at the second it announces.
+#pragma once
+
+#include <optional>
+
+#include "time_code.h"
+
+namespace sequence {
+
+// Once for each byte received: captures the latest USNO line in RxBuffer, and
+// at a fresh '*' after a capture gives the marker with that line (nothing
+// when the line failed its checks). Nothing for any other byte, or for a
+// marker that waited in the port.
+std::optional<OnTimeMarker> UsnoMarker();
+
+}  // namespace sequence
