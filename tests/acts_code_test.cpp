@@ -72,7 +72,7 @@ TEST_P(ActsLines, CheckedCapturedAndEchoed) {
     EXPECT_EQ(settings[0].time, c.set_time);
     EXPECT_EQ(settings[1].date, c.set_date);
     EXPECT_EQ(sim::SerialWritten(), "ATZ\r" + kDial + c.echoed + "+++ATH\r");
-    EXPECT_EQ(sequence::State.LeapIndicator, c.leap_indicator);
+    EXPECT_EQ(sequence::State.ChainEnd->line->leap, c.leap_indicator);
 }
 
 // A line that fails a check of one of its fields, a second before a good one.
