@@ -5,6 +5,7 @@
 
 #include "acts_code.h"
 #include "agreement.h"
+#include "europe_code.h"
 #include "platform.h"
 #include "run_state.h"
 #include "samples.h"
@@ -64,8 +65,11 @@ double ServiceTimeAtArrival(const OnTimeMarker& marker) {
 }
 
 bool TimeCodeHandling() {
-    // An ACTS line ends in its own marker: recognised by its whole form, it never reaches the USNO rule.
-    const std::optional<OnTimeMarker> marker = EndsActsLine() ? ActsMarker() : UsnoMarker();
+    // The European and the ACTS lines are recognised by their whole form, so that they never reach the
+    // USNO rule, nor one of them the other's.
+    const std::optional<OnTimeMarker> marker = EndsEuropeLine() ? EuropeByte()
+                                               : EndsActsLine() ? ActsMarker()
+                                                                : UsnoMarker();
     if (marker) ChainMarker(*marker);
     return CallHasItsMarkers();
 }

@@ -1,0 +1,168 @@
+// The European telephone time code: every field of a line checked against the
+// others (local time against UTC, the local date's weekday, ISO week and day
+// of the year, the MJD against the UTC date), and the loop-back of its markers.
+#include "europe_code.h"
+
+#include <cstdlib>
+
+#include "platform.h"
+#include "run_state.h"
+
+namespace sequence {
+namespace {
+
+using std::chrono::days;
+using std::chrono::sys_days;
+using std::chrono::year_month_day;
+
+// The form, column by column from 0: d a digit, h the hour's separator (':',
+// or 'A' / 'B' in the hour counted twice when summer time ends), z the
+// designation of the local time (letters, then blanks), s a sign, l the
+// leap-second announcement's first character ('+', '-' or '0'), t any
+// printable text, m the marker; everything else stands as it is.
+constexpr std::string_view kForm =
+    "dddd-dd-dd ddhdd:dd zzzz ddddddddddddddddddddddddddddds"
+    "dlddddddttttttttttttttm";
+static_assert(kForm.size() == 78, "the marker stands in column 77");
+constexpr size_t kMarkerColumn = 77;
+// Local legal time differs from UTC by whole quarter hours, at most 14 hours either way.
+constexpr int kQuarterHour = 15;
+constexpr int kLargestZoneMinutes = 14 * 60;
+// A service that has not sent '#' after this many '*' does not hear the echoes.
+constexpr int kStarsWithoutLoopBack = 10;
+
+bool HasForm(std::string_view line) {
+    if (line.size() != kForm.size()) return false;
+    bool designation_ended = false;
+    for (size_t i = 0; i < kForm.size(); ++i) {
+        const char c = line[i];
+        const bool digit = c >= '0' && c <= '9';
+        switch (kForm[i]) {
+            case 'd':
+                if (!digit) return false;
+                break;
+            case 'h':
+                if (c != ':' && c != 'A' && c != 'B') return false;
+                break;
+            case 'z': {
+                const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+                if (c == ' ' && i > 20) {
+                    designation_ended = true;
+                } else if (!letter || designation_ended) {
+                    return false;
+                }
+                break;
+            }
+            case 's':
+                if (c != '+' && c != '-') return false;
+                break;
+            case 'l':
+                if (c != '+' && c != '-' && c != '0') return false;
+                break;
+            case 't':
+                if (c < ' ' || c > '~') return false;
+                break;
+            case 'm':
+                if (c != '*' && c != '#') return false;
+                break;
+            default:
+                if (c != kForm[i]) return false;
+        }
+    }
+    return true;
+}
+
+// The number in columns first to first + width - 1 (from 0) of a line of the form.
+int32_t Field(std::string_view line, size_t first, size_t width) {
+    return DigitsAt(std::string(line), first + 1, width);
+}
+
+std::optional<year_month_day> DateAt(std::string_view line, size_t year, size_t month, size_t day) {
+    const year_month_day date{std::chrono::year{Field(line, year, 4)},
+                              std::chrono::month{static_cast<unsigned>(Field(line, month, 2))},
+                              std::chrono::day{static_cast<unsigned>(Field(line, day, 2))}};
+    return date.ok() ? std::optional(date) : std::nullopt;
+}
+
+unsigned DayOfYear(year_month_day date) {
+    return static_cast<unsigned>((sys_days{date} - sys_days{date.year() / std::chrono::January / 1}).count()) + 1;
+}
+
+// The ISO week of date: that of its week's Thursday, counted in the Thursday's year.
+unsigned IsoWeek(year_month_day date) {
+    const sys_days day{date};
+    const unsigned iso_weekday = std::chrono::weekday{day}.iso_encoding();  // [1, 7], 1 Monday
+    const year_month_day thursday{day + days{4 - static_cast<int>(iso_weekday)}};
+    return (DayOfYear(thursday) - 1) / 7 + 1;
+}
+
+bool ChangeoverIsATime(std::string_view line) {
+    const int32_t month = Field(line, 31, 2), day = Field(line, 33, 2), hour = Field(line, 35, 2);
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23;
+}
+
+// 1 or 2 while a second inserted or deleted at the end of the UTC month is announced, else 0.
+std::optional<int16_t> LeapIndicator(std::string_view line, year_month_day utc_date) {
+    const char sign = line[56];
+    const int32_t month = Field(line, 57, 2);
+    if (sign == '0') return month == 0 ? std::optional<int16_t>(0) : std::nullopt;
+    if (month < 1 || month > 12) return std::nullopt;
+    if (static_cast<unsigned>(utc_date.month()) != static_cast<unsigned>(month)) return int16_t{0};
+    return static_cast<int16_t>(sign == '+' ? 1 : 2);
+}
+
+}  // namespace
+
+std::optional<TimeCode> EuropeLine(std::string_view line) {
+    if (!HasForm(line)) return std::nullopt;
+    const std::optional<year_month_day> local = DateAt(line, 0, 5, 8);
+    const std::optional<year_month_day> utc = DateAt(line, 37, 41, 43);
+    if (!local || !utc) return std::nullopt;
+    const int32_t mjd = MjdOfDate(*utc);
+    const int32_t hour = Field(line, 45, 2), minute = Field(line, 47, 2), second = Field(line, 17, 2);
+    const int32_t local_hour = Field(line, 11, 2), local_minute = Field(line, 14, 2);
+    if (Field(line, 49, 5) != mjd || !IsSettableDay(mjd) || !IsTimeOfDay(mjd, hour, minute, second)) {
+        return std::nullopt;
+    }
+    if (local_hour > 23 || local_minute > 59) return std::nullopt;
+    const int64_t zone_minutes = (sys_days{*local} - sys_days{*utc}).count() * 1440LL +
+                                 (local_hour * 60 + local_minute) - (hour * 60 + minute);
+    if (zone_minutes % kQuarterHour != 0 || std::llabs(zone_minutes) > kLargestZoneMinutes) return std::nullopt;
+    const bool local_day_right = static_cast<unsigned>(Field(line, 25, 1)) ==
+                                     std::chrono::weekday{sys_days{*local}}.iso_encoding() &&
+                                 static_cast<unsigned>(Field(line, 26, 2)) == IsoWeek(*local) &&
+                                 static_cast<unsigned>(Field(line, 28, 3)) == DayOfYear(*local);
+    const std::optional<int16_t> leap = LeapIndicator(line, *utc);
+    if (!local_day_right || !ChangeoverIsATime(line) || !leap) return std::nullopt;
+    return TimeCode{Service::kEurope, mjd, hour, minute, second, *leap};
+}
+
+bool EndsEuropeLine() {
+    const std::string_view buffer = State.RxBuffer;
+    const bool at_marker = State.LastReceived == '*' || State.LastReceived == '#';
+    const size_t line_end = at_marker ? buffer.size() : buffer.size() - 1;
+    if (!at_marker && State.LastReceived != '\r') return false;
+    return line_end >= kForm.size() && HasForm(buffer.substr(line_end - kForm.size(), kForm.size()));
+}
+
+std::optional<OnTimeMarker> EuropeByte() {
+    if (State.LastReceived != '\r') {
+        if (State.LastReceived == '*') ++State.StarMarkers;
+        // Echoed as it arrives, so that the service measures the line; not one that waited in the port.
+        if (State.Backlog <= kFreshBacklog) platform::SerialWrite(std::string(1, State.LastReceived));
+        return std::nullopt;
+    }
+    OnTimeMarker marker = MarkerReadNow();
+    if (State.Backlog > kFreshBacklog) return std::nullopt;
+    const std::string_view line = std::string_view(State.RxBuffer).substr(State.RxBuffer.size() - 1 - kForm.size());
+    marker.marker = line[kMarkerColumn];
+    marker.line = EuropeLine(line.substr(0, kForm.size()));
+    if (marker.line && marker.marker == '#') State.MeasuredMarkerSeen = true;
+    // The line is advanced so that its CR ends on the second: by the assumed delay for '*', by the measured
+    // one for '#'. The program reads the CR when it has ended.
+    marker.lateness = 0;
+    marker.counts = marker.marker == '#' || (!State.MeasuredMarkerSeen && State.StarMarkers > kStarsWithoutLoopBack);
+    return marker;
+}
+
+}  // namespace sequence
