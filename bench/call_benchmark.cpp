@@ -1,30 +1,32 @@
-// A series of whole calls of the real program against the modem emulator:
-// the time from the emulator writing the on-time marker to the program
-// setting its clock (both on the monotonic clock, from the emulator's log and
-// the program's trace), CPU over wall time, peak resident memory, and the time
-// from the start to the first byte on the wire; and, for USNO and ACTS with
-// and without a line delay, the error of the clock set against the emulator's
-// UTC: the second the program set less the emulator's UTC at the monotonic
-// moment it set it.
+// Whole calls of the real program against the modem emulator, many at a time,
+// each with its own emulator and port: the error of the clock set against the
+// emulator's UTC for each service, with and without a line delay and jitter;
+// how many calls set a wrong second on a line with bit errors, and how many
+// set the clock at all; and for plain USNO calls the time from the emulator
+// writing the last marker to the program setting its clock, CPU over wall
+// time, peak resident memory and the time from the start to the first byte on
+// the wire. The error is the time set less the emulator's UTC at the
+// monotonic moment the program set it (both on the monotonic clock, from the
+// emulator's log and the program's trace).
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "process.h"
 #include "monotonic.h"
+#include "process.h"
 
 namespace {
 
@@ -39,40 +41,55 @@ bool Find(const std::string& text, const std::string& pattern, double& stamp, st
     return true;
 }
 
-// The emulator's markers: when each was written and the hhmmss it stands for.
-std::vector<std::pair<double, std::string>> Markers(const std::string& log) {
-    std::vector<std::pair<double, std::string>> markers;
-    const std::regex marker("(\\d+\\.\\d+) marker \\d{5} \\d{3} (\\d{6}) UTC");
+// When the emulator wrote the last on-time marker at or before moment.
+double LastMarkerBefore(const std::string& log, double moment) {
+    double last = 0;
+    const std::regex marker("(\\d+\\.\\d+) marker ");
     for (auto it = std::sregex_iterator(log.begin(), log.end(), marker); it != std::sregex_iterator(); ++it) {
-        markers.emplace_back(std::stod((*it)[1].str()), (*it)[2].str());
+        const double at = std::stod((*it)[1].str());
+        if (at <= moment) last = at;
     }
-    return markers;
+    return last;
 }
 
 double Percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5));
+    const size_t index =
+        std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5));
     return values[index];
 }
 
+// Days since 01-01-1970 of a civil date (Howard Hinnant's days_from_civil).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);                       // [0, 399]
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;           // [0, 365]
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;                     // [0, 146096]
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
 struct Call {
-    bool set;                // the program set the clock
-    double error_ms;         // the set clock less the emulator's UTC
-    double latency_ms;       // the marker acted on written to clock set
-    bool right_second;       // the clock was set to that marker's second
-    double cpu_over_wall;    // percent
-    long peak_kilobytes;
-    double first_byte_ms;    // program start to its first byte on the wire
+    bool ran = false;          // both programs ended and their records can be read
+    bool set = false;          // the program set the clock
+    double error_ms = 0;       // the clock set less the emulator's UTC
+    double latency_ms = 0;     // the last marker written to the clock set
+    double cpu_over_wall = 0;  // percent
+    long peak_kilobytes = 0;
+    double first_byte_ms = 0;  // program start to its first byte on the wire
 };
 
-// One call; false when the program failed or its run cannot be read.
-bool OneCall(const std::string& work, const std::vector<std::string>& modem_options, Call& call) {
+Call OneCall(const std::string& work, const std::vector<std::string>& modem_options) {
+    Call call;
+    std::filesystem::create_directories(work);
+    std::ofstream(work + "/KX.CNF") << "COM1\r\nMI ATZ|\r\nTL 500\r\n";
     std::filesystem::remove(work + "/modem.log");
     std::filesystem::remove(work + "/trace.log");
-    std::vector<std::string> argv{MODEM_BINARY, "--link", work + "/modem", "--log", work + "/modem.log", "--connect-delay", "0.5"};
+    std::vector<std::string> argv{MODEM_BINARY, "--link", work + "/modem", "--log", work + "/modem.log",
+                                  "--connect-delay", "0.5"};
     argv.insert(argv.end(), modem_options.begin(), modem_options.end());
     Process modem(argv, {});
-    for (int i = 0; i < 500 && !std::filesystem::is_symlink(work + "/modem"); ++i) {
+    for (int i = 0; i < 1000 && !std::filesystem::is_symlink(work + "/modem"); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const double started = wire::MonotonicSeconds();
@@ -82,102 +99,153 @@ bool OneCall(const std::string& work, const std::vector<std::string>& modem_opti
     const int status = program.Wait(90);
     const double wall = wire::MonotonicSeconds() - started;
     modem.Wait(10);
-    if (status != 0) return false;
+    if (status != 0) return call;
 
-    const std::string trace = testing_support::ReadFile(work + "/trace.log"), log = testing_support::ReadFile(work + "/modem.log");
-    double relation_at = 0, set_at = 0, first_byte_at = 0;
+    const std::string trace = testing_support::ReadFile(work + "/trace.log");
+    const std::string log = testing_support::ReadFile(work + "/modem.log");
+    double relation_at = 0, first_byte_at = 0;
     std::string relation, ignored;
     if (!Find(log, "utc-minus-monotonic (\\S+)", relation_at, relation) || !Find(trace, "(>) ", first_byte_at, ignored)) {
-        return false;
+        return call;
     }
+    call.ran = true;
     call.cpu_over_wall = 100.0 * program.CpuSeconds() / wall;
     call.peak_kilobytes = program.PeakKilobytes();
     call.first_byte_ms = (first_byte_at - started) * 1e3;
-    std::smatch set;
-    call.set = std::regex_search(trace, set, std::regex("(\\d+\\.\\d+) set time (\\d+):(\\d\\d):(\\d\\d(?:\\.\\d+)?)"));
-    if (!call.set) return true;
-    set_at = std::stod(set[1].str());
-    const double set_second = std::stoi(set[2].str()) * 3600.0 + std::stoi(set[3].str()) * 60.0 + std::stod(set[4].str());
-    // TZ=GMT0: the program's local time is UTC. Compare within the day.
-    const double utc_second = std::fmod(set_at + std::stod(relation), 86400.0);
-    call.error_ms = std::remainder(set_second - utc_second, 86400.0) * 1e3;
-    // The marker acted on: the last one written before the clock was set.
-    const auto markers = Markers(log);
-    const auto acted = std::find_if(markers.rbegin(), markers.rend(), [&](const auto& m) { return m.first <= set_at; });
-    if (acted == markers.rend()) return false;
-    std::string hhmmss = set[2].str() + set[3].str() + set[4].str().substr(0, 2);
-    if (hhmmss.size() == 5) hhmmss = "0" + hhmmss;
-    call.latency_ms = (set_at - acted->first) * 1e3;
-    call.right_second = hhmmss == acted->second;
-    return true;
+    std::smatch time, date;
+    if (!std::regex_search(trace, time, std::regex("(\\d+\\.\\d+) set time (\\d+):(\\d\\d):(\\d\\d(?:\\.\\d+)?)")) ||
+        !std::regex_search(trace, date, std::regex("set date (\\d+)-(\\d+)-(\\d+)"))) {
+        return call;
+    }
+    call.set = true;
+    const double set_at = std::stod(time[1].str());
+    // TZ=GMT0: the program's local time is UTC.
+    const double set_utc =
+        static_cast<double>(DaysFromCivil(std::stoi(date[3].str()), static_cast<unsigned>(std::stoi(date[1].str())),
+                                          static_cast<unsigned>(std::stoi(date[2].str())))) *
+            86400.0 +
+        std::stoi(time[2].str()) * 3600.0 + std::stoi(time[3].str()) * 60.0 + std::stod(time[4].str());
+    call.error_ms = (set_utc - (set_at + std::stod(relation))) * 1e3;
+    call.latency_ms = (set_at - LastMarkerBefore(log, set_at)) * 1e3;
+    return call;
+}
+
+// Runs calls calls of one set-up, parallel at a time, each emulator with a seed of its own.
+std::vector<Call> Calls(const std::string& work, const std::vector<std::string>& modem_options, int calls,
+                        int parallel) {
+    std::vector<Call> results(static_cast<size_t>(calls));
+    std::atomic<int> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < std::min(parallel, calls); ++w) {
+        workers.emplace_back([&, w] {
+            for (int i = next++; i < calls; i = next++) {
+                std::vector<std::string> options = modem_options;
+                options.insert(options.end(), {"--seed", std::to_string(1000 + i)});
+                results[static_cast<size_t>(i)] = OneCall(work + "/" + std::to_string(w), options);
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    return results;
+}
+
+struct Setup {
+    const char* name;
+    std::vector<std::string> modem;
+    const char* goal;
+};
+
+// The error of the set clock, median and 99th percentile, over the calls that set it.
+void PrintErrors(const Setup& setup, const std::vector<Call>& calls) {
+    std::vector<double> errors;
+    int failed = 0;
+    for (const Call& call : calls) {
+        if (call.set) errors.push_back(call.error_ms);
+        failed += call.ran ? 0 : 1;
+    }
+    if (errors.empty()) {
+        std::printf("  %-34s no clock set (%d calls failed)\n", setup.name, failed);
+        return;
+    }
+    std::printf("  %-34s median %+8.3f ms, 99th percentile %+8.3f ms, worst %+8.3f ms (%zu calls, %d failed)%s%s\n",
+                setup.name, Percentile(errors, 0.5), Percentile(errors, 0.99),
+                std::fabs(Percentile(errors, 0.0)) > std::fabs(Percentile(errors, 1.0)) ? Percentile(errors, 0.0)
+                                                                                     : Percentile(errors, 1.0),
+                errors.size(), failed, *setup.goal ? "  goal: " : "", setup.goal);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int calls = argc > 1 ? std::atoi(argv[1]) : 10;
+    // [CALLS of each accuracy set-up] [NOISY CALLS of each bit-error rate and service] [PARALLEL noisy calls]
+    const int calls = argc > 1 ? std::atoi(argv[1]) : 20;
+    const int noisy_calls = argc > 2 ? std::atoi(argv[2]) : 200;
+    const int parallel = argc > 3 ? std::atoi(argv[3]) : 40;
+    // Calls whose accuracy is measured run a few at a time, so that the machine's load does not make the figures.
+    constexpr int kAccuracyParallel = 4;
     char pattern[] = "/tmp/verevo-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;
     const std::string work = pattern;
-    std::ofstream(work + "/KX.CNF") << "COM1\r\nMI ATZ|\r\nTL 500\r\n";
 
-    struct Setup {
-        const char* name;
-        std::vector<std::string> modem;
-    };
-    const Setup setups[] = {
-        {"USNO", {}},
-        {"USNO, 30 ms line delay", {"--line-delay", "30"}},
-        {"ACTS", {"--service", "acts"}},
-        {"ACTS, 30 ms line delay", {"--service", "acts", "--line-delay", "30"}},
-    };
-    std::vector<std::string> errors;
-    for (const Setup& setup : setups) {
-        std::vector<double> error, latency, cpu, first_byte;
-        long peak = 0;
-        int right = 0, failed = 0;
-        bool unset = false;
-        for (int i = 0; i < calls; ++i) {
-            Call call{};
-            if (!OneCall(work, setup.modem, call)) {
-                ++failed;
-                continue;
-            }
-            if (!call.set) {
-                // A program that sets nothing from this service will not start to on the next call.
-                unset = true;
-                break;
-            }
-            error.push_back(call.error_ms);
-            latency.push_back(call.latency_ms);
-            cpu.push_back(call.cpu_over_wall);
-            first_byte.push_back(call.first_byte_ms);
-            peak = std::max(peak, call.peak_kilobytes);
-            right += call.right_second ? 1 : 0;
-        }
-        char line[256];
-        if (error.empty()) {
-            std::snprintf(line, sizeof line, "  %-24s no clock set (%d calls failed%s)", setup.name, failed,
-                          unset ? ", the program set nothing from this service" : "");
-            errors.push_back(line);
-            continue;
-        }
-        std::snprintf(line, sizeof line, "  %-24s median %+8.3f ms, 99th percentile %+8.3f ms (%zu calls, %d failed)",
-                      setup.name, Percentile(error, 0.5), Percentile(error, 0.99), error.size(), failed);
-        errors.push_back(line);
-        if (&setup != &setups[0]) continue;
-        std::printf("calls (USNO, no line delay): %zu completed, %d failed\n", latency.size(), failed);
-        std::printf("marker to clock set: median %.3f ms, 99th percentile %.3f ms, max %.3f ms (goal: p99 < 1 ms)\n",
-                    Percentile(latency, 0.5), Percentile(latency, 0.99), Percentile(latency, 1.0));
-        std::printf("set clock against the marker: right second in %d of %zu calls\n", right, latency.size());
+    const std::vector<Call> plain = Calls(work, {}, calls, kAccuracyParallel);
+    std::vector<double> latency, cpu, first_byte;
+    long peak = 0;
+    for (const Call& call : plain) {
+        if (!call.set) continue;
+        latency.push_back(call.latency_ms);
+        cpu.push_back(call.cpu_over_wall);
+        first_byte.push_back(call.first_byte_ms);
+        peak = std::max(peak, call.peak_kilobytes);
+    }
+    if (!latency.empty()) {
+        std::printf("USNO calls with no line delay: %zu set the clock of %d\n", latency.size(), calls);
+        std::printf("last marker written to clock set: median %.3f ms, 99th percentile %.3f ms (goal: p99 < 1 ms)\n",
+                    Percentile(latency, 0.5), Percentile(latency, 0.99));
         std::printf("cpu over wall per call: median %.3f%%, max %.3f%% (goal < 1%%)\n", Percentile(cpu, 0.5),
                     Percentile(cpu, 1.0));
         std::printf("peak resident memory: %ld KiB\n", peak);
         std::printf("start to first byte on the wire: median %.3f ms, max %.3f ms\n", Percentile(first_byte, 0.5),
                     Percentile(first_byte, 1.0));
     }
+
+    const Setup accuracy[] = {
+        {"USNO", {}, "within 1 ms"},
+        {"USNO, 30 ms line delay", {"--line-delay", "30"}, ""},
+        {"ACTS '#'", {"--service", "acts"}, "within 1 ms"},
+        {"ACTS '#', 30 ms line delay", {"--service", "acts", "--line-delay", "30"}, "within 1 ms"},
+        {"ACTS '*', 45 ms line delay", {"--service", "acts", "--no-loopback", "--line-delay", "45"}, "within 1 ms"},
+        {"Europe '#'", {"--service", "europe"}, "within 1 ms"},
+        {"Europe '#', 30 ms line delay", {"--service", "europe", "--line-delay", "30"}, "within 1 ms"},
+        {"USNO, 1 ms jitter", {"--jitter", "1"}, "p99 within 1.5 ms"},
+        {"ACTS '#', 1 ms jitter", {"--service", "acts", "--jitter", "1"}, "p99 within 1.5 ms"},
+        {"Europe '#', 1 ms jitter", {"--service", "europe", "--jitter", "1"}, "p99 within 1.5 ms"},
+    };
+    std::printf("error of the clock set against the emulator's UTC (negative: behind):\n");
+    PrintErrors(accuracy[0], plain);
+    for (size_t i = 1; i < std::size(accuracy); ++i) {
+        PrintErrors(accuracy[i], Calls(work, accuracy[i].modem, calls, kAccuracyParallel));
+        std::fflush(stdout);
+    }
+
+    const Setup services[] = {{"USNO", {}, ""}, {"ACTS", {"--service", "acts"}, ""},
+                              {"Europe", {"--service", "europe"}, ""}};
+    std::printf("calls on a line with bit errors (goal: no wrong second):\n");
+    for (const char* rate : {"1e-3", "1e-2"}) {
+        for (const Setup& service : services) {
+            std::vector<std::string> options = service.modem;
+            options.insert(options.end(), {"--bit-errors", rate});
+            const std::vector<Call> noisy = Calls(work, options, noisy_calls, parallel);
+            int set = 0, wrong = 0, failed = 0;
+            for (const Call& call : noisy) {
+                failed += call.ran ? 0 : 1;
+                set += call.set ? 1 : 0;
+                wrong += call.set && std::fabs(call.error_ms) >= 500.0 ? 1 : 0;
+            }
+            std::printf("  %-7s bit-error rate %s: %d of %d calls set the clock, %d a wrong second (%d failed)\n",
+                        service.name, rate, set, noisy_calls, wrong, failed);
+            std::fflush(stdout);
+        }
+    }
     std::filesystem::remove_all(work);
-    std::printf("error of the clock set against the emulator's UTC (goal: ACTS with '#' and 30 ms, under 1 ms):\n");
-    for (const std::string& line : errors) std::printf("%s\n", line.c_str());
     return 0;
 }
