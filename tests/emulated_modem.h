@@ -3,8 +3,10 @@
 #pragma once
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hayes_modem.h"
@@ -48,16 +50,25 @@ public:
         return Take();
     }
     // Runs to now, event by event; with echo, the computer sends every on-time
-    // marker ('*' or '#') back the moment it arrives, unless its number (from 1) is in skip.
-    std::string RunUntil(double now, bool echo = false, const std::vector<int>& skip = {}) {
-        while (modem_.NextEvent() <= now) {
+    // marker ('*' or '#') back echo_latency seconds after it arrives, unless
+    // its number (from 1) is in skip.
+    std::string RunUntil(double now, bool echo = false, const std::vector<int>& skip = {}, double echo_latency = 0) {
+        while (std::min(modem_.NextEvent(), NextEcho()) <= now) {
+            if (NextEcho() <= modem_.NextEvent()) {
+                modem_.Advance(echoes_.front().first);
+                modem_.Receive(echoes_.front().second, echoes_.front().first);
+                echoes_.erase(echoes_.begin());
+                continue;
+            }
             const double at = modem_.NextEvent();
             const size_t before = sent_.size();
             modem_.Advance(at);
             for (size_t i = before; echo && i < sent_.size(); ++i) {
                 for (char byte : sent_[i].bytes) {
                     if (byte != '*' && byte != '#') continue;
-                    if (std::find(skip.begin(), skip.end(), ++markers_) == skip.end()) modem_.Receive(byte, at);
+                    if (std::find(skip.begin(), skip.end(), ++markers_) == skip.end()) {
+                        echoes_.emplace_back(at + echo_latency, byte);
+                    }
                 }
             }
         }
@@ -82,8 +93,11 @@ public:
     HayesModem& Device() { return modem_; }
 
 private:
+    double NextEcho() const { return echoes_.empty() ? std::numeric_limits<double>::infinity() : echoes_.front().first; }
+
     std::vector<Sent> sent_;
     std::vector<Sent> history_;
+    std::vector<std::pair<double, char>> echoes_;  // echoes due, by when they leave the computer
     int markers_ = 0;
     HayesModem modem_;
 };

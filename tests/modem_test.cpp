@@ -408,7 +408,8 @@ TEST(TimeService, AByteArrivesWhenItsLastBitHasCrossedTheLine) {
 }
 
 // A leap second at the end of the month: 23:59:60 inserted, or 23:59:59 left
-// out, by both services; the ACTS L field announces it until it is done, and
+// out, by every service; the ACTS L field announces it until it is done,
+// Europe's columns 56-58 for the whole month, its 23:59:60 included, and
 // the emulator's UTC is one second behind (or ahead of) its count without it.
 TEST(TimeService, ALeapSecondAtTheEndOfTheMonth) {
     struct Case {
@@ -423,6 +424,8 @@ TEST(TimeService, ALeapSecondAtTheEndOfTheMonth) {
         {"USNO deleted", Service::kUsno, Leap::kDelete, {"61405 365 235958", "61406 001 000000", "61406 001 000001", "61406 001 000002"}, 1},
         {"ACTS inserted", Service::kActs, Leap::kInsert, {"61405 26-12-31 23:59:58 00 1 -.4", "61405 26-12-31 23:59:59 00 1 -.4", "61405 26-12-31 23:59:60 00 0 +.6", "61406 27-01-01 00:00:00 00 0 +.6"}, -1},
         {"ACTS deleted", Service::kActs, Leap::kDelete, {"61405 26-12-31 23:59:58 00 2 +.4", "61406 27-01-01 00:00:00 00 0 -.6", "61406 27-01-01 00:00:01 00 0 -.6"}, 1},
+        {"Europe inserted", Service::kEurope, Leap::kInsert, {"2027-01-01 00:59:58 MEZ  55300103280220261231235961405-4+12", "2027-01-01 00:59:59 MEZ  55300103280220261231235961405-4+12", "2027-01-01 00:59:60 MEZ  55300103280220261231235961405+6+12", "2027-01-01 01:00:00 MEZ  55300103280220270101000061406+6000"}, -1},
+        {"Europe deleted", Service::kEurope, Leap::kDelete, {"2027-01-01 00:59:58 MEZ  55300103280220261231235961405+4-12", "2027-01-01 01:00:00 MEZ  55300103280220270101000061406-6000", "2027-01-01 01:00:01 MEZ  55300103280220270101000061406-6000"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -438,7 +441,8 @@ TEST(TimeService, ALeapSecondAtTheEndOfTheMonth) {
         std::vector<std::string> lines;
         for (const std::string& line : Lines(call)) {
             const bool from_first = !lines.empty() || line.starts_with(c.seconds[0]);
-            if (from_first && line.find("UTC") != std::string::npos && lines.size() < c.seconds.size()) lines.push_back(line);
+            const bool time_line = line.find("UTC") != std::string::npos || line.size() == 78;  // Europe's has no "UTC"
+            if (from_first && time_line && lines.size() < c.seconds.size()) lines.push_back(line);
         }
         ASSERT_EQ(lines.size(), c.seconds.size()) << call;
         for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].substr(0, c.seconds[i].size()), c.seconds[i]);
