@@ -16,6 +16,7 @@ using namespace std::chrono;
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kSecondsPerHour = 3600;
 constexpr int64_t kChangeoverUtcHour = 1;  // both changes happen at 01:00 UTC
+constexpr size_t kTextLength = 14;         // columns 63-76
 
 // The UTC second count at which summer time begins (March) or ends (October) in year y.
 int64_t Changeover(int y, unsigned m) {
@@ -73,7 +74,8 @@ std::string EuropeLine(UtcSecond utc, const EuropeFields& fields) {
     } else {
         std::snprintf(leap, sizeof leap, "%c%02d", leap_sign, universal.month);
     }
-    const std::string text = (fields.text + std::string(14, ' ')).substr(0, 14);
+    std::string text = fields.text.substr(0, kTextLength);
+    text.resize(kTextLength, ' ');
 
     char line[96];
     std::snprintf(line, sizeof line,
