@@ -66,7 +66,9 @@ HayesModem::HayesModem(const ModemOptions& options, Emit emit, Note note)
       note_(note ? std::move(note) : [](double, const std::string&) {}),
       clock_(options.utc_minus_monotonic, options.leap, options.leap_month_of),
       line_(options.character_time, options.line_delay),
-      service_({options.service, options.loopback, options.scenario == Scenario::kNoise, options.character_time}, clock_,
+      service_({options.service, options.loopback, options.scenario == Scenario::kNoise, options.character_time,
+                options.impairments},
+               clock_,
                options.noise_seed,
                [this](const std::string& bytes, double at, const std::string& marker) { line_.Send(bytes, at, true, marker); },
                [this](double at, const std::string& text) { note_(at, text); }) {

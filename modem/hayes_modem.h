@@ -36,7 +36,7 @@ enum class Scenario {
 struct ModemOptions {
     Scenario scenario = Scenario::kAnswer;
     Service service = Service::kUsno;
-    bool loopback = true;            // ACTS measures the line from echoed markers
+    bool loopback = true;            // ACTS and Europe measure the line from echoed markers
     double connect_delay = 1.5;      // seconds from the dial command to its result
     double utc_minus_monotonic = 0;  // the service's UTC (seconds since 1970) less the monotonic clock, at the start
     Leap leap = Leap::kNone;
@@ -44,6 +44,7 @@ struct ModemOptions {
     double character_time = 10.0 / 1200.0;  // seconds of one character on the line; 0 for no pacing
     double line_delay = 0;           // seconds each way through the modem pair and the phone line
     uint32_t noise_seed = 1;
+    ImpairmentOptions impairments;   // bit errors and jitter of what the service sends
 };
 
 class HayesModem {

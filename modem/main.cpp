@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -42,16 +43,38 @@ struct Options {
     bool stay = false;  // keep running after the port is closed
     double lifetime = 120.0;
     std::string utc;
+    bool seeded = false;  // --seed given
 };
 
+constexpr const char* kUsage =
+    "usage: verevo-modem --link PATH [--service usno|acts|europe] [--no-loopback] [--scenario NAME]\n"
+    "                    [--connect-delay SECONDS] [--line-delay MS] [--utc \"YYYY-MM-DD HH:MM:SS\"]\n"
+    "                    [--leap insert|delete] [--bit-errors RATE] [--jitter MS] [--seed N]\n"
+    "                    [--no-pacing] [--log FILE] [--lifetime SECONDS] [--stay] [--help]\n"
+    "scenarios: answer busy no-dial-tone no-dial-tone-spaced no-carrier silent drop noise mute\n";
+
+constexpr const char* kHelp =
+    "  --link PATH           link the pseudo-terminal at PATH (an existing symbolic link is replaced)\n"
+    "  --service NAME        usno (the default), acts, or europe (the European telephone time code,\n"
+    "                        German legal time)\n"
+    "  --no-loopback         acts, europe: ignore the echoed markers, never measure the line\n"
+    "  --scenario NAME       what the far end does (answer by default)\n"
+    "  --connect-delay S     seconds from the dial command to its result (1.5)\n"
+    "  --line-delay MS       one-way delay of the modem pair and the phone line (0)\n"
+    "  --utc TIME            the service's UTC at the start (the machine's clock by default)\n"
+    "  --leap insert|delete  a leap second at the end of the UTC month the emulator starts in\n"
+    "  --bit-errors RATE     flip each data bit the service sends with this probability, 0 to 1 (0)\n"
+    "  --jitter MS           shift each on-time marker by a normal draw of this standard deviation,\n"
+    "                        one in ten by five times that, never before the byte ahead of it (0)\n"
+    "  --seed N              seed of the bit errors and the jitter (by default taken from the clock\n"
+    "                        at the start; the log's \"seed\" line gives it, to repeat a run)\n"
+    "  --no-pacing           bytes arrive as they leave, without the 1200 bit/s character time\n"
+    "  --log FILE            log every byte both ways, each on-time marker and the service's UTC\n"
+    "  --lifetime S          end after this many seconds (120)\n"
+    "  --stay                keep running when the program closes the port\n";
+
 [[noreturn]] void Usage(const char* why) {
-    std::fprintf(stderr,
-                 "verevo-modem: %s\n"
-                 "usage: verevo-modem --link PATH [--service usno|acts] [--no-loopback] [--scenario NAME]\n"
-                 "                    [--connect-delay SECONDS] [--line-delay MS] [--utc \"YYYY-MM-DD HH:MM:SS\"]\n"
-                 "                    [--leap insert|delete] [--no-pacing] [--log FILE] [--lifetime SECONDS] [--stay]\n"
-                 "scenarios: answer busy no-dial-tone no-dial-tone-spaced no-carrier silent drop noise mute\n",
-                 why);
+    std::fprintf(stderr, "verevo-modem: %s\n%s", why, kUsage);
     std::exit(2);
 }
 
@@ -59,6 +82,21 @@ double Seconds(const char* text) {
     char* end = nullptr;
     const double value = std::strtod(text, &end);
     if (end == text || *end != '\0' || !(value >= 0) || !std::isfinite(value)) Usage("a duration must be a number >= 0");
+    return value;
+}
+
+double Probability(const char* text) {
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(value >= 0 && value <= 1)) Usage("--bit-errors takes a probability from 0 to 1");
+    return value;
+}
+
+uint64_t Seed(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || text[0] == '-') Usage("--seed takes a whole number >= 0");
     return value;
 }
 
@@ -92,9 +130,11 @@ Options ParseOptions(int argc, char** argv) {
         } else if (flag == "--utc") {
             options.utc = value();
         } else if (flag == "--service") {
-            const std::string service = value();
-            if (service != "usno" && service != "acts") Usage("--service takes usno or acts");
-            options.modem.service = service == "acts" ? modem::Service::kActs : modem::Service::kUsno;
+            static const std::map<std::string, modem::Service> kServices = {
+                {"usno", modem::Service::kUsno}, {"acts", modem::Service::kActs}, {"europe", modem::Service::kEurope}};
+            const auto found = kServices.find(value());
+            if (found == kServices.end()) Usage("--service takes usno, acts or europe");
+            options.modem.service = found->second;
         } else if (flag == "--no-loopback") {
             options.modem.loopback = false;
         } else if (flag == "--line-delay") {
@@ -103,6 +143,16 @@ Options ParseOptions(int argc, char** argv) {
             const std::string leap = value();
             if (leap != "insert" && leap != "delete") Usage("--leap takes insert or delete");
             options.modem.leap = leap == "insert" ? modem::Leap::kInsert : modem::Leap::kDelete;
+        } else if (flag == "--bit-errors") {
+            options.modem.impairments.bit_error_rate = Probability(value());
+        } else if (flag == "--jitter") {
+            options.modem.impairments.jitter = Seconds(value()) / 1e3;
+        } else if (flag == "--seed") {
+            options.modem.impairments.seed = Seed(value());
+            options.seeded = true;
+        } else if (flag == "--help") {
+            std::printf("%s%s", kUsage, kHelp);
+            std::exit(0);
         } else if (flag == "--no-pacing") {
             options.modem.character_time = 0;
         } else if (flag == "--stay") {
@@ -203,6 +253,8 @@ int main(int argc, char** argv) {
     }
     options.modem.utc_minus_monotonic = utc_at_start - start;
     options.modem.leap_month_of = static_cast<int64_t>(std::floor(utc_at_start));
+    // Without --seed, a run's bit errors and jitter differ from the last; the log gives the seed to repeat it.
+    if (!options.seeded) options.modem.impairments.seed = static_cast<uint64_t>(RealUtc() * 1e6);
 
     std::string slave;
     const int master = OpenPseudoTerminal(slave);
@@ -222,6 +274,7 @@ int main(int argc, char** argv) {
         options.modem, [&](const modem::Delivery& delivery) { Write(master, log, delivery); },
         [&](double at, const std::string& text) { log.Line(at, text); });
     log.Line(start, "ready " + options.link + " -> " + slave);
+    log.Line(start, "seed " + std::to_string(options.modem.impairments.seed));
     std::fprintf(stderr, "verevo-modem: %s -> %s\n", options.link.c_str(), slave.c_str());
 
     // The relation of the service's UTC to the monotonic clock, again whenever a leap second changes it.

@@ -1,17 +1,35 @@
-// The far end of a call: the time service, USNO or NIST's ACTS, sending a line
-// every second and (ACTS) measuring the line with the loop-back of its
-// on-time markers.
+// The far end of a call: the time service, USNO, NIST's ACTS or a European
+// institute's telephone time code, sending a line every second and (ACTS,
+// Europe) measuring the line with the loop-back of its on-time markers.
 //
-// What is on time when (the line delay d is that of the modem pair and the
-// phone line, one character c is 10 bits at 1200 bit/s, 8.33 ms):
-// - USNO: the marker '*' begins to leave at the second its line announced, so
-//   its last bit arrives c + d after the second.
-// - ACTS: the marker begins to leave msADV before the second of its line,
-//   45.0 ms until the loop-back has measured the line, so it arrives
-//   c + d - 45.0 ms after the second. Once the computer has echoed three
-//   markers in a row, msADV is half the measured round trip (from the marker
-//   leaving to the echo's last bit arriving back) and the marker is '#': it
-//   arrives on the second, less half the computer's own echo latency.
+// What is on time when. c is one character (10 bits, 8.33 ms at 1200 bit/s),
+// d the one-way delay of the modem pair and the phone line, L the computer's
+// echo latency (from the last bit of a marker arriving to its echo beginning
+// to leave). A byte's last bit arrives c + d after it begins to leave; a byte
+// from the computer reaches the service c + d after the computer wrote it.
+// - USNO: '*' begins to leave 1.7 ms after the second its line announced (as
+//   USNO describes its code), so its last bit arrives at second + 1.7 ms + c + d.
+// - ACTS: the marker begins to leave A (msADV) before the second of its line.
+//   '*': A = 45.0 ms, so it arrives at second - 45.0 ms + c + d. Once three
+//   markers in a row have been echoed (each within half a second), the round
+//   trip R, from the marker beginning to leave to the echo's last bit arriving
+//   back, is 2c + 2d + L; A is then R / 2 (the mean of the last three,
+//   exactly: msADV shows it to 0.1 ms) and the marker is '#': it arrives at
+//   second - L / 2.
+// - Europe: the second begins when the CR after the marker has left (its last
+//   bit) and the LF begins. The line leaves so that the CR has left A before
+//   the second, and the CR's last bit arrives at second - A + d. '*': A is the
+//   assumed 50 ms, so the CR arrives at second + d - 50 ms (on time when d is
+//   50 ms). The marker begins to leave 2c before the CR has left, arrives
+//   c + d later and is echoed L after that, so its echo's last bit reaches the
+//   service 2d + L after the CR left: R = 2d + L, whatever c. After three
+//   echoes in a row A = R / 2 = d + L / 2 (the mean of the last three, used
+//   exactly; columns 59-61 show it rounded to the millisecond) and the marker
+//   is '#': the CR arrives at second - L / 2.
+// With jitter, a marker (and the CR and LF behind it) leaves later or earlier
+// by a random amount, never before the byte ahead of it has left; the service
+// times the loop-back from when the marker really left, so jitter does not
+// enter A.
 #pragma once
 
 #include <cstdint>
@@ -20,22 +38,24 @@
 #include <random>
 #include <string>
 
+#include "impairments.h"
 #include "service_clock.h"
 
 namespace modem {
 
-enum class Service { kUsno, kActs };
+enum class Service { kUsno, kActs, kEurope };
 
 struct TimeServiceOptions {
     Service service = Service::kUsno;
-    bool loopback = true;          // ACTS measures the line from echoed markers
+    bool loopback = true;          // ACTS and Europe measure the line from echoed markers
     bool noise = false;            // line noise between the lines
     double character_time = 0;     // seconds a character takes to leave
+    ImpairmentOptions impairments;
 };
 
 class TimeService {
 public:
-    // Bytes that begin to leave at monotonic second send_at; marker says what an on-time marker stands for.
+    // Bytes that begin to leave at monotonic second send_at; marker says what an on-time byte stands for.
     using Send = std::function<void(const std::string& bytes, double send_at, const std::string& marker)>;
     // A line for the emulator's log.
     using Note = std::function<void(double at, const std::string& text)>;
@@ -54,25 +74,34 @@ public:
     double LineSendAt() const;
 
 private:
+    bool MeasuresLine() const { return options_.service != Service::kUsno; }
+    // The monotonic second at which the marker of the line under way (or the next) is due to begin to leave.
+    double NominalMarkerAt() const;
     void SendLine();
     void SendMarker();
+    // Sends bytes across the line, its bit errors and all; the marker text says what was meant.
+    void Transmit(const std::string& bytes, double send_at, const std::string& marker = {});
+    void ResetLoopback();
 
     TimeServiceOptions options_;
     const ServiceClock& clock_;
     std::mt19937 noise_;
+    Impairments impairments_;
     Send send_;
     Note note_;
 
     int64_t next_tick_ = 0;     // the tick that the next line announces
     bool line_sent_ = false;    // its text has begun to leave
     int lines_sent_ = 0;
-    double line_advance_ = 0;   // ACTS: msADV (seconds) in the line under way
+    double line_advance_ = 0;   // ACTS, Europe: the advance (seconds) in the line under way
     char line_marker_ = '*';
-    // ACTS loop-back.
-    double advance_ = 0.045;
+    double line_end_ = 0;       // when the last byte of the line under way has left
+    double marker_shift_ = 0;   // the jitter of the marker under way, seconds
+    // Loop-back.
+    double advance_ = 0;
     bool calibrated_ = false;
     bool awaiting_echo_ = false;
-    double marker_sent_at_ = 0;
+    double echo_from_ = 0;            // the moment from which the service times the echo
     std::deque<double> round_trips_;  // of the echoes in a row, the last three
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "acts_code.h"
+#include "emulated_modem.h"
 #include "hayes_modem.h"
 #include "time_code.h"
 
@@ -20,87 +21,11 @@ using modem::Leap;
 using modem::ModemOptions;
 using modem::Scenario;
 using modem::Service;
-
-constexpr double kCharacter = 10.0 / 1200.0;
-
-struct Sent {
-    std::string bytes;
-    double at;
-    std::string marker;
-};
-
-// Bytes arrive as soon as they leave, unless a test asks for the line's pace.
-ModemOptions Unpaced(Scenario scenario = Scenario::kAnswer, double utc_minus_monotonic = 0) {
-    ModemOptions options;
-    options.scenario = scenario;
-    options.connect_delay = 2.0;
-    options.utc_minus_monotonic = utc_minus_monotonic;
-    options.character_time = 0;
-    return options;
-}
-
-class Modem {
-public:
-    explicit Modem(const ModemOptions& options)
-        : modem_(options, [this](const Delivery& d) { sent_.push_back({d.bytes, d.at, d.marker}); }) {}
-    explicit Modem(Scenario scenario = Scenario::kAnswer, double utc_minus_monotonic = 0)
-        : Modem(Unpaced(scenario, utc_minus_monotonic)) {}
-
-    // Types text at time now and returns everything that arrived by then.
-    std::string Type(const std::string& text, double now = 0) {
-        for (char c : text) modem_.Receive(c, now);
-        modem_.Advance(now);
-        return Take();
-    }
-    // Runs to now, event by event; with echo, the computer sends every on-time
-    // marker back the moment it arrives, unless its number (from 1) is in skip.
-    std::string RunUntil(double now, bool echo = false, const std::vector<int>& skip = {}) {
-        while (modem_.NextEvent() <= now) {
-            const double at = modem_.NextEvent();
-            const size_t before = sent_.size();
-            modem_.Advance(at);
-            for (size_t i = before; echo && i < sent_.size(); ++i) {
-                if (sent_[i].marker.empty()) continue;
-                if (std::find(skip.begin(), skip.end(), ++markers_) == skip.end()) modem_.Receive(sent_[i].bytes[0], at);
-            }
-        }
-        modem_.Advance(now);
-        return Take();
-    }
-    std::string Take() {
-        std::string all;
-        for (const Sent& s : sent_) all += s.bytes;
-        history_.insert(history_.end(), sent_.begin(), sent_.end());
-        sent_.clear();
-        return all;
-    }
-    const std::vector<Sent>& History() const { return history_; }
-    std::vector<Sent> Markers() const {
-        std::vector<Sent> markers;
-        for (const Sent& s : history_) {
-            if (!s.marker.empty()) markers.push_back(s);
-        }
-        return markers;
-    }
-    HayesModem& Device() { return modem_; }
-
-private:
-    std::vector<Sent> sent_;
-    std::vector<Sent> history_;
-    int markers_ = 0;
-    HayesModem modem_;
-};
-
-// The lines of text, without their line ends.
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
-    }
-    return lines;
-}
+using testing_support::kCharacter;
+using testing_support::Lines;
+using testing_support::Modem;
+using testing_support::Sent;
+using testing_support::Unpaced;
 
 TEST(HayesCommands, EchoResultsAndRegisters) {
     Modem m;
@@ -165,7 +90,7 @@ TEST(TimeService, TheLineAnnouncesTheSecondAndTheMarkerFallsOnIt) {
     ASSERT_GE(sent.size(), 4u);
     EXPECT_NEAR(sent[sent.size() - 3].at, 100.2, 1e-6);  // the line, half a second ahead
     EXPECT_FALSE(sent[sent.size() - 2].marker.empty());
-    EXPECT_NEAR(sent[sent.size() - 2].at, 100.7, 1e-6);  // exactly at 17:05:01
+    EXPECT_NEAR(sent[sent.size() - 2].at, 100.7017, 1e-6);  // 1.7 ms after 17:05:01, as USNO sends it
     EXPECT_EQ(m.RunUntil(102.0), "61397 357 170502 UTC\r\n*\r\n");
 }
 
@@ -474,16 +399,17 @@ TEST(TimeService, AByteArrivesWhenItsLastBitHasCrossedTheLine) {
             }
             previous = s.at;
         }
-        // USNO's marker begins at the second: it arrives a character and the line delay late.
+        // USNO's marker begins 1.7 ms after the second: it arrives that, a character and the line delay late.
         const std::vector<Sent> markers = m.Markers();
         ASSERT_EQ(markers.size(), 3u);
-        EXPECT_NEAR(markers[0].at, 100.7 + kCharacter + delay, 1e-9);
-        EXPECT_NEAR(markers[1].at, 101.7 + kCharacter + delay, 1e-9);
+        EXPECT_NEAR(markers[0].at, 100.7 + 0.0017 + kCharacter + delay, 1e-9);
+        EXPECT_NEAR(markers[1].at, 101.7 + 0.0017 + kCharacter + delay, 1e-9);
     }
 }
 
 // A leap second at the end of the month: 23:59:60 inserted, or 23:59:59 left
-// out, by both services; the ACTS L field announces it until it is done, and
+// out, by every service; the ACTS L field announces it until it is done,
+// Europe's columns 56-58 for the whole month, its 23:59:60 included, and
 // the emulator's UTC is one second behind (or ahead of) its count without it.
 TEST(TimeService, ALeapSecondAtTheEndOfTheMonth) {
     struct Case {
@@ -498,6 +424,8 @@ TEST(TimeService, ALeapSecondAtTheEndOfTheMonth) {
         {"USNO deleted", Service::kUsno, Leap::kDelete, {"61405 365 235958", "61406 001 000000", "61406 001 000001", "61406 001 000002"}, 1},
         {"ACTS inserted", Service::kActs, Leap::kInsert, {"61405 26-12-31 23:59:58 00 1 -.4", "61405 26-12-31 23:59:59 00 1 -.4", "61405 26-12-31 23:59:60 00 0 +.6", "61406 27-01-01 00:00:00 00 0 +.6"}, -1},
         {"ACTS deleted", Service::kActs, Leap::kDelete, {"61405 26-12-31 23:59:58 00 2 +.4", "61406 27-01-01 00:00:00 00 0 -.6", "61406 27-01-01 00:00:01 00 0 -.6"}, 1},
+        {"Europe inserted", Service::kEurope, Leap::kInsert, {"2027-01-01 00:59:58 MEZ  55300103280220261231235961405-4+12", "2027-01-01 00:59:59 MEZ  55300103280220261231235961405-4+12", "2027-01-01 00:59:60 MEZ  55300103280220261231235961405+6+12", "2027-01-01 01:00:00 MEZ  55300103280220270101000061406+6000"}, -1},
+        {"Europe deleted", Service::kEurope, Leap::kDelete, {"2027-01-01 00:59:58 MEZ  55300103280220261231235961405+4-12", "2027-01-01 01:00:00 MEZ  55300103280220270101000061406-6000", "2027-01-01 01:00:01 MEZ  55300103280220270101000061406-6000"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -513,7 +441,8 @@ TEST(TimeService, ALeapSecondAtTheEndOfTheMonth) {
         std::vector<std::string> lines;
         for (const std::string& line : Lines(call)) {
             const bool from_first = !lines.empty() || line.starts_with(c.seconds[0]);
-            if (from_first && line.find("UTC") != std::string::npos && lines.size() < c.seconds.size()) lines.push_back(line);
+            const bool time_line = line.find("UTC") != std::string::npos || line.size() == 78;  // Europe's has no "UTC"
+            if (from_first && time_line && lines.size() < c.seconds.size()) lines.push_back(line);
         }
         ASSERT_EQ(lines.size(), c.seconds.size()) << call;
         for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].substr(0, c.seconds[i].size()), c.seconds[i]);

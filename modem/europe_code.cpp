@@ -1,0 +1,92 @@
+// European time code lines in German legal time.
+#include "europe_code.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "time_code.h"
+
+namespace modem {
+namespace {
+
+using namespace std::chrono;
+
+constexpr int64_t kSecondsPerDay = 86400;
+constexpr int64_t kSecondsPerHour = 3600;
+constexpr int64_t kChangeoverUtcHour = 1;  // both changes happen at 01:00 UTC
+constexpr size_t kTextLength = 14;         // columns 63-76
+
+// The UTC second count at which summer time begins (March) or ends (October) in year y.
+int64_t Changeover(int y, unsigned m) {
+    const sys_days day{year{y} / month{m} / Sunday[last]};
+    return day.time_since_epoch().count() * kSecondsPerDay + kChangeoverUtcHour * kSecondsPerHour;
+}
+
+int YearOf(int64_t utc_seconds) { return CivilOf({utc_seconds, false}).year; }
+
+// ISO 8601 week of a date: the week (Monday to Sunday) whose Thursday lies in
+// the week-numbering year; week 1 holds that year's first Thursday.
+int IsoWeek(sys_days day) {
+    const unsigned iso_day = weekday{day}.iso_encoding();  // [1, 7], 1 Monday
+    const sys_days thursday = day - days{iso_day - 1} + days{3};
+    const sys_days first_of_year = year_month_day{thursday}.year() / January / 1;
+    return static_cast<int>((thursday - first_of_year).count() / 7) + 1;
+}
+
+}  // namespace
+
+bool GermanSummerTime(int64_t utc_seconds) {
+    const int y = YearOf(utc_seconds);
+    return utc_seconds >= Changeover(y, 3) && utc_seconds < Changeover(y, 10);
+}
+
+std::string EuropeLine(UtcSecond utc, const EuropeFields& fields) {
+    const bool summer = GermanSummerTime(utc.count);
+    const int64_t offset = (summer ? 2 : 1) * kSecondsPerHour;
+    const Civil local = CivilOf({utc.count + offset, utc.sixtieth});
+    const Civil universal = CivilOf(utc);
+
+    // The hour that October's change counts twice: 02:00-02:59 local, first
+    // in summer time (the hour before the change), then in standard time.
+    const int y = universal.year;
+    const int64_t autumn = Changeover(y, 10);
+    char hour_mark = ':';
+    if (utc.count >= autumn - kSecondsPerHour && utc.count < autumn) hour_mark = 'A';
+    if (utc.count >= autumn && utc.count < autumn + kSecondsPerHour) hour_mark = 'B';
+
+    // The next changeover after this second: the change to summer time happens
+    // at 02:00 local (standard time), the change back at 03:00 local (summer time).
+    int64_t next = Changeover(y, 3);
+    if (utc.count >= next) next = autumn;
+    if (utc.count >= next) next = Changeover(y + 1, 3);
+    const bool to_summer = next != autumn;
+    const Civil change = CivilOf({next, false});
+
+    const sys_days local_day{year{local.year} / month{static_cast<unsigned>(local.month)} /
+                             day{static_cast<unsigned>(local.day)}};
+    const long tenths = std::lround(fields.dut1 * 10.0);
+    const char leap_sign = fields.leap > 0 ? '+' : '-';
+    char leap[4];
+    if (fields.leap == 0) {
+        std::snprintf(leap, sizeof leap, "000");
+    } else {
+        std::snprintf(leap, sizeof leap, "%c%02d", leap_sign, universal.month);
+    }
+    std::string text = fields.text.substr(0, kTextLength);
+    text.resize(kTextLength, ' ');
+
+    char line[96];
+    std::snprintf(line, sizeof line,
+                  "%04d-%02d-%02d %02d%c%02d:%02d %s %u%02d%03d%02d%02d%02d%04d%02d%02d%02d%02d%05lld%c%ld%s%03d%d%s%c",
+                  local.year, local.month, local.day, local.hour, hour_mark, local.minute, local.second,
+                  summer ? "MESZ" : "MEZ ", weekday{local_day}.iso_encoding(), IsoWeek(local_day), local.day_of_year,
+                  change.month, change.day, to_summer ? 2 : 3, universal.year, universal.month, universal.day,
+                  universal.hour, universal.minute, static_cast<long long>(universal.mjd), tenths < 0 ? '-' : '+',
+                  std::labs(tenths), leap, std::clamp(fields.delay_ms, 0, 999), fields.text_number % 10, text.c_str(),
+                  fields.marker);
+    return line;
+}
+
+}  // namespace modem
