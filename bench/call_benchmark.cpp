@@ -164,14 +164,14 @@ void PrintErrors(const Setup& setup, const std::vector<Call>& calls) {
         failed += call.ran ? 0 : 1;
     }
     if (errors.empty()) {
-        std::printf("  %-34s no clock set (%d calls failed)\n", setup.name, failed);
+        std::printf("  %-30s no clock set (%d calls failed)\n", setup.name, failed);
         return;
     }
-    std::printf("  %-34s median %+8.3f ms, 99th percentile %+8.3f ms, worst %+8.3f ms (%zu calls, %d failed)%s%s\n",
-                setup.name, Percentile(errors, 0.5), Percentile(errors, 0.99),
-                std::fabs(Percentile(errors, 0.0)) > std::fabs(Percentile(errors, 1.0)) ? Percentile(errors, 0.0)
-                                                                                     : Percentile(errors, 1.0),
-                errors.size(), failed, *setup.goal ? "  goal: " : "", setup.goal);
+    std::vector<double> sizes;
+    for (double error : errors) sizes.push_back(std::fabs(error));
+    std::printf("  %-30s median %+8.3f ms, 99th percentile of its size %7.3f ms, largest %7.3f ms (%zu calls, %d failed)%s%s\n",
+                setup.name, Percentile(errors, 0.5), Percentile(sizes, 0.99), Percentile(sizes, 1.0), errors.size(),
+                failed, *setup.goal ? "  goal: " : "", setup.goal);
 }
 
 }  // namespace
