@@ -375,13 +375,13 @@ TEST(ReceiveBuffer, MoreThanItHoldsAtOnceIsTheOverflowFault) {
     EXPECT_EQ(rig.Trace().find("set time"), std::string::npos) << rig.Trace();
 }
 
-// A failure text that would retitle the window and switch its screen: on a
-// terminal it is shown in caret notation, into a pipe its bytes pass unchanged.
-TEST(FailureText, ControlCodesPassIntoAPipeAndShowInCaretNotationOnATerminal) {
-    const std::string text = "\x1b]0;title\x07\x1b[?1049hBUSY\r\n";
+// A failure text that would retitle the window, switch its screen, ring and
+// rub out is shown in caret notation whether standard output is a pipe (a log
+// read on a terminal later) or a terminal.
+TEST(FailureText, ControlCodesShowInCaretNotationInAPipeAndOnATerminal) {
+    const std::string text = "\x1b]0;title\x07\x1b[?1049h\x9b" "2J\bBUSY\r\n";
     for (const Input console : {Input::kNothing, Input::kTerminalConsole}) {
-        const bool terminal = console == Input::kTerminalConsole;
-        SCOPED_TRACE(terminal ? "terminal" : "pipe");
+        SCOPED_TRACE(console == Input::kTerminalConsole ? "terminal" : "pipe");
         Rig rig;
         rig.WriteConfig(kConfig);
         ScriptedModem modem({{0.2, text}});
@@ -391,13 +391,13 @@ TEST(FailureText, ControlCodesPassIntoAPipeAndShowInCaretNotationOnATerminal) {
         ASSERT_EQ(run.Wait(30), 0) << run.Output();
         const std::string& output = run.Output();
         EXPECT_NE(output.find("Call duration: "), std::string::npos) << output;
-        if (terminal) {
-            EXPECT_NE(output.find("^[]0;title^G^[[?1049hBUSY\r"), std::string::npos) << output;
-            EXPECT_EQ(output.find("\x1b]"), std::string::npos) << output;
-            EXPECT_EQ(output.find('\x07'), std::string::npos) << output;
-            EXPECT_EQ(output.find("\x1b[?1049h"), std::string::npos) << output;
-        } else {
-            EXPECT_NE(output.find(text), std::string::npos) << output;
+        EXPECT_NE(output.find("^[]0;title^G^[[?1049hM-^[2J^HBUSY\r"), std::string::npos) << output;
+        // The program's own clear-screen sequence stays, on a terminal only; nothing after it acts.
+        const std::string clear = "\x1b[H\x1b[2J";
+        EXPECT_EQ(output.starts_with(clear), console == Input::kTerminalConsole) << output;
+        const std::string rest = output.substr(output.starts_with(clear) ? clear.size() : 0);
+        for (const char code : {'\x1b', '\x07', '\b', '\x9b'}) {
+            EXPECT_EQ(rest.find(code), std::string::npos) << static_cast<int>(code);
         }
     }
 }
