@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -193,25 +194,32 @@ const ConfigurationCase kConfigurationCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ConfigurationNotAFile, ::testing::ValuesIn(kConfigurationCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
-// A trace that cannot be had is said in one line on standard error, and the
-// call goes on and sets the clock.
+// A trace that cannot be had, or that fails while it is written, is said in
+// one line on standard error naming the file and the reason, and the call
+// goes on and sets the clock as it would have.
 struct TraceCase {
     const char* name;
     std::function<std::string(const std::string& directory)> make;  // returns the path
+    const char* reason = "";                                         // in the warning, when it is sure
+    long file_size_limit = 0;                                        // bytes, the run's RLIMIT_FSIZE; 0: none
 };
 
 class TraceNotWritable : public ::testing::TestWithParam<TraceCase> {};
 
 TEST_P(TraceNotWritable, IsAWarningAndTheCallGoesOn) {
+    const TraceCase& c = GetParam();
     Rig rig;
     rig.WriteConfig(kConfig);
     ASSERT_TRUE(rig.StartModem({"--utc", "2026-12-23 17:05:00"}));
-    const std::string path = GetParam().make(rig.Directory());
+    const std::string path = c.make(rig.Directory());
     auto env = rig.Environment();
     env["VEREVO_TRACE"] = path;
-    Process run({VEREVO_BINARY}, env);
+    std::vector<std::string> argv{VEREVO_BINARY};
+    if (c.file_size_limit > 0) argv.insert(argv.begin(), {"/usr/bin/prlimit", "--fsize=" + std::to_string(c.file_size_limit)});
+    Process run(argv, env);
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
-    const std::regex warning("(^|\n)verevo: VEREVO_TRACE=" + path + ": [^\n]+; no trace for this run\n");
+    const std::regex warning("(^|\n)verevo: VEREVO_TRACE=" + path + ": [^\n]*" + c.reason +
+                             "[^\n]*; no (more )?trace for this run\n");
     EXPECT_TRUE(std::regex_search(run.Output(), warning)) << run.Output();
     EXPECT_EQ(Count(run.Output(), "VEREVO_TRACE"), 1) << run.Output();
     ASSERT_EQ(rig.Modem().Wait(10), 0);
@@ -228,11 +236,18 @@ const TraceCase kTraceCases[] = {
     {"ADirectory", [](const std::string& directory) { return directory; }},
     {"InADirectoryThatIsNot", [](const std::string& directory) { return directory + "/none/trace.log"; }},
     {"BelowAFile", [](const std::string& directory) { return directory + "/KX.CNF/trace.log"; }},
+    {"DevFull", [](const std::string&) { return std::string("/dev/full"); }},
+    // Opens for root, and then every write fails; refused at the open for anyone else.
+    {"ProcVersion", [](const std::string&) { return std::string("/proc/version"); },
+     geteuid() == 0 ? "write: Input/output error" : ""},
+    // The disk full in mid-call, as the file size limit makes it: the start of the trace is written, then a
+    // write fails (and the limit's signal does not end the run).
+    {"FullInMidCall", [](const std::string& directory) { return directory + "/trace.log"; }, "write: File too large",
+     1024},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, TraceNotWritable, ::testing::ValuesIn(kTraceCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
-
 // ---- standard input that never ends
 
 // Most of a chunk of endless keys is never read: the watchdog, the port and
