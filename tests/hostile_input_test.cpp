@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Stops, JobControl, ::testing::Bool(),
 // ---- files that are not files
 
 // Each is refused at once, as a missing configuration is: nothing blocks on
-// it and nothing reads it without end.
+// it, and of a huge file no more than a configuration can hold is read.
 struct ConfigurationCase {
     const char* name;
     std::function<void(const std::string& path)> make;
@@ -183,16 +183,35 @@ const ConfigurationCase kConfigurationCases[] = {
     {"AFifoWithoutAWriter", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
     {"ALinkToDevZero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
     {"ADirectory", [](const std::string& path) { std::filesystem::create_directory(path); }},
-    // Sparse: four gigabytes that take no room.
-    {"AFourGigabyteFile",
-     [](const std::string& path) {
-         std::ofstream(path) << kConfig;
+    // Sparse: four gigabytes of zeros that take no room, one item that runs past what is read.
+    {"AFourGigabyteFile", [](const std::string& path) {
+         std::ofstream{path};
          std::filesystem::resize_file(path, 4ull << 30);
+     }},
+    {"AFiftyMegabyteLine", [](const std::string& path) {
+         std::ofstream file(path, std::ios::binary);
+         const std::string megabyte(1 << 20, 'x');
+         for (int i = 0; i < 50; ++i) file << megabyte;
      }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ConfigurationNotAFile, ::testing::ValuesIn(kConfigurationCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A valid configuration followed by megabytes that are never read: the call
+// runs as with the configuration alone.
+TEST(LargeConfiguration, WhatLiesPastTheItemsIsNeverRead) {
+    Rig rig;
+    std::string junk;
+    for (int i = 0; junk.size() < (8u << 20); ++i) junk += "MI ATH" + std::to_string(i) + ",\x1a\"\r\n";
+    rig.WriteConfig(kConfig + junk);
+    ASSERT_TRUE(rig.StartModem({"--utc", "2026-12-23 17:05:00"}));
+    Process run({VEREVO_BINARY}, rig.Environment());
+    ASSERT_EQ(run.Wait(30), 0) << run.Output();
+    ASSERT_EQ(rig.Modem().Wait(10), 0);
+    EXPECT_EQ(ReportedTime(run.Output()), LessHours(rig.FirstMarker(), 5)) << run.Output();
+    EXPECT_LT(run.PeakKilobytes(), 256 * 1024);
+}
 
 // A trace that cannot be had, or that fails while it is written, is said in
 // one line on standard error naming the file and the reason, and the call
