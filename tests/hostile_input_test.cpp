@@ -234,7 +234,9 @@ TEST_P(TraceNotWritable, IsAWarningAndTheCallGoesOn) {
     auto env = rig.Environment();
     env["VEREVO_TRACE"] = path;
     std::vector<std::string> argv{VEREVO_BINARY};
-    if (c.file_size_limit > 0) argv.insert(argv.begin(), {"/usr/bin/prlimit", "--fsize=" + std::to_string(c.file_size_limit)});
+    if (c.file_size_limit > 0) {
+        argv.insert(argv.begin(), {"/usr/bin/prlimit", "--fsize=" + std::to_string(c.file_size_limit)});
+    }
     Process run(argv, env);
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
     const std::regex warning("(^|\n)verevo: VEREVO_TRACE=" + path + ": [^\n]*" + c.reason +
