@@ -70,6 +70,50 @@ TEST(Configuration, PathIsUpperCaseKxpathBackslashKxCnf) {
     EXPECT_EQ(sequence::State.PortLine, "COM1");
 }
 
+// Only the first 64 KiB of KX.CNF are read, whatever follows: the file reads
+// as one that ends there, so items that run past the bound are cut or missing.
+TEST(Configuration, OnlyTheFirst64KiBAreRead) {
+    constexpr size_t kBound = 64 * 1024;
+    const std::string tail = "\r\nTL 500\r\n";
+    // The port line, an MI item that pads the items to the bound and beyond it by beyond bytes, then TL.
+    const auto items = [&](size_t beyond) {
+        const std::string head = "COM1\r\nMI ";
+        return head + std::string(kBound + beyond - head.size() - tail.size(), 'A') + tail;
+    };
+    struct Case {
+        const char* name;
+        std::string items;
+        float pause;  // negative: the fault of a file that ends too early
+    };
+    const Case cases[] = {
+        {"AllWithin", items(0), 0.5f},
+        {"TheLastItemCutShort", items(3), 0.05f},  // "TL 50" is what is read
+        {"ThePauseItemBeyond", items(tail.size()), 0.0f},  // as a file without one
+        {"OneLineLongerThanTheBound", std::string(kBound + 10, 'C') + tail, -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Reset();
+        sim::SetEnvironment("KXPATH", "c:\\kx");
+        // Megabytes after the bound change nothing.
+        sim::AddFile("C:\\KX\\KX.CNF", c.items + std::string(4 << 20, 'x'));
+        sequence::State = sequence::RunState{};
+        if (c.pause < 0) {
+            try {
+                sequence::ConfigurationLookup();
+                ADD_FAILURE() << "no fault";
+            } catch (const platform::Fault& fault) {
+                EXPECT_STREQ(fault.what(), "Input past end");
+                EXPECT_NE(fault.Cause().find("first 65536 bytes"), std::string::npos) << fault.Cause();
+            }
+            continue;
+        }
+        sequence::ConfigurationLookup();
+        EXPECT_EQ(sequence::State.PortLine, "COM1");
+        EXPECT_FLOAT_EQ(sequence::State.PauseLength, c.pause);
+    }
+}
+
 TEST(Configuration, KxpathNotSetEndsWithStatusOne) {
     for (bool set_empty : {false, true}) {
         sim::Reset();

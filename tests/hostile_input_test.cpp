@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Stops, JobControl, ::testing::Bool(),
 // ---- files that are not files
 
 // Each is refused at once, as a missing configuration is: nothing blocks on
-// it and nothing reads it without end.
+// it, and of a huge file no more than a configuration can hold is read.
 struct ConfigurationCase {
     const char* name;
     std::function<void(const std::string& path)> make;
@@ -182,36 +183,64 @@ const ConfigurationCase kConfigurationCases[] = {
     {"AFifoWithoutAWriter", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
     {"ALinkToDevZero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
     {"ADirectory", [](const std::string& path) { std::filesystem::create_directory(path); }},
-    // Sparse: four gigabytes that take no room.
-    {"AFourGigabyteFile",
-     [](const std::string& path) {
-         std::ofstream(path) << kConfig;
+    // Sparse: four gigabytes of zeros that take no room, one item that runs past what is read.
+    {"AFourGigabyteFile", [](const std::string& path) {
+         std::ofstream{path};
          std::filesystem::resize_file(path, 4ull << 30);
+     }},
+    {"AFiftyMegabyteLine", [](const std::string& path) {
+         std::ofstream file(path, std::ios::binary);
+         const std::string megabyte(1 << 20, 'x');
+         for (int i = 0; i < 50; ++i) file << megabyte;
      }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ConfigurationNotAFile, ::testing::ValuesIn(kConfigurationCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
-// A trace that cannot be had is said in one line on standard error, and the
-// call goes on and sets the clock.
+// A valid configuration followed by megabytes that are never read: the call
+// runs as with the configuration alone.
+TEST(LargeConfiguration, WhatLiesPastTheItemsIsNeverRead) {
+    Rig rig;
+    std::string junk;
+    for (int i = 0; junk.size() < (8u << 20); ++i) junk += "MI ATH" + std::to_string(i) + ",\x1a\"\r\n";
+    rig.WriteConfig(kConfig + junk);
+    ASSERT_TRUE(rig.StartModem({"--utc", "2026-12-23 17:05:00"}));
+    Process run({VEREVO_BINARY}, rig.Environment());
+    ASSERT_EQ(run.Wait(30), 0) << run.Output();
+    ASSERT_EQ(rig.Modem().Wait(10), 0);
+    EXPECT_EQ(ReportedTime(run.Output()), LessHours(rig.FirstMarker(), 5)) << run.Output();
+    EXPECT_LT(run.PeakKilobytes(), 256 * 1024);
+}
+
+// A trace that cannot be had, or that fails while it is written, is said in
+// one line on standard error naming the file and the reason, and the call
+// goes on and sets the clock as it would have.
 struct TraceCase {
     const char* name;
     std::function<std::string(const std::string& directory)> make;  // returns the path
+    const char* reason = "";                                         // in the warning, when it is sure
+    long file_size_limit = 0;                                        // bytes, the run's RLIMIT_FSIZE; 0: none
 };
 
 class TraceNotWritable : public ::testing::TestWithParam<TraceCase> {};
 
 TEST_P(TraceNotWritable, IsAWarningAndTheCallGoesOn) {
+    const TraceCase& c = GetParam();
     Rig rig;
     rig.WriteConfig(kConfig);
     ASSERT_TRUE(rig.StartModem({"--utc", "2026-12-23 17:05:00"}));
-    const std::string path = GetParam().make(rig.Directory());
+    const std::string path = c.make(rig.Directory());
     auto env = rig.Environment();
     env["VEREVO_TRACE"] = path;
-    Process run({VEREVO_BINARY}, env);
+    std::vector<std::string> argv{VEREVO_BINARY};
+    if (c.file_size_limit > 0) {
+        argv.insert(argv.begin(), {"/usr/bin/prlimit", "--fsize=" + std::to_string(c.file_size_limit)});
+    }
+    Process run(argv, env);
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
-    const std::regex warning("(^|\n)verevo: VEREVO_TRACE=" + path + ": [^\n]+; no trace for this run\n");
+    const std::regex warning("(^|\n)verevo: VEREVO_TRACE=" + path + ": [^\n]*" + c.reason +
+                             "[^\n]*; no (more )?trace for this run\n");
     EXPECT_TRUE(std::regex_search(run.Output(), warning)) << run.Output();
     EXPECT_EQ(Count(run.Output(), "VEREVO_TRACE"), 1) << run.Output();
     ASSERT_EQ(rig.Modem().Wait(10), 0);
@@ -228,11 +257,18 @@ const TraceCase kTraceCases[] = {
     {"ADirectory", [](const std::string& directory) { return directory; }},
     {"InADirectoryThatIsNot", [](const std::string& directory) { return directory + "/none/trace.log"; }},
     {"BelowAFile", [](const std::string& directory) { return directory + "/KX.CNF/trace.log"; }},
+    {"DevFull", [](const std::string&) { return std::string("/dev/full"); }},
+    // Opens for root, and then every write fails; refused at the open for anyone else.
+    {"ProcVersion", [](const std::string&) { return std::string("/proc/version"); },
+     geteuid() == 0 ? "write: Input/output error" : ""},
+    // The disk full in mid-call, as the file size limit makes it: the start of the trace is written, then a
+    // write fails (and the limit's signal does not end the run).
+    {"FullInMidCall", [](const std::string& directory) { return directory + "/trace.log"; }, "write: File too large",
+     1024},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, TraceNotWritable, ::testing::ValuesIn(kTraceCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
-
 // ---- standard input that never ends
 
 // Most of a chunk of endless keys is never read: the watchdog, the port and
@@ -375,13 +411,13 @@ TEST(ReceiveBuffer, MoreThanItHoldsAtOnceIsTheOverflowFault) {
     EXPECT_EQ(rig.Trace().find("set time"), std::string::npos) << rig.Trace();
 }
 
-// A failure text that would retitle the window and switch its screen: on a
-// terminal it is shown in caret notation, into a pipe its bytes pass unchanged.
-TEST(FailureText, ControlCodesPassIntoAPipeAndShowInCaretNotationOnATerminal) {
-    const std::string text = "\x1b]0;title\x07\x1b[?1049hBUSY\r\n";
+// A failure text that would retitle the window, switch its screen, ring and
+// rub out is shown in caret notation whether standard output is a pipe (a log
+// read on a terminal later) or a terminal.
+TEST(FailureText, ControlCodesShowInCaretNotationInAPipeAndOnATerminal) {
+    const std::string text = "\x1b]0;title\x07\x1b[?1049h\x9b" "2J\bBUSY\r\n";
     for (const Input console : {Input::kNothing, Input::kTerminalConsole}) {
-        const bool terminal = console == Input::kTerminalConsole;
-        SCOPED_TRACE(terminal ? "terminal" : "pipe");
+        SCOPED_TRACE(console == Input::kTerminalConsole ? "terminal" : "pipe");
         Rig rig;
         rig.WriteConfig(kConfig);
         ScriptedModem modem({{0.2, text}});
@@ -391,13 +427,13 @@ TEST(FailureText, ControlCodesPassIntoAPipeAndShowInCaretNotationOnATerminal) {
         ASSERT_EQ(run.Wait(30), 0) << run.Output();
         const std::string& output = run.Output();
         EXPECT_NE(output.find("Call duration: "), std::string::npos) << output;
-        if (terminal) {
-            EXPECT_NE(output.find("^[]0;title^G^[[?1049hBUSY\r"), std::string::npos) << output;
-            EXPECT_EQ(output.find("\x1b]"), std::string::npos) << output;
-            EXPECT_EQ(output.find('\x07'), std::string::npos) << output;
-            EXPECT_EQ(output.find("\x1b[?1049h"), std::string::npos) << output;
-        } else {
-            EXPECT_NE(output.find(text), std::string::npos) << output;
+        EXPECT_NE(output.find("^[]0;title^G^[[?1049hM-^[2J^HBUSY\r"), std::string::npos) << output;
+        // The program's own clear-screen sequence stays, on a terminal only; nothing after it acts.
+        const std::string clear = "\x1b[H\x1b[2J";
+        EXPECT_EQ(output.starts_with(clear), console == Input::kTerminalConsole) << output;
+        const std::string rest = output.substr(output.starts_with(clear) ? clear.size() : 0);
+        for (const char code : {'\x1b', '\x07', '\b', '\x9b'}) {
+            EXPECT_EQ(rest.find(code), std::string::npos) << static_cast<int>(code);
         }
     }
 }

@@ -1,7 +1,9 @@
 // The real program's UUCP lock on the emulator's port: held for the call
 // with its id, gone on every way out, refusing the port to a live owner's
-// lock, taking a stale one, and not needed when its directory is unwritable.
+// lock or to a FIFO in its place, taking a stale one, and not needed when its
+// directory is unwritable.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +99,23 @@ TEST_F(Lock, ALiveOwnersLockRefusesThePortAsABusyPortDoes) {
     EXPECT_NE(rig_.Trace().find(lock), std::string::npos) << rig_.Trace();
     EXPECT_NE(rig_.Trace().find("process " + std::to_string(getpid())), std::string::npos) << rig_.Trace();
     EXPECT_EQ(testing_support::ReadFile(lock), HdbLock(getpid()));  // the owner's lock stays
+    EXPECT_EQ(rig_.ModemLog().find("\n< "), std::string::npos) << rig_.ModemLog();
+    EXPECT_TRUE(rig_.PortIsFree());
+}
+
+// Anyone may make a FIFO under the lock's name in a shared lock directory:
+// the run refuses the port at once instead of waiting for a writer for ever,
+// and leaves the FIFO, the terminal and the port as they were.
+TEST_F(Lock, AFifoUnderTheLocksNameRefusesThePortAtOnce) {
+    const std::string lock = LockOf(rig_);
+    fs::create_directory(rig_.LockDirectory());
+    ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0);
+    Process run({VEREVO_BINARY}, rig_.Environment(), Input::kTerminal);
+    EXPECT_EQ(run.Wait(10), 0);
+    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << run.Output();
+    EXPECT_NE(rig_.Trace().find(lock + " is a FIFO"), std::string::npos) << rig_.Trace();
+    EXPECT_TRUE(fs::is_fifo(lock));
+    EXPECT_TRUE(run.TerminalIsCooked());
     EXPECT_EQ(rig_.ModemLog().find("\n< "), std::string::npos) << rig_.ModemLog();
     EXPECT_TRUE(rig_.PortIsFree());
 }

@@ -127,21 +127,31 @@ TEST(Reception, MoreThanTheReceiveBufferHoldsIsTheOverflowFault) {
     EXPECT_TRUE(named);
 }
 
-// A failure text that carries terminal commands: on a terminal they are shown
-// in caret notation, into a pipe or a file they pass unchanged.
-TEST(Reception, TheConsoleShowsTheLinesControlCodesOnATerminal) {
+// A failure text that carries terminal commands (a window title, another
+// screen, a bell, a backspace, the 8-bit CSI) is shown in caret notation
+// wherever the console goes: a terminal, or a pipe or file whose log is read
+// on one later.
+TEST(Reception, TheConsoleShowsTheLinesControlCodesInCaretNotation) {
     for (bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal ? "terminal" : "pipe or file");
         sim::Reset("01-15-1993", "12:00:00");
         sim::SetConsoleIsTerminal(terminal);
         Configure();
         ModemAnswersOk();
-        sim::PeerReply("ATDT", "\x1b]0;owned\x07\x1b[?1049h\x9b" "2JBUSY\r\n");
+        sim::PeerReply("ATDT", "\x1b]0;owned\x07\x1b[?1049h\x9b" "2J\bBUSY\x7f\r\n");
         sim::PeerReply("ATH\r", "OK\r\n");
         const RunResult run = RunProgram();
-        const std::string shown = terminal ? "^[]0;owned^G^[[?1049hM-^[2JBUSY\r\n\n"
-                                           : "\x1b]0;owned\x07\x1b[?1049h\x9b" "2JBUSY\r\n\n";
         // The line feed of the OK line goes before it.
-        EXPECT_NE(run.console.find("Press Escape to Cancel\n\n" + shown), std::string::npos) << run.console;
+        EXPECT_NE(run.console.find("Press Escape to Cancel\n\n^[]0;owned^G^[[?1049hM-^[2J^HBUSY^?\r\n\n"),
+                  std::string::npos)
+            << run.console;
+        // The program's own clear-screen sequence stays, on a terminal only; nothing after it acts.
+        const std::string clear = "\x1b[H\x1b[2J";
+        EXPECT_EQ(run.console.starts_with(clear), terminal) << run.console;
+        const std::string rest = run.console.substr(run.console.starts_with(clear) ? clear.size() : 0);
+        for (const char code : {'\x1b', '\x07', '\b', '\x7f', '\x9b'}) {
+            EXPECT_EQ(rest.find(code), std::string::npos) << static_cast<int>(code);
+        }
     }
 }
 

@@ -30,6 +30,12 @@ ScriptedModem::~ScriptedModem() {
     close(slave_);
 }
 
+termios ScriptedModem::Settings() const {
+    termios settings{};
+    tcgetattr(slave_, &settings);
+    return settings;
+}
+
 void ScriptedModem::Pause(double seconds) const {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done_ && std::chrono::steady_clock::now() < end) {

@@ -3,6 +3,8 @@
 // the dial command, writes the bytes it was given, each piece after its pause.
 #pragma once
 
+#include <termios.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -24,6 +26,8 @@ public:
 
     // The device for VEREVO_COM1.
     const std::string& Device() const { return device_; }
+    // The line's settings as the program's side of it has them now.
+    termios Settings() const;
 
 private:
     void Serve();

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -158,6 +161,52 @@ TEST_F(UucpLock, ALiveOwnerOrAFreshUnreadableLockRefusesAndAStaleOneIsTaken) {
         EXPECT_EQ(Listing(), "LCK..ttyS0 ");
         fs::remove(path);
     }
+}
+
+// The lock directory is everyone's: what stands under the lock's name and is
+// no regular file (a FIFO would block an open for ever) refuses the port at
+// once, is named in the cause, and is left where it is.
+TEST_F(UucpLock, WhatIsNotARegularFileRefusesThePortAndStays) {
+    struct Case {
+        const char* kind;
+        std::function<void(const std::string& path)> make;
+    };
+    const std::string target = dir_ + "/target";
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+        // Even one that leads to a lock of this very process, which would otherwise be taken as stale.
+        {"a symbolic link", [&](const std::string& path) { fs::create_symlink(target, path); }},
+        {"a directory", [](const std::string& path) { fs::create_directory(path); }},
+        {"a socket",
+         [](const std::string& path) {
+             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             ASSERT_LT(path.size(), sizeof address.sun_path);
+             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+             ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+             close(fd);
+         }},
+    };
+    std::ofstream(target) << UucpLockContent(getpid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string path = dir_ + "/LCK..ttyS0";
+        c.make(path);
+        const fs::file_type type = fs::symlink_status(path).type();
+        try {
+            TakeUucpLock("/dev/ttyS0", dir_);
+            ADD_FAILURE() << "taken";
+        } catch (const platform::Fault& fault) {
+            EXPECT_STREQ(fault.what(), "Device unavailable");
+            EXPECT_NE(fault.Cause().find(path + " is " + c.kind), std::string::npos) << fault.Cause();
+        }
+        ReleaseUucpLock(path);
+        EXPECT_EQ(fs::symlink_status(path).type(), type);
+        EXPECT_EQ(Listing(), "LCK..ttyS0 target ");
+        fs::remove(path);
+    }
+    EXPECT_EQ(testing_support::ReadFile(target), UucpLockContent(getpid()));
 }
 
 TEST_F(UucpLock, TheCauseOfARefusalNamesTheOwner) {

@@ -2,6 +2,7 @@
 // outside platform/.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -23,8 +24,9 @@ WallClock& Clock();
 
 // Environment and files.
 std::string Environment(const std::string& name);
-// The whole contents of a file named the DOS way; a fault when it cannot be read.
-std::string LoadFile(const std::string& path);
+// The first most bytes of a file named the DOS way (all of it when it is
+// shorter), the rest never read; a fault when it cannot be read.
+std::string LoadFile(const std::string& path, size_t most);
 
 // Serial line. Open only after the portable code has checked the settings.
 void SerialOpen(const SerialSettings& settings);

@@ -19,12 +19,15 @@ void Emit(const std::string& text) {
     }
 }
 
-// On a terminal, a control character from the line would be a command to the
-// terminal (a new window title, another screen): show it in caret notation
-// (^[, ^?, M-^[ for the 8-bit ones) instead. Carriage return, line feed and
-// tab keep their meaning; into a pipe or a file every byte goes unchanged.
+// A control character from the line (a modem's result, a service's text)
+// would be a command to the terminal that shows it (a new window title,
+// another screen, a line rubbed out): now, or later when a log of standard
+// output is read on one, from a file, a pipe or the journal. So wherever the
+// console goes it is shown in caret notation (^[, ^G, ^H, ^?, and M-^[ for
+// the 8-bit ones, which cannot act either). Carriage return, line feed and
+// tab keep their meaning. The program's own texts hold no other control
+// characters, so they pass as they are.
 std::string Shown(const std::string& text) {
-    if (!backend::ConsoleIsTerminal()) return text;
     std::string shown;
     for (unsigned char c : text) {
         const bool eight_bit = c >= 0x80 && c < 0xa0;

@@ -1,5 +1,7 @@
 // Text files opened for reading under file numbers, read item by item.
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "portable/backend.h"
 #include "portable/internal.h"
@@ -9,9 +11,15 @@
 namespace platform {
 namespace {
 
+// A configuration is a few lines: what a text file holds past this many bytes
+// is never read, so that a huge file costs neither time nor memory. The file
+// reads as one that ends there.
+constexpr size_t kLongestTextFile = 64 * 1024;
+
 struct OpenFile {
     std::string path;
-    std::string contents;
+    std::string contents;  // at most kLongestTextFile bytes
+    bool cut = false;      // the file goes on past them
     size_t position = 0;
 };
 
@@ -28,13 +36,21 @@ OpenFile& Lookup(int number) {
 int OpenTextFile(const std::string& path) {
     int number = 1;
     while (files.contains(number)) ++number;
-    files[number] = OpenFile{path, backend::LoadFile(path), 0};
+    // One byte more than is kept tells whether the file goes on.
+    std::string contents = backend::LoadFile(path, kLongestTextFile + 1);
+    const bool cut = contents.size() > kLongestTextFile;
+    contents.resize(std::min(contents.size(), kLongestTextFile));
+    files[number] = OpenFile{path, std::move(contents), cut, 0};
     return number;
 }
 
 std::string ReadItem(int number) {
     OpenFile& file = Lookup(number);
-    if (AtItemEnd(file.contents, file.position)) throw Fault("Input past end", "read past the end of " + file.path);
+    if (AtItemEnd(file.contents, file.position)) {
+        throw Fault("Input past end", file.cut ? "read past the end of the first " + std::to_string(kLongestTextFile) +
+                                                     " bytes of " + file.path + ", all that is read of a text file"
+                                               : "read past the end of " + file.path);
+    }
     return ReadItemAt(file.contents, file.position);
 }
 

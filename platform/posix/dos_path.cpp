@@ -71,7 +71,7 @@ std::string ResolveDosPath(const std::string& path) {
 
 namespace platform::backend {
 
-std::string LoadFile(const std::string& path) {
+std::string LoadFile(const std::string& path, size_t most) {
     const std::string resolved = posix::ResolveDosPath(path);
     // Without blocking: a FIFO or a device must not hold the run up before it can be refused.
     const int fd = open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -85,17 +85,10 @@ std::string LoadFile(const std::string& path) {
         close(fd);
         throw Fault("File not found", resolved + " is not a regular file");
     }
-    if (status.st_size > posix::kLongestTextFile) {
-        close(fd);
-        throw Fault("Path/File access error", resolved + " is " + std::to_string(status.st_size) +
-                                                  " bytes, more than a configuration can be (" +
-                                                  std::to_string(posix::kLongestTextFile) + ")");
-    }
     std::string contents;
     char buffer[4096];
-    // The size is checked again while reading: the file may grow meanwhile.
-    while (contents.size() <= static_cast<size_t>(posix::kLongestTextFile)) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
+    while (contents.size() < most) {
+        const ssize_t n = read(fd, buffer, std::min(sizeof buffer, most - contents.size()));
         if (n > 0) {
             contents.append(buffer, static_cast<size_t>(n));
         } else if (n == 0) {
@@ -107,7 +100,6 @@ std::string LoadFile(const std::string& path) {
         }
     }
     close(fd);
-    contents.resize(std::min(contents.size(), static_cast<size_t>(posix::kLongestTextFile)));
     return contents;
 }
 

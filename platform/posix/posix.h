@@ -36,10 +36,6 @@ void RestoreKeyboard();
 void StartSignals();
 void CloseSerialIfOpen();
 
-// The most that a text file opened for reading may hold, in bytes; a
-// configuration is a few lines.
-inline constexpr long kLongestTextFile = 64 * 1024;
-
 // The POSIX file name for a DOS-style path such as C:\ETC\KX\KX.CNF: a
 // backslash separates, a drive prefix names the root, and each component is
 // matched regardless of letter case (an exact match wins).

@@ -1,8 +1,10 @@
-// Signals: SIGINT is Ctrl+Break; SIGTERM, SIGHUP, SIGQUIT, SIGUSR1 and
-// SIGUSR2 end the run with 128 + their number; SIGTSTP (Ctrl+Z) stops it with
-// the terminal given back, and SIGCONT says it was resumed. The handlers only
-// note the signal and wake a wait through a pipe; the program acts on it at
-// its next step.
+// Signals: SIGINT is Ctrl+Break; every other signal from outside whose
+// default action would end the process (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+// SIGUSR2, the timer, resource and power signals, the real-time ones) ends the
+// run with 128 + its number, the terminal, the port and the lock restored;
+// SIGTSTP (Ctrl+Z) stops it with the terminal given back, and SIGCONT says it
+// was resumed. The handlers only note the signal and wake a wait through a
+// pipe; the program acts on it at its next step.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -67,11 +69,31 @@ void StopHere() {
     StartKeyboard();
 }
 
+// Signals that end a process by default and that someone else may have
+// claimed before the program starts: a profiler's SIGPROF, a runtime's
+// real-time signal (glibc keeps the first few for itself and starts SIGRTMIN
+// after them), one that the parent chose to have ignored. Only one left at its
+// default is taken over.
+void HandleIfDefault(int number) {
+    struct sigaction current{};
+    if (sigaction(number, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+        current.sa_handler == SIG_DFL) {
+        Handle(number, NoteSignal);
+    }
+}
+
 }  // namespace
 
 void StartSignals() {
     if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
     for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2}) Handle(number, NoteSignal);
+    // Not the program's own faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP): after one of those
+    // nothing it would do next can be trusted.
+    for (int number : {SIGALRM, SIGVTALRM, SIGXCPU, SIGPROF, SIGIO, SIGPWR, SIGSYS, SIGSTKFLT}) HandleIfDefault(number);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) HandleIfDefault(number);
+    // A write beyond the file size limit (a trace that grows too long) then fails with EFBIG and is reported,
+    // instead of killing the run with the terminal raw.
+    signal(SIGXFSZ, SIG_IGN);
     Handle(SIGTSTP, NoteStop);
     Handle(SIGCONT, NoteResume);
     // A closed console must not kill the run before the terminal is restored.

@@ -16,6 +16,7 @@ namespace platform::posix {
 namespace {
 
 int trace_fd = -1;
+std::string trace_path;  // for the warning when a write fails
 
 // A trace goes to a regular file, a terminal or /dev/null; never to
 // something that can block the run (a FIFO without a reader) or that is no
@@ -27,9 +28,33 @@ bool Fit(int fd) {
     return S_ISCHR(status.st_mode) && status.st_rdev == makedev(1, 3);
 }
 
-void Warn(const std::string& path, const std::string& why) {
-    const std::string line = "verevo: VEREVO_TRACE=" + path + ": " + why + "; no trace for this run\n";
+void Warn(const std::string& path, const std::string& why, const std::string& consequence) {
+    const std::string line = "verevo: VEREVO_TRACE=" + path + ": " + why + "; " + consequence + "\n";
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+}
+
+// A trace that cannot be written (a full disk, the file size limit, a file
+// that takes no writes, such as one of /proc) is said once, and the run goes
+// on without it: a trace with gaps would mislead more than one that ends.
+void Stop(const std::string& why) {
+    close(trace_fd);
+    trace_fd = -1;
+    Warn(trace_path, why, "no more trace for this run");
+}
+
+void Append(const std::string& line) {
+    size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = write(trace_fd, line.data() + done, line.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            // A write that takes nothing and says no error would be tried for ever.
+            return Stop(SystemReason("write", n < 0 ? errno : EIO));
+        }
+    }
 }
 
 }  // namespace
@@ -40,12 +65,13 @@ void OpenTrace() {
     const std::string path = backend::Environment("VEREVO_TRACE");
     if (path.empty()) return;
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd < 0) return Warn(path, SystemReason("open", errno));
+    if (fd < 0) return Warn(path, SystemReason("open", errno), "no trace for this run");
     if (!Fit(fd)) {
         close(fd);
-        return Warn(path, "not a regular file, a terminal or /dev/null");
+        return Warn(path, "not a regular file, a terminal or /dev/null", "no trace for this run");
     }
     trace_fd = fd;
+    trace_path = path;
 }
 
 }  // namespace platform::posix
@@ -60,7 +86,7 @@ void Trace(const std::string& line) {
     std::snprintf(stamp, sizeof stamp, "%.6f ", Monotonic());
     const std::string whole = stamp + line + "\n";
     // One write per line, so that lines from several runs never mix.
-    [[maybe_unused]] const ssize_t written = write(posix::trace_fd, whole.data(), whole.size());
+    posix::Append(whole);
 }
 
 }  // namespace platform::backend

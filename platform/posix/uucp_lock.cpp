@@ -45,29 +45,67 @@ std::optional<long> LockOwner(const std::string& contents) {
     return pid;
 }
 
-// The lock file's contents; nothing when there is no such file.
-std::optional<std::string> ReadLock(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        // A lock that cannot be opened is there all the same, with no readable owner.
-        return errno == ENOENT ? std::nullopt : std::optional<std::string>("");
+// The lock file as it stands in the directory.
+struct LockFile {
+    enum class Kind { kMissing, kRegular, kNotAFile } kind;
+    std::string contents;  // kRegular: at most a lock's worth, empty when it cannot be read
+    std::string what;      // kNotAFile: what stands there instead, for the trace
+};
+
+// What a file of this mode is, in words: anything but a regular file.
+std::string KindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "something of another kind";
+}
+
+// The lock directory is writable by every local user: what stands under a
+// lock's name may be a FIFO that would block an open for ever, a link to a
+// file of someone else's, or a device whose open acts. It is looked at before
+// the open, and the open neither follows a link nor waits; the descriptor is
+// checked again in case the name changed in between.
+LockFile ReadLock(const std::string& path) {
+    struct stat info{};
+    if (lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return {LockFile::Kind::kMissing, "", ""};
+        // A lock that cannot even be looked at is there all the same, with no readable owner.
+        return {LockFile::Kind::kRegular, "", ""};
     }
+    if (!S_ISREG(info.st_mode)) return {LockFile::Kind::kNotAFile, "", KindOf(info.st_mode)};
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return {LockFile::Kind::kMissing, "", ""};
+        if (errno == ELOOP) return {LockFile::Kind::kNotAFile, "", KindOf(S_IFLNK)};
+        return {LockFile::Kind::kRegular, "", ""};  // as above
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return {LockFile::Kind::kNotAFile, "", KindOf(info.st_mode)};
+    }
+    // A lock holds ten characters and a line end; a file longer than this is no lock of the HDB form.
     char buffer[64];
     const ssize_t n = read(fd, buffer, sizeof buffer);
     close(fd);
-    return std::string(buffer, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+    return {LockFile::Kind::kRegular, std::string(buffer, static_cast<size_t>(std::max<ssize_t>(n, 0))), ""};
 }
 
 // What a lock that is already there says about its owner.
 struct Holder {
-    enum class State { kGone, kLive, kStale } state;
+    enum class State { kGone, kLive, kStale, kNotAFile } state;
     std::string who;  // for the trace
 };
 
 Holder Examine(const std::string& path) {
-    const std::optional<std::string> contents = ReadLock(path);
-    if (!contents) return {Holder::State::kGone, ""};
-    if (const std::optional<long> pid = LockOwner(*contents)) {
+    const LockFile lock = ReadLock(path);
+    if (lock.kind == LockFile::Kind::kMissing) return {Holder::State::kGone, ""};
+    // Nothing but a regular file is a lock that could be judged stale and removed; nor is it safe to take the
+    // port beside it, since another program may read it as a lock: the port is in use.
+    if (lock.kind == LockFile::Kind::kNotAFile) return {Holder::State::kNotAFile, lock.what};
+    if (const std::optional<long> pid = LockOwner(lock.contents)) {
         const std::string who = "process " + std::to_string(*pid);
         // Our own id is a lock left by an earlier process that had it.
         if (*pid == getpid()) return {Holder::State::kStale, who + " (this one)"};
@@ -143,6 +181,10 @@ std::string TakeUucpLock(const std::string& device, const std::string& directory
             return "";
         }
         const Holder holder = Examine(path);
+        if (holder.state == Holder::State::kNotAFile) {
+            throw Fault("Device unavailable", device + " is locked: its lock file " + path + " is " + holder.who +
+                                                  ", not a regular file");
+        }
         if (holder.state == Holder::State::kLive) {
             throw Fault("Device unavailable", device + " is locked by " + holder.who + " (lock file " + path + ")");
         }
@@ -160,8 +202,8 @@ std::string TakeUucpLock(const std::string& device, const std::string& directory
 
 void ReleaseUucpLock(const std::string& path) {
     if (path.empty()) return;
-    const std::optional<std::string> contents = ReadLock(path);
-    if (contents && LockOwner(*contents) == getpid()) unlink(path.c_str());
+    const LockFile lock = ReadLock(path);
+    if (lock.kind == LockFile::Kind::kRegular && LockOwner(lock.contents) == getpid()) unlink(path.c_str());
 }
 
 }  // namespace platform::posix

@@ -76,10 +76,10 @@ std::string Environment(const std::string& name) {
     return found == machine.environment.end() ? "" : found->second;
 }
 
-std::string LoadFile(const std::string& path) {
+std::string LoadFile(const std::string& path, size_t most) {
     const auto found = machine.files.find(simulated::FileKey(path));
     if (found == machine.files.end()) throw Fault("File not found", "open " + path + ": no such file");
-    return found->second;
+    return found->second.substr(0, most);
 }
 
 void Trace(const std::string& line) { machine.trace.push_back(line); }
