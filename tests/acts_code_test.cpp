@@ -88,6 +88,8 @@ ActsCase Dropped(const char* name, const char* bad, std::string echoed = "####")
 const ActsCase kActsCases[] = {
     {"TheFirstHashAfterThreeEchoes", Then(Stars(4, 3), {Acts("17:05:07", '#')}), "12:05:07.00", "01-15-1993", "***#"},
     {"WithoutLoopBackTheEleventhStar", Stars(0, 12), "12:05:10.00", "01-15-1993", "***********"},
+    // Once a '#' of a valid line has come, the service hears the echoes: a '*' never counts, not after ten.
+    {"AfterAHashNoStarCounts", Then({Acts("17:05:00", '#')}, Stars(1, 12)), nullptr, "", ""},
     {"TheCenturyComesFromTheMjd",
      {"84524 90-04-18 21:39:14 50 0 +.1 045.0 UTC(NIST) #", "84524 90-04-18 21:39:15 50 0 +.1 045.0 UTC(NIST) #"},
      "16:39:15.00", "04-18-2090", "##"},

@@ -82,24 +82,24 @@ struct FaultCase {
     Service service;   // USNO '*', ACTS '#'
     const char* from;  // the first second, hh:mm:ss of 30 June UTC
     Leap leap;
-    int seconds;       // seconds the service sends, one each second from 6.0 s on
+    int seconds;       // seconds the service sends, one each second from 6.5 s on
     const char* samples;  // VEREVO_SAMPLES, nullptr for the default
     int fault_at;      // the marker (from 0) the fault is put on, or kEveryMarker
     Fault fault;
     int column = 0;    // kDigit: the column (from 1) of the line and the digit put there
     char digit = 0;
     double late = 0;   // kLate: seconds
-    const char* taken = "";      // the seconds (ss) of the markers taken, in order
+    std::string taken{};         // the seconds (ss) of the markers taken, in order
     const char* set = nullptr;   // the time the clock reads right after it is set (UTC); nullptr: not set
     const char* set_date = "06-30-1993";
-    int set_at_marker = 0;       // the marker whose pass sets it
+    double set_at_marker = 0;    // when it is set, in seconds from the first marker: a marker's pass, or a byte after
     const char* median = nullptr;  // the trace's median offset, when the row is about it
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
-constexpr double kFirstMarker = 6.0;
-// The clock reads 17:05:05 at the first marker.
+constexpr double kFirstMarker = 6.5;
+// The clock reads 17:05:05.5 at the first marker: a marker on time gives the offset -5.5 s and its lateness.
 constexpr const char* kClockStart = "17:04:59";
 // An ACTS line is whole a moment before its marker; USNO's half a second.
 double LineBefore(Service service) { return service == Service::kUsno ? 0.5 : 0.05; }
@@ -140,7 +140,7 @@ TEST_P(LineFaults, SetTheClockOnlyFromAgreeingMarkers) {
     EXPECT_EQ(run.status, 0);
     std::string taken;
     for (const std::string& line : sim::TraceLines()) {
-        // "marker * 49168 17:05:07 UTC offset -4.989967"
+        // "marker * 49168 17:05:07 UTC offset -5.489967"
         if (line.starts_with("marker ")) taken += (taken.empty() ? "" : " ") + line.substr(21, 2);
         if (c.median != nullptr && line.starts_with("median offset ")) {
             EXPECT_EQ(line.substr(14, line.find(' ', 14) - 14), c.median) << line;
@@ -157,7 +157,7 @@ TEST_P(LineFaults, SetTheClockOnlyFromAgreeingMarkers) {
     EXPECT_EQ(settings[0].time, c.set);
     EXPECT_EQ(settings[1].date, c.set_date);
     EXPECT_NEAR(settings[0].at, kFirstMarker + c.set_at_marker, 1e-6);
-    const size_t used = std::string(c.taken).empty() ? 0 : (std::string(c.taken).size() + 1) / 3;
+    const size_t used = (c.taken.size() + 1) / 3;
     EXPECT_NE(run.console.find("the median of " + std::to_string(used) + " marker"), std::string::npos)
         << run.console;
 }
@@ -211,8 +211,8 @@ FaultCase AcrossALeapSecond(const char* name, Leap leap) {
     return c;
 }
 
-FaultCase Whole(const char* name, Service service, const char* samples, int seconds, const char* taken,
-                const char* set, int at, const char* median) {
+FaultCase Whole(const char* name, Service service, const char* samples, int seconds, std::string taken,
+                const char* set, double at, const char* median) {
     FaultCase c{name, service, "17:05:00", Leap::kNone, seconds, samples, 0, Fault::kNone};
     c.taken = taken;
     c.set = set;
@@ -221,9 +221,20 @@ FaultCase Whole(const char* name, Service service, const char* samples, int seco
     return c;
 }
 
+// The seconds first to last of the minute, "ss ss ...".
+std::string Seconds(int first, int last) {
+    std::string text;
+    char ss[4];
+    for (int s = first; s <= last; ++s) {
+        std::snprintf(ss, sizeof ss, "%02d", s);
+        text += (s == first ? "" : " ") + std::string(ss);
+    }
+    return text;
+}
+
 FaultCase Outlier() {
     // The marker of 17:05:03 20 ms late, within the agreement: taken, but the median is the on-time offset.
-    FaultCase c = Whole("MedianOfFiveWithALateOne", kUsno, "5", 8, "01 02 03 04 05", "17:05:05.01", 5, "-4.989967");
+    FaultCase c = Whole("MedianOfFiveWithALateOne", kUsno, "5", 8, "01 02 03 04 05", "17:05:05.01", 5, "-5.489967");
     c.fault_at = 3;
     c.fault = Fault::kLate;
     c.late = 0.020;
@@ -233,7 +244,7 @@ FaultCase Outlier() {
 FaultCase BrokenMidCall() {
     // The default eight markers: a flipped second at 17:05:04 costs two, the median is still right.
     FaultCase c = Whole("ABrokenChainMidCall", kUsno, nullptr, 14, "01 02 03 06 07 08 09 10", "17:05:10.01", 10,
-                        "-4.989967");
+                        "-5.489967");
     c.fault_at = 4;
     c.fault = Fault::kDigit;
     c.column = 16;
@@ -290,9 +301,12 @@ const FaultCase kFaultCases[] = {
     BrokenMidCall(),
     DayOfYearOneOff(),
     // One marker: the second, the first that agrees with the one before.
-    Whole("OneSampleSetsAtTheSecondMarker", kUsno, "1", 5, "01", "17:05:01.01", 1, "-4.989967"),
-    Whole("OneActsSampleSetsAtTheSecondMarker", kActs, "1", 5, "01", "17:05:01.00", 1, "-5.000000"),
+    Whole("OneSampleSetsAtTheSecondMarker", kUsno, "1", 5, "01", "17:05:01.01", 1, "-5.489967"),
+    Whole("OneActsSampleSetsAtTheSecondMarker", kActs, "1", 5, "01", "17:05:01.00", 1, "-5.500000"),
     Outlier(),
+    // More markers wanted than fit in the run: the call ends with the median of those it has at the first byte
+    // read 45 s after the start, the line of 17:05:39 half a second before its marker (at 45.5 s).
+    Whole("AsManyAsFitInTheRun", kUsno, "99", 50, Seconds(1, 38), "17:05:38.51", 38.5, "-5.489967"),
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, LineFaults, ::testing::ValuesIn(kFaultCases),

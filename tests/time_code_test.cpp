@@ -182,7 +182,8 @@ TEST(WholeCall, SetsTheClockAndReportsInOrder) {
     EXPECT_EQ(settings[1].date, "01-15-1993");
     EXPECT_EQ(sim::SerialWritten(), "ATZ\r" + kDial + "+++ATH\r");
     const std::vector<std::string> trace = sim::TraceLines();
-    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [](const std::string& line) { return line.starts_with("marker *"); }), 8);
+    const auto taken = [](const std::string& line) { return line.starts_with("marker *"); };
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), taken), 8);
     EXPECT_NE(std::find(trace.begin(), trace.end(), "median offset +390.110033 of 8 markers"), trace.end());
 }
 
