@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,11 +50,11 @@ std::vector<TimeCode> Labels(int hour, int minute, int second, int count, Leap l
     return labels;
 }
 
-// USNO's line "jjjjj nnn hhmmss UTC", its line end sent with the marker after it.
+// USNO's line "jjjjj nnn hhmmss UTC", without its line end.
 std::string UsnoLine(const TimeCode& t) {
     const std::chrono::year_month_day date = sequence::DateOfMjd(t.mjd);
     const int day_of_year = t.mjd - sequence::MjdOfDate(date.year() / std::chrono::January / 1) + 1;
-    char text[40];
+    char text[96];
     std::snprintf(text, sizeof text, "%05d %03d %02d%02d%02d UTC", t.mjd, day_of_year, t.hour, t.minute, t.second);
     return text;
 }
@@ -61,7 +62,7 @@ std::string UsnoLine(const TimeCode& t) {
 // ACTS's line up to its marker, "JJJJJ YR-MO-DA HH:MM:SS TT L DUT1 msADV UTC(NIST) ".
 std::string ActsLine(const TimeCode& t) {
     const std::chrono::year_month_day date = sequence::DateOfMjd(t.mjd);
-    char text[64];
+    char text[128];
     std::snprintf(text, sizeof text, "%05d %02d-%02u-%02u %02d:%02d:%02d 50 %d +.1 045.0 UTC(NIST) ", t.mjd,
                   static_cast<int>(date.year()) % 100, static_cast<unsigned>(date.month()),
                   static_cast<unsigned>(date.day()), t.hour, t.minute, t.second, t.leap);
@@ -104,6 +105,8 @@ constexpr const char* kClockStart = "17:04:59";
 // An ACTS line is whole a moment before its marker; USNO's half a second.
 double LineBefore(Service service) { return service == Service::kUsno ? 0.5 : 0.05; }
 
+// A burst of noise in place of a line: markers, digits and a "UTC" where a line would have it, but no line of
+// either form.
 const std::string kNoise = "\xff\x13*\x7f\x80 49168 181 1705\x01\x02*~\xfe\x1b UTC*+:#";
 
 class LineFaults : public ::testing::TestWithParam<FaultCase> {};
@@ -224,7 +227,7 @@ FaultCase Whole(const char* name, Service service, const char* samples, int seco
 // The seconds first to last of the minute, "ss ss ...".
 std::string Seconds(int first, int last) {
     std::string text;
-    char ss[4];
+    char ss[12];
     for (int s = first; s <= last; ++s) {
         std::snprintf(ss, sizeof ss, "%02d", s);
         text += (s == first ? "" : " ") + std::string(ss);

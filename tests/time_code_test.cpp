@@ -18,7 +18,7 @@ const std::string kDial = "ATDT" VEREVO_DIAL_STRING "\r";
 std::string Line(int mjd, const char* hhmmss) {
     const std::chrono::year_month_day date = sequence::DateOfMjd(mjd);
     const int day_of_year = mjd - sequence::MjdOfDate(date.year() / std::chrono::January / 1) + 1;
-    char text[40];
+    char text[64];
     std::snprintf(text, sizeof text, "%05d %03d %s UTC\r\n", mjd, day_of_year, hhmmss);
     return text;
 }
