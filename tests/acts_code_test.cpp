@@ -1,6 +1,7 @@
 // ACTS lines on the simulated machine: recognised by their whole form,
-// checked field by field, their markers echoed, and the clock set at the
-// first '#' or, without a loop-back, at a '*' after ten.
+// checked field by field, their markers echoed, and the clock set (the call
+// taking one marker) at the first '#' that agrees with the line before or,
+// without a loop-back, at a '*' after ten.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -51,6 +52,7 @@ TEST_P(ActsLines, CheckedCapturedAndEchoed) {
     const ActsCase& c = GetParam();
     sim::Reset("01-15-1993", "12:00:00");
     Configure("COM1\r\nMI ATZ|\r\nTL 0\r\n", "EST5EDT");
+    sim::SetEnvironment("VEREVO_SAMPLES", "1");
     ModemAnswersOk();
     sim::PeerSend(5.0, "\r\nCONNECT 1200\r\n");
     // The header, a line at a time as the line delivers it: the whole of it would overrun the receive buffer.
@@ -75,27 +77,36 @@ TEST_P(ActsLines, CheckedCapturedAndEchoed) {
     EXPECT_EQ(sequence::State.ChainEnd->line->leap, c.leap_indicator);
 }
 
-// A line that fails a check of one of its fields, a second before a good one.
-ActsCase Dropped(const char* name, const char* bad, std::string echoed = "##") {
-    return {name, {bad, Acts("17:05:08", '#')}, "12:05:08.00", "01-15-1993", std::move(echoed)};
+// A line of 17:05:07 that fails a check of one of its fields, between good lines of the seconds around it:
+// taken as it stands it would agree with the line before. The chain starts again after it, and the
+// second good line sets the clock.
+ActsCase Dropped(const char* name, const char* bad, std::string echoed = "####") {
+    return {name, {Acts("17:05:06", '#'), bad, Acts("17:05:08", '#'), Acts("17:05:09", '#')}, "12:05:09.00",
+            "01-15-1993", std::move(echoed)};
 }
 
 const ActsCase kActsCases[] = {
     {"TheFirstHashAfterThreeEchoes", Then(Stars(4, 3), {Acts("17:05:07", '#')}), "12:05:07.00", "01-15-1993", "***#"},
     {"WithoutLoopBackTheEleventhStar", Stars(0, 12), "12:05:10.00", "01-15-1993", "***********"},
-    {"TheCenturyComesFromTheMjd", {"84524 90-04-18 21:39:15 50 0 +.1 045.0 UTC(NIST) #"}, "16:39:15.00",
-     "04-18-2090", "#"},
-    {"TheLeapIndicatorIsKept", {Acts("17:05:07", '#', 1)}, "12:05:07.00", "01-15-1993", "#", 1},
-    {"ADeleteAnnouncedAndNegativeDut", {"49002 93-01-15 17:05:07 00 2 -.8 999.9 UTC(NIST) #"}, "12:05:07.00",
-     "01-15-1993", "#", 2},
-    {"MidnightUtcIsTheDayBeforeInEst", {"49003 93-01-16 00:00:00 00 0 +.1 045.0 UTC(NIST) #"}, "19:00:00.00",
-     "01-15-1993", "#"},
-    // A leap second is never set: the line after it is.
-    {"ALeapSecondThenTheNextLine",
-     {"49002 93-01-15 23:59:60 00 1 -.4 045.0 UTC(NIST) #", "49003 93-01-16 00:00:00 00 0 +.6 045.0 UTC(NIST) #"},
+    // Once a '#' of a valid line has come, the service hears the echoes: a '*' never counts, not after ten.
+    {"AfterAHashNoStarCounts", Then({Acts("17:05:00", '#')}, Stars(1, 12)), nullptr, "", ""},
+    {"TheCenturyComesFromTheMjd",
+     {"84524 90-04-18 21:39:14 50 0 +.1 045.0 UTC(NIST) #", "84524 90-04-18 21:39:15 50 0 +.1 045.0 UTC(NIST) #"},
+     "16:39:15.00", "04-18-2090", "##"},
+    {"TheLeapIndicatorIsKept", {Acts("17:05:06", '#', 1), Acts("17:05:07", '#', 1)}, "12:05:07.00", "01-15-1993",
+     "##", 1},
+    {"ADeleteAnnouncedAndNegativeDut",
+     {"49002 93-01-15 17:05:06 00 2 -.8 999.9 UTC(NIST) #", "49002 93-01-15 17:05:07 00 2 -.8 999.9 UTC(NIST) #"},
+     "12:05:07.00", "01-15-1993", "##", 2},
+    {"MidnightUtcIsTheDayBeforeInEst",
+     {"49002 93-01-15 23:59:59 00 0 +.1 045.0 UTC(NIST) #", "49003 93-01-16 00:00:00 00 0 +.1 045.0 UTC(NIST) #"},
      "19:00:00.00", "01-15-1993", "##"},
-    // Fields that fail their checks: the line is dropped, its marker still echoed (and the good line's after
-    // its setting).
+    // A leap second links the chain but is never set: the line after it is.
+    {"ALeapSecondThenTheNextLine",
+     {"49168 93-06-30 23:59:59 00 1 -.4 045.0 UTC(NIST) #", "49168 93-06-30 23:59:60 00 1 -.4 045.0 UTC(NIST) #",
+      "49169 93-07-01 00:00:00 00 0 +.6 045.0 UTC(NIST) #"},
+     "19:00:00.00", "06-30-1993", "###"},
+    // Fields that fail their checks: the line is dropped, its marker still echoed.
     Dropped("TheMjdIsNotTheDate", "49003 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #"),
     Dropped("TheYearIsNotTheMjds", "49002 94-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #"),
     Dropped("MonthThirteen", "49002 93-13-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #"),
@@ -104,15 +115,17 @@ const ActsCase kActsCases[] = {
     Dropped("LeapIndicatorThree", "49002 93-01-15 17:05:07 00 3 +.1 045.0 UTC(NIST) #"),
     Dropped("MjdBeyond2099", "88069 00-01-01 17:05:07 00 0 +.1 045.0 UTC(NIST) #"),
     // Not of the form: not an ACTS line at all, and never taken by the USNO rule either.
-    Dropped("ALetterInTheMjd", "4900x 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #", "#"),
-    Dropped("DutWithoutItsSign", "49002 93-01-15 17:05:07 00 0 0.1 045.0 UTC(NIST) #", "#"),
-    Dropped("MsAdvWithoutItsPoint", "49002 93-01-15 17:05:07 00 0 +.1 045,0 UTC(NIST) #", "#"),
-    Dropped("AnotherLaboratory", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(USNO) #", "#"),
-    Dropped("TheMarkerOutOfColumn50", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST)  #", "#"),
-    Dropped("AColonForADash", "49002 93:01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #", "#"),
-    // A marker that waited in the port behind five bytes: neither echoed nor used (only the good line's).
-    Dropped("AMarkerThatWaitedInThePort", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #\r\n\x7f\x7f\x7f", "#"),
-    {"OnlyBadLines", {Dropped("", "49003 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #").lines[0]}, nullptr, "", ""},
+    Dropped("ALetterInTheMjd", "4900x 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #", "###"),
+    Dropped("DutWithoutItsSign", "49002 93-01-15 17:05:07 00 0 0.1 045.0 UTC(NIST) #", "###"),
+    Dropped("MsAdvWithoutItsPoint", "49002 93-01-15 17:05:07 00 0 +.1 045,0 UTC(NIST) #", "###"),
+    Dropped("AnotherLaboratory", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(USNO) #", "###"),
+    Dropped("TheMarkerOutOfColumn50", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST)  #", "###"),
+    Dropped("AColonForADash", "49002 93:01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #", "###"),
+    // A marker that waited in the port behind five bytes: neither echoed nor used (only the good lines').
+    Dropped("AMarkerThatWaitedInThePort", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #\r\n\x7f\x7f\x7f", "###"),
+    {"OnlyBadLines",
+     {"49003 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #", "49003 93-01-15 17:05:08 00 0 +.1 045.0 UTC(NIST) #"},
+     nullptr, "", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ActsLines, ::testing::ValuesIn(kActsCases),

@@ -1,6 +1,7 @@
 // The user's settings of the call on the simulated machine: the number
-// dialled (VEREVO_DIAL) and the delay correction added to the time set
-// (VEREVO_DELAY), with the values each refuses.
+// dialled (VEREVO_DIAL), the delay correction added to the time set
+// (VEREVO_DELAY) and the markers taken (VEREVO_SAMPLES), with the values each
+// refuses.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,14 +12,18 @@ namespace {
 
 using namespace testing_support;
 
-// A whole USNO call with the variable set; the service answers whatever is dialled.
-RunResult CallWith(const std::string& name, const std::string& value, const std::string& line,
-                   const std::string& date = "01-15-1993") {
-    sim::Reset(date, "12:00:00");
+// A USNO call of one marker with the variable set: the line of the second before, then the line, each
+// followed by its marker half a second later. The service answers whatever is dialled.
+RunResult CallWith(const std::string& name, const std::string& value, const std::string& before,
+                   const std::string& line) {
+    sim::Reset("01-15-1993", "12:00:00");
     Configure("COM1\r\nMI ATZ|\r\nTL 0\r\n", "EST5EDT");
+    sim::SetEnvironment("VEREVO_SAMPLES", "1");
     sim::SetEnvironment(name, value);
     ModemAnswersOk();
     sim::PeerReply("ATDT", "\r\nCONNECT 1200\r\n", 1.0);
+    sim::PeerSend(4.0, before + "\r\n");
+    sim::PeerSend(4.5, "*\r\n");
     sim::PeerSend(5.0, line + "\r\n");
     sim::PeerSend(5.5, "*\r\n");
     sim::PeerReply("ATH\r", "\r\nOK\r\n");
@@ -42,7 +47,7 @@ class DialStrings : public ::testing::TestWithParam<DialCase> {};
 
 TEST_P(DialStrings, ReachTheModemAndTheConsole) {
     const DialCase& c = GetParam();
-    const RunResult run = CallWith("VEREVO_DIAL", c.value, "49002 015 170507 UTC");
+    const RunResult run = CallWith("VEREVO_DIAL", c.value, "49002 015 170506 UTC", "49002 015 170507 UTC");
     EXPECT_EQ(Written(), c.sent);
     EXPECT_NE(run.console.find(std::string(c.shown) + "\n\nPress Escape to Cancel\n"), std::string::npos)
         << run.console;
@@ -74,7 +79,7 @@ class RefusedValues : public ::testing::TestWithParam<RefusedCase> {};
 // Refused before the port is opened, with the variable named in the trace.
 TEST_P(RefusedValues, AreSomethingWentWrongWithTheirCause) {
     const RefusedCase& c = GetParam();
-    const RunResult run = CallWith(c.variable, c.value, "49002 015 170507 UTC");
+    const RunResult run = CallWith(c.variable, c.value, "49002 015 170506 UTC", "49002 015 170507 UTC");
     EXPECT_TRUE(run.console.ends_with("in effect.\n\nSomething went wrong!\n")) << run.console;
     EXPECT_EQ(sim::SerialOpenCount(), 0);
     EXPECT_TRUE(sim::ClockSettings().empty());
@@ -97,6 +102,10 @@ const RefusedCase kRefusedCases[] = {
     {"DelayOfASignAlone", "VEREVO_DELAY", "-"},
     {"DelayWithTwoPoints", "VEREVO_DELAY", "0.0.4"},
     {"DelayWithABlank", "VEREVO_DELAY", " 0.045"},
+    {"NoSamples", "VEREVO_SAMPLES", "0"},
+    {"AHundredSamples", "VEREVO_SAMPLES", "100"},
+    {"SamplesWithASign", "VEREVO_SAMPLES", "+8"},
+    {"SamplesWithABlank", "VEREVO_SAMPLES", "8 "},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RefusedValues, ::testing::ValuesIn(kRefusedCases),
@@ -105,8 +114,9 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusedValues, ::testing::ValuesIn(kRefusedCases
 struct DelayCase {
     const char* name;
     const char* delay;
+    const char* before;    // USNO, the line of the second before
     const char* line;      // USNO, captured a half second before its marker
-    const char* set_time;  // as the clock reads right after, HH:MM:SS.hh
+    const char* set_time;  // as the clock reads right after, HH:MM:SS.hh: the delay and the marker's 10.03 ms
     const char* set_date;
 };
 
@@ -114,7 +124,7 @@ class Delays : public ::testing::TestWithParam<DelayCase> {};
 
 TEST_P(Delays, AreAddedToTheTimeSetAndCarryTheDate) {
     const DelayCase& c = GetParam();
-    CallWith("VEREVO_DELAY", c.delay, c.line);
+    CallWith("VEREVO_DELAY", c.delay, c.before, c.line);
     const auto settings = sim::ClockSettings();
     ASSERT_EQ(settings.size(), 2u);
     EXPECT_EQ(settings[0].time, c.set_time);
@@ -123,13 +133,13 @@ TEST_P(Delays, AreAddedToTheTimeSetAndCarryTheDate) {
 }
 
 const DelayCase kDelayCases[] = {
-    {"None", "0", "49002 015 170507 UTC", "12:05:07.00", "01-15-1993"},
-    {"FortyFiveMilliseconds", "0.045", "49002 015 170507 UTC", "12:05:07.04", "01-15-1993"},
-    {"Negative", "-.25", "49002 015 170507 UTC", "12:05:06.75", "01-15-1993"},
-    {"AWholeSecondWithASign", "+1", "49002 015 170507 UTC", "12:05:08.00", "01-15-1993"},
-    {"BackOverLocalMidnight", "-0.5", "49003 016 050000 UTC", "23:59:59.50", "01-15-1993"},
-    {"OnOverLocalMidnight", "1.5", "49003 016 045959 UTC", "00:00:00.50", "01-16-1993"},
-    {"OnOverTheLastDayOfAYear", "10", "49353 001 045955 UTC", "00:00:05.00", "01-01-1994"},
+    {"None", "0", "49002 015 170506 UTC", "49002 015 170507 UTC", "12:05:07.01", "01-15-1993"},
+    {"FortyFiveMilliseconds", "0.045", "49002 015 170506 UTC", "49002 015 170507 UTC", "12:05:07.05", "01-15-1993"},
+    {"Negative", "-.25", "49002 015 170506 UTC", "49002 015 170507 UTC", "12:05:06.76", "01-15-1993"},
+    {"AWholeSecondWithASign", "+1", "49002 015 170506 UTC", "49002 015 170507 UTC", "12:05:08.01", "01-15-1993"},
+    {"BackOverLocalMidnight", "-0.5", "49003 016 045959 UTC", "49003 016 050000 UTC", "23:59:59.51", "01-15-1993"},
+    {"OnOverLocalMidnight", "1.5", "49003 016 045958 UTC", "49003 016 045959 UTC", "00:00:00.51", "01-16-1993"},
+    {"OnOverTheLastDayOfAYear", "10", "49353 001 045954 UTC", "49353 001 045955 UTC", "00:00:05.01", "01-01-1994"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Delays, ::testing::ValuesIn(kDelayCases),

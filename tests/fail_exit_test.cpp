@@ -31,9 +31,11 @@ void Result(const std::string& result, double after = 2.0) {
     sim::PeerReply("ATH\r", "OK\r\n");
 }
 
-// A call in which CONNECT comes and then each second a USNO line with its marker, from 17:05:07 UTC.
+// A call of one marker in which CONNECT comes and then each second a USNO line with its marker, from
+// 17:05:07 UTC: the second marker, at 6.0 s, sets the clock.
 void Answered(int lines) {
     Result("\r\nCONNECT 1200\r\n");
+    sim::SetEnvironment("VEREVO_SAMPLES", "1");
     for (int i = 0; i < lines; ++i) {
         char text[48];
         std::snprintf(text, sizeof text, "49002 015 1705%02d UTC\r\n", 7 + i);
@@ -57,7 +59,7 @@ TEST_P(FailExit, EndsWithItsOwnStatusOnlyWithTheFlag) {
 }
 
 const WayOut kWaysOut[] = {
-    {"ClockSet", [] { Answered(1); }, 0, 0, " seconds.\n"},
+    {"ClockSet", [] { Answered(2); }, 0, 0, " seconds.\n"},
     {"Busy", [] { Result("\r\nBUSY\r\n"); }, 0, 10, " seconds.\n"},
     {"NoCarrier", [] { Result("\r\nNO CARRIER\r\n"); }, 0, 11, " seconds.\n"},
     {"CarrierLostAfterConnect", [] { Result("\r\nCONNECT 1200\r\n\r\nNO CARRIER\r\n"); }, 0, 11, " seconds.\n"},
@@ -93,8 +95,8 @@ const WayOut kWaysOut[] = {
     // Once the clock is set, what happens during the hang-up does not undo it.
     {"BreakAfterTheClockWasSet",
      [] {
-         Answered(1);
-         sim::PressBreak(5.5);
+         Answered(2);
+         sim::PressBreak(6.5);
      },
      0, 0, "*Break*\n"},
     {"KxpathNotSet", [] {}, 1, 1, "KXPATH environment var not set\n"},

@@ -1,6 +1,6 @@
 // Reception as a real line delivers it: whatever the kernel groups together,
-// only a fresh marker of a whole, valid line sets the clock; a program that
-// was stopped takes a marker that came after its resume; more than the
+// only fresh markers of whole, valid lines set the clock; a program that was
+// stopped takes markers that came after its resume; more than the
 // receive buffer holds is the overflow fault; and the console shows the
 // line's control codes instead of obeying them.
 #include <gtest/gtest.h>
@@ -32,11 +32,11 @@ double Send(std::vector<TimedByte>& line, double at, const std::string& text) {
 
 // CONNECT, a partial line, a short line, an early marker and noise, then from
 // 17:05:00 UTC on a line for each second and its marker, which arrives at
-// 7.0 s plus the second's number.
+// 7.0 s plus the second's number: nine, enough for a whole call.
 std::vector<TimedByte> RealisticStream() {
     std::vector<TimedByte> line;
     double at = Send(line, 5.0, "\r\nCONNECT 1200\r\n0005 UTC\r\nUSNO UTC\r\n*\x7f\x01");
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < 9; ++k) {
         char text[40];
         std::snprintf(text, sizeof text, "49002 015 1705%02d UTC\r\n", k);
         at = Send(line, std::max(at, 6.6 + k), text);
@@ -46,11 +46,13 @@ std::vector<TimedByte> RealisticStream() {
     return line;
 }
 
-// Every grouping of the same bytes sets the clock to the second of a marker
-// that was on time, within a few character times of that marker's arrival:
-// never from an old buffered line, never from a short or partial one. The
-// kernel groups the bytes of a burst that arrived while the program was not
-// reading: a chunk arrives with its last byte, and holds no pause of the line.
+// Every grouping of the same bytes gives a whole call: each marker read fresh
+// and agreeing with the one before (a chunk holds a marker back by its line
+// end at most, two character times), the clock stepped at the last of the
+// eight taken to that marker's second, never from an old buffered line, never
+// from a short or partial one. The kernel groups the bytes of a burst that
+// arrived while the program was not reading: a chunk arrives with its last
+// byte, and holds no pause of the line.
 TEST(Reception, EveryGroupingOfTheBytesSetsTheRightSecond) {
     const std::vector<TimedByte> stream = RealisticStream();
     for (unsigned seed = 0; seed < 60; ++seed) {
@@ -75,24 +77,28 @@ TEST(Reception, EveryGroupingOfTheBytesSetsTheRightSecond) {
         const RunResult run = RunProgram();
         const auto settings = sim::ClockSettings();
         ASSERT_EQ(settings.size(), 2u) << run.console;
-        const int second = std::stoi(settings[0].time.substr(6, 2));
+        EXPECT_NE(run.console.find("the median of 8 markers."), std::string::npos) << run.console;
+        EXPECT_GE(settings[0].at, 15.0);
+        EXPECT_LT(settings[0].at, 15.0 + 4 * kCharacterTime);
+        // 12:05:08 and the marker's 10.03 ms, give or take the median's share of the chunks' hold-ups.
         EXPECT_EQ(settings[0].time.substr(0, 6), "12:05:");
-        EXPECT_GE(settings[0].at, 7.0 + second);
-        EXPECT_LT(settings[0].at, 7.0 + second + 4 * kCharacterTime);
+        EXPECT_NEAR(std::stod(settings[0].time.substr(6)), 8.01, 2.5 * kCharacterTime) << settings[0].time;
         EXPECT_EQ(settings[1].date, "01-15-1993");
         if (seed == 0) {
-            EXPECT_EQ(settings[0].time, "12:05:00.00");
+            EXPECT_EQ(settings[0].time, "12:05:08.01");
         }
     }
 }
 
 // The program stopped for seconds while the service goes on: what waited
-// meanwhile is thrown away, and the clock gets a marker sent after the resume.
+// meanwhile is thrown away, and the clock gets a marker sent after the
+// resume, agreeing with one sent after it too. The call takes one marker.
 TEST(Reception, AfterAStopTheClockTakesAMarkerSentAfterTheResume) {
     for (double stop : {0.3, 5.0, 17.0}) {
         SCOPED_TRACE(stop);
         sim::Reset("01-15-1993", "11:58:30");
         Configure("COM1\r\nMI ATZ|\r\nTL 0\r\n", "EST5EDT");
+        sim::SetEnvironment("VEREVO_SAMPLES", "1");
         ModemAnswersOk();
         sim::PeerReply("ATH\r", "\r\nOK\r\n");
         sim::PeerSend(5.0, "\r\nCONNECT 1200\r\n");
@@ -108,7 +114,7 @@ TEST(Reception, AfterAStopTheClockTakesAMarkerSentAfterTheResume) {
         const auto settings = sim::ClockSettings();
         ASSERT_EQ(settings.size(), 2u) << run.console;
         const int second = std::stoi(settings[0].time.substr(6, 2));
-        EXPECT_GT(7.0 + second, 6.9 + stop) << settings[0].time;
+        EXPECT_GT(7.0 + second - 1, 6.9 + stop) << settings[0].time;
         EXPECT_NEAR(settings[0].at, 7.0 + second, 1e-3);
     }
 }

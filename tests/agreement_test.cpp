@@ -1,0 +1,388 @@
+// The agreement of consecutive markers: faults of the line on the simulated
+// machine, each row saying which markers the call takes and what the clock is
+// set to when; and the rule of consecutive seconds on its own.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "agreement.h"
+#include "simulated_run.h"
+
+namespace {
+
+using namespace testing_support;
+using sequence::Service;
+using sequence::TimeCode;
+
+// 30 June 1993, a day that ended in a leap second, and the day after.
+constexpr int kJune30 = 49168;
+constexpr int kJuly1 = 49169;
+
+enum class Leap { kNone, kInserted, kDeleted };  // at the end of 30 June
+
+// The labels of the service's seconds from hh:mm:ss of 30 June on, as the service counts them.
+std::vector<TimeCode> Labels(int hour, int minute, int second, int count, Leap leap) {
+    std::vector<TimeCode> labels;
+    TimeCode code{Service::kUsno, kJune30, hour, minute, second, 0};
+    for (int i = 0; i < count; ++i) {
+        labels.push_back(code);
+        const bool last_second = code.mjd == kJune30 && code.hour == 23 && code.minute == 59;
+        if (last_second && code.second == 59 && leap == Leap::kInserted) {
+            code.second = 60;
+        } else if (last_second && code.second >= (leap == Leap::kDeleted ? 58 : 59)) {
+            code = {Service::kUsno, kJuly1, 0, 0, 0, 0};
+        } else if (++code.second == 60) {
+            code.second = 0;
+            if (++code.minute == 60) {
+                code.minute = 0;
+                ++code.hour;
+            }
+        }
+        // The announcement stands until the leap second is past.
+        const int16_t announced = leap == Leap::kInserted ? 1 : leap == Leap::kDeleted ? 2 : 0;
+        labels.back().leap = labels.back().mjd == kJune30 ? announced : 0;
+    }
+    return labels;
+}
+
+// USNO's line "jjjjj nnn hhmmss UTC", without its line end.
+std::string UsnoLine(const TimeCode& t) {
+    const std::chrono::year_month_day date = sequence::DateOfMjd(t.mjd);
+    const int day_of_year = t.mjd - sequence::MjdOfDate(date.year() / std::chrono::January / 1) + 1;
+    char text[96];
+    std::snprintf(text, sizeof text, "%05d %03d %02d%02d%02d UTC", t.mjd, day_of_year, t.hour, t.minute, t.second);
+    return text;
+}
+
+// ACTS's line up to its marker, "JJJJJ YR-MO-DA HH:MM:SS TT L DUT1 msADV UTC(NIST) ".
+std::string ActsLine(const TimeCode& t) {
+    const std::chrono::year_month_day date = sequence::DateOfMjd(t.mjd);
+    char text[128];
+    std::snprintf(text, sizeof text, "%05d %02d-%02u-%02u %02d:%02d:%02d 50 %d +.1 045.0 UTC(NIST) ", t.mjd,
+                  static_cast<int>(date.year()) % 100, static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), t.hour, t.minute, t.second, t.leap);
+    return text;
+}
+
+enum class Fault {
+    kNone,
+    kDigit,  // the line's digit at column is replaced by digit
+    kLate,   // the marker comes late seconds after its second; seconds whose line would come meanwhile are lost
+    kBurst,  // noise instead of the line
+};
+
+constexpr int kEveryMarker = -1;
+
+struct FaultCase {
+    const char* name;
+    Service service;   // USNO '*', ACTS '#'
+    const char* from;  // the first second, hh:mm:ss of 30 June UTC
+    Leap leap;
+    int seconds;       // seconds the service sends, one each second from 6.5 s on
+    const char* samples;  // VEREVO_SAMPLES, nullptr for the default
+    int fault_at;      // the marker (from 0) the fault is put on, or kEveryMarker
+    Fault fault;
+    int column = 0;    // kDigit: the column (from 1) of the line and the digit put there
+    char digit = 0;
+    double late = 0;   // kLate: seconds
+    std::string taken{};         // the seconds (ss) of the markers taken, in order
+    const char* set = nullptr;   // the time the clock reads right after it is set (UTC); nullptr: not set
+    const char* set_date = "06-30-1993";
+    double set_at_marker = 0;    // when it is set, in seconds from the first marker: a marker's pass, or a byte after
+    const char* median = nullptr;  // the trace's median offset, when the row is about it
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr double kFirstMarker = 6.5;
+// The clock reads 17:05:05.5 at the first marker: a marker on time gives the offset -5.5 s and its lateness.
+constexpr const char* kClockStart = "17:04:59";
+// An ACTS line is whole a moment before its marker; USNO's half a second.
+double LineBefore(Service service) { return service == Service::kUsno ? 0.5 : 0.05; }
+
+// A burst of noise in place of a line: markers, digits and a "UTC" where a line would have it, but no line of
+// either form.
+const std::string kNoise = "\xff\x13*\x7f\x80 49168 181 1705\x01\x02*~\xfe\x1b UTC*+:#";
+
+class LineFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(LineFaults, SetTheClockOnlyFromAgreeingMarkers) {
+    const FaultCase& c = GetParam();
+    sim::Reset("06-30-1993", kClockStart);
+    Configure("COM1\r\nMI ATZ|\r\nTL 0\r\n", "GMT");  // the program's local time is UTC
+    if (c.samples != nullptr) sim::SetEnvironment("VEREVO_SAMPLES", c.samples);
+    ModemAnswersOk();
+    sim::PeerReply("ATH\r", "\r\nOK\r\n");
+    sim::PeerSend(5.0, "\r\nCONNECT 1200\r\n");
+    int hour = 0, minute = 0, second = 0;
+    ASSERT_EQ(std::sscanf(c.from, "%d:%d:%d", &hour, &minute, &second), 3);
+    const std::vector<TimeCode> labels = Labels(hour, minute, second, c.seconds, c.leap);
+    double line_free_at = 0;  // a late marker holds the line until it comes
+    for (int k = 0; k < c.seconds; ++k) {
+        const double marker_at = kFirstMarker + k;
+        const double line_at = marker_at - LineBefore(c.service);
+        if (line_at < line_free_at) continue;
+        const bool faulty = k == c.fault_at || c.fault_at == kEveryMarker;
+        std::string line = c.service == Service::kUsno ? UsnoLine(labels[k]) : ActsLine(labels[k]);
+        if (faulty && c.fault == Fault::kDigit) {
+            ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(line[c.column - 1]))) << line;
+            line[c.column - 1] = c.digit;
+        }
+        if (faulty && c.fault == Fault::kBurst) line = kNoise;
+        const double late = faulty && c.fault == Fault::kLate ? c.late : 0.0;
+        sim::PeerSend(line_at, c.service == Service::kUsno ? line + "\r\n" : line);
+        sim::PeerSend(marker_at + late, c.service == Service::kUsno ? "*\r\n" : "#\r\n");
+        line_free_at = marker_at + late;
+    }
+    const RunResult run = RunProgram();
+    EXPECT_EQ(run.status, 0);
+    std::string taken;
+    for (const std::string& line : sim::TraceLines()) {
+        // "marker * 49168 17:05:07 UTC offset -5.489967"
+        if (line.starts_with("marker ")) taken += (taken.empty() ? "" : " ") + line.substr(21, 2);
+        if (c.median != nullptr && line.starts_with("median offset ")) {
+            EXPECT_EQ(line.substr(14, line.find(' ', 14) - 14), c.median) << line;
+        }
+    }
+    EXPECT_EQ(taken, c.taken);
+    const auto settings = sim::ClockSettings();
+    if (c.set == nullptr) {
+        EXPECT_TRUE(settings.empty());
+        EXPECT_TRUE(run.console.ends_with("ERROR: TIMEOUT!\n")) << run.console;
+        return;
+    }
+    ASSERT_EQ(settings.size(), 2u) << run.console;
+    EXPECT_EQ(settings[0].time, c.set);
+    EXPECT_EQ(settings[1].date, c.set_date);
+    EXPECT_NEAR(settings[0].at, kFirstMarker + c.set_at_marker, 1e-6);
+    const size_t used = (c.taken.size() + 1) / 3;
+    EXPECT_NE(run.console.find("the median of " + std::to_string(used) + " marker"), std::string::npos)
+        << run.console;
+}
+
+constexpr Service kUsno = Service::kUsno;
+constexpr Service kActs = Service::kActs;
+
+// A digit of one field flipped in the line of 17:05:04, the fifth marker, as one flipped bit does; the call
+// takes five markers. That marker and the next do not count, and the chain starts again: the clock is set at
+// 17:05:07. Flips the line's own checks catch (USNO's MJD and day of the year, ACTS's date) and flips that
+// give a valid line of another second (the times) end alike.
+FaultCase Flip(const char* name, Service service, int column, char digit) {
+    FaultCase c{name, service, "17:05:00", Leap::kNone, 10, "5", 4, Fault::kDigit, column, digit};
+    c.taken = "01 02 03 06 07";
+    c.set = service == kUsno ? "17:05:07.01" : "17:05:07.00";
+    c.set_at_marker = 7;
+    return c;
+}
+
+// The marker of 17:05:04 late after its line, nothing on the line meanwhile (a retrain, a stalled adapter).
+FaultCase Late(const char* name, Service service, double late, const char* taken, const char* set, int at) {
+    FaultCase c{name, service, "17:05:00", Leap::kNone, 12, "5", 4, Fault::kLate};
+    c.late = late;
+    c.taken = taken;
+    c.set = set;
+    c.set_at_marker = at;
+    return c;
+}
+
+// Around the end of 30 June with a leap second, the call taking two markers: a 23:59:60 links the chain
+// but is never taken, and the clock is set to the second after.
+FaultCase LeapSecond(const char* name, Service service, Leap leap) {
+    const bool inserted = leap == Leap::kInserted;
+    FaultCase c{name, service, inserted ? "23:59:59" : "23:59:58", leap, 6, "2", 0, Fault::kNone};
+    c.taken = "00 01";
+    c.set = service == kUsno ? "00:00:01.01" : "00:00:01.00";
+    c.set_date = "07-01-1993";
+    c.set_at_marker = inserted ? 3 : 2;
+    return c;
+}
+
+// Across a leap second, most of the call's three markers before it: the clock, stepped after it, must read
+// the UTC of the marker that sets it all the same.
+FaultCase AcrossALeapSecond(const char* name, Leap leap) {
+    const bool inserted = leap == Leap::kInserted;
+    FaultCase c{name, kUsno, inserted ? "23:59:57" : "23:59:56", leap, 7, "3", 0, Fault::kNone};
+    c.taken = inserted ? "58 59 00" : "57 58 00";
+    c.set = "00:00:00.01";
+    c.set_date = "07-01-1993";
+    c.set_at_marker = inserted ? 4 : 3;
+    return c;
+}
+
+FaultCase Whole(const char* name, Service service, const char* samples, int seconds, std::string taken,
+                const char* set, double at, const char* median) {
+    FaultCase c{name, service, "17:05:00", Leap::kNone, seconds, samples, 0, Fault::kNone};
+    c.taken = taken;
+    c.set = set;
+    c.set_at_marker = at;
+    c.median = median;
+    return c;
+}
+
+// The seconds first to last of the minute, "ss ss ...".
+std::string Seconds(int first, int last) {
+    std::string text;
+    char ss[12];
+    for (int s = first; s <= last; ++s) {
+        std::snprintf(ss, sizeof ss, "%02d", s);
+        text += (s == first ? "" : " ") + std::string(ss);
+    }
+    return text;
+}
+
+FaultCase Outlier() {
+    // The marker of 17:05:03 20 ms late, within the agreement: taken, but the median is the on-time offset.
+    FaultCase c = Whole("MedianOfFiveWithALateOne", kUsno, "5", 8, "01 02 03 04 05", "17:05:05.01", 5, "-5.489967");
+    c.fault_at = 3;
+    c.fault = Fault::kLate;
+    c.late = 0.020;
+    return c;
+}
+
+FaultCase BrokenMidCall() {
+    // The default eight markers: a flipped second at 17:05:04 costs two, the median is still right.
+    FaultCase c = Whole("ABrokenChainMidCall", kUsno, nullptr, 14, "01 02 03 06 07 08 09 10", "17:05:10.01", 10,
+                        "-5.489967");
+    c.fault_at = 4;
+    c.fault = Fault::kDigit;
+    c.column = 16;
+    c.digit = '9';
+    return c;
+}
+
+FaultCase DayOfYearOneOff() {
+    // Every line's MJD one day on, its day of the year that of 30 June: no line is taken.
+    FaultCase c{"UsnoDayOfTheYearIsNotTheMjds", kUsno, "17:05:00", Leap::kNone, 10, "1", kEveryMarker, Fault::kDigit,
+                5, '9'};
+    return c;
+}
+
+FaultCase Burst(const char* name, Service service) {
+    FaultCase c = Flip(name, service, 0, 0);
+    c.fault = Fault::kBurst;
+    return c;
+}
+
+// USNO "49168 181 170504 UTC": MJD 1-5, day of the year 7-9, hour 11-12, minute 13-14, second 15-16.
+// ACTS "49168 93-06-30 17:05:04 50 0 ...": MJD 1-5, year 7-8, month 10-11, day 13-14, hour 16-17, minute
+// 19-20, second 22-23, leap indicator 28.
+const FaultCase kFaultCases[] = {
+    Flip("UsnoMjd", kUsno, 5, '9'),
+    Flip("UsnoDayOfTheYear", kUsno, 9, '2'),
+    Flip("UsnoHour", kUsno, 12, '6'),
+    Flip("UsnoMinute", kUsno, 14, '7'),
+    Flip("UsnoSecond", kUsno, 16, '9'),
+    Flip("ActsMjd", kActs, 5, '9'),
+    Flip("ActsYear", kActs, 8, '4'),
+    Flip("ActsMonth", kActs, 11, '7'),
+    Flip("ActsDay", kActs, 14, '1'),
+    Flip("ActsHour", kActs, 17, '6'),
+    Flip("ActsMinute", kActs, 20, '7'),
+    Flip("ActsSecond", kActs, 23, '9'),
+    Flip("ActsLeapIndicator", kActs, 28, '1'),
+    Burst("UsnoBurst", kUsno),
+    Burst("ActsBurst", kActs),
+    // 0.4 s late: it and the next marker, 0.6 s after it, disagree. 1.2 s and 2.0 s: the seconds whose lines
+    // would have come meanwhile are lost, the next marker is of another second.
+    Late("UsnoLate0_4s", kUsno, 0.4, "01 02 03 06 07", "17:05:07.01", 7),
+    Late("UsnoLate1_2s", kUsno, 1.2, "01 02 03 07 08", "17:05:08.01", 8),
+    Late("UsnoLate2_0s", kUsno, 2.0, "01 02 03 08 09", "17:05:09.01", 9),
+    Late("ActsLate0_4s", kActs, 0.4, "01 02 03 06 07", "17:05:07.00", 7),
+    Late("ActsLate1_2s", kActs, 1.2, "01 02 03 07 08", "17:05:08.00", 8),
+    Late("ActsLate2_0s", kActs, 2.0, "01 02 03 08 09", "17:05:09.00", 9),
+    LeapSecond("UsnoInserted", kUsno, Leap::kInserted),
+    LeapSecond("UsnoDeleted", kUsno, Leap::kDeleted),
+    LeapSecond("ActsInserted", kActs, Leap::kInserted),
+    LeapSecond("ActsDeleted", kActs, Leap::kDeleted),
+    AcrossALeapSecond("UsnoInsertedAcrossTheCall", Leap::kInserted),
+    AcrossALeapSecond("UsnoDeletedAcrossTheCall", Leap::kDeleted),
+    BrokenMidCall(),
+    DayOfYearOneOff(),
+    // One marker: the second, the first that agrees with the one before.
+    Whole("OneSampleSetsAtTheSecondMarker", kUsno, "1", 5, "01", "17:05:01.01", 1, "-5.489967"),
+    Whole("OneActsSampleSetsAtTheSecondMarker", kActs, "1", 5, "01", "17:05:01.00", 1, "-5.500000"),
+    Outlier(),
+    // More markers wanted than fit in the run: the call ends with the median of those it has at the first byte
+    // read 45 s after the start, the line of 17:05:39 half a second before its marker (at 45.5 s).
+    Whole("AsManyAsFitInTheRun", kUsno, "99", 50, Seconds(1, 38), "17:05:38.51", 38.5, "-5.489967"),
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, LineFaults, ::testing::ValuesIn(kFaultCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+struct ConsecutiveCase {
+    const char* name;
+    TimeCode earlier;
+    TimeCode later;
+    bool consecutive;
+};
+
+TimeCode At(int mjd, int hour, int minute, int second) { return {Service::kUsno, mjd, hour, minute, second, 0}; }
+
+TEST(Consecutive, OneSecondOnAcrossEveryEnd) {
+    const ConsecutiveCase cases[] = {
+        {"WithinAMinute", At(49002, 17, 5, 7), At(49002, 17, 5, 8), true},
+        {"AnHoursEnd", At(49002, 17, 59, 59), At(49002, 18, 0, 0), true},
+        {"ADaysEnd", At(49002, 23, 59, 59), At(49003, 0, 0, 0), true},
+        {"AMonthsEnd", At(49018, 23, 59, 59), At(49019, 0, 0, 0), true},
+        {"AYearsEnd", At(49352, 23, 59, 59), At(49353, 0, 0, 0), true},
+        {"TheSameSecond", At(49002, 17, 5, 7), At(49002, 17, 5, 7), false},
+        {"TwoSecondsOn", At(49002, 17, 5, 7), At(49002, 17, 5, 9), false},
+        {"ASecondBack", At(49002, 17, 5, 8), At(49002, 17, 5, 7), false},
+        {"TheSameTimeADayOn", At(49002, 17, 5, 7), At(49003, 17, 5, 8), false},
+        {"MidnightOfTheSameDay", At(49003, 23, 59, 59), At(49003, 0, 0, 0), false},
+        {"IntoAnInsertedSecond", At(kJune30, 23, 59, 59), At(kJune30, 23, 59, 60), true},
+        {"OutOfAnInsertedSecond", At(kJune30, 23, 59, 60), At(kJuly1, 0, 0, 0), true},
+        {"AnInsertedSecondSkipped", At(kJune30, 23, 59, 60), At(kJuly1, 0, 0, 1), false},
+        {"IntoAnInsertedSecondFrom58", At(kJune30, 23, 59, 58), At(kJune30, 23, 59, 60), false},
+        {"OverADeletedSecond", At(kJune30, 23, 59, 58), At(kJuly1, 0, 0, 0), true},
+        {"ADeletedSecondNotAtAMonthsEnd", At(49002, 23, 59, 58), At(49003, 0, 0, 0), false},
+        {"TwoSecondsOnNotAtMidnight", At(kJune30, 23, 59, 57), At(kJune30, 23, 59, 59), false},
+    };
+    for (const ConsecutiveCase& c : cases) {
+        EXPECT_EQ(sequence::Consecutive(c.earlier, c.later), c.consecutive) << c.name;
+    }
+}
+
+// A line's 60 stands only as 23:59:60 of a month's last day; anything else is refused before it can link a
+// chain.
+TEST(Consecutive, ASixtyAnywhereElseFailsTheLinesCheck) {
+    EXPECT_TRUE(sequence::IsTimeOfDay(kJune30, 23, 59, 60));
+    EXPECT_TRUE(sequence::IsTimeOfDay(49018, 23, 59, 60));  // 31 January
+    EXPECT_FALSE(sequence::IsTimeOfDay(49002, 23, 59, 60));  // 15 January
+    EXPECT_FALSE(sequence::IsTimeOfDay(kJune30, 23, 58, 60));
+    EXPECT_FALSE(sequence::IsTimeOfDay(kJune30, 12, 0, 60));
+    EXPECT_FALSE(sequence::IsTimeOfDay(kJune30, 23, 59, 61));
+}
+
+// Two markers agree when their on-time moments, arrival less lateness, are one second apart within the
+// window; services and lines must match.
+TEST(Agree, OnTimeMomentsOneSecondApartWithinTheWindow) {
+    const auto marker = [](Service service, int second, double arrival, double lateness) {
+        sequence::OnTimeMarker m;
+        m.line = TimeCode{service, 49002, 17, 5, second, 0};
+        m.arrival = arrival;
+        m.lateness = lateness;
+        return m;
+    };
+    const sequence::OnTimeMarker first = marker(Service::kUsno, 7, 10.0, 0.010033);
+    EXPECT_TRUE(sequence::Agree(first, marker(Service::kUsno, 8, 11.0, 0.010033)));
+    EXPECT_TRUE(sequence::Agree(first, marker(Service::kUsno, 8, 11.024, 0.010033)));
+    EXPECT_TRUE(sequence::Agree(first, marker(Service::kUsno, 8, 10.976, 0.010033)));
+    EXPECT_FALSE(sequence::Agree(first, marker(Service::kUsno, 8, 11.026, 0.010033)));
+    EXPECT_FALSE(sequence::Agree(first, marker(Service::kUsno, 8, 10.974, 0.010033)));
+    EXPECT_FALSE(sequence::Agree(first, marker(Service::kUsno, 9, 11.0, 0.010033)));
+    EXPECT_FALSE(sequence::Agree(first, marker(Service::kActs, 8, 11.0, 0.010033)));
+    // An ACTS '*' then a '#': each moment is its own arrival less its own lateness.
+    EXPECT_TRUE(sequence::Agree(marker(Service::kActs, 7, 10.0, 0.008333), marker(Service::kActs, 8, 10.9917, 0.0)));
+    sequence::OnTimeMarker without_line = marker(Service::kUsno, 8, 11.0, 0.010033);
+    without_line.line.reset();
+    EXPECT_FALSE(sequence::Agree(first, without_line));
+}
+
+}  // namespace
