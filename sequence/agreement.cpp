@@ -18,6 +18,21 @@ int64_t Count(const TimeCode& code) {
 
 bool IsMidnight(const TimeCode& code) { return code.hour == 0 && code.minute == 0 && code.second == 0; }
 
+bool BeginsAMonth(const TimeCode& code) { return IsMidnight(code) && DateOfMjd(code.mjd).day() == std::chrono::day{1}; }
+
+// A leap second's announcement stands for a whole month: it ends with the leap second or with the month, and
+// a new one begins with a month. Any other change is a corrupted digit.
+bool LeapAnnouncementsAgree(const TimeCode& earlier, const TimeCode& later) {
+    return earlier.leap == later.leap || earlier.second == 60 || later.second == 60 || BeginsAMonth(later);
+}
+
+// Seconds that the service's UTC jumped against a clock that runs on between two agreeing markers: -1 after
+// an inserted second (two real seconds for one count), +1 after a deleted one.
+int LeapBetween(const TimeCode& earlier, const TimeCode& later) {
+    if (earlier.second == 60) return -1;
+    return Count(later) - Count(earlier) == 2 ? 1 : 0;
+}
+
 }  // namespace
 
 bool Consecutive(const TimeCode& earlier, const TimeCode& later) {
@@ -33,7 +48,7 @@ bool Consecutive(const TimeCode& earlier, const TimeCode& later) {
 
 bool Agree(const OnTimeMarker& earlier, const OnTimeMarker& later) {
     if (!earlier.line || !later.line || earlier.line->service != later.line->service) return false;
-    if (!Consecutive(*earlier.line, *later.line)) return false;
+    if (!Consecutive(*earlier.line, *later.line) || !LeapAnnouncementsAgree(*earlier.line, *later.line)) return false;
     // Whatever the labels, consecutive seconds of the service begin one real second apart.
     const double apart = (later.arrival - later.lateness) - (earlier.arrival - earlier.lateness);
     return std::fabs(apart - 1.0) <= kArrivalAgreement;
@@ -46,6 +61,11 @@ void ChainMarker(const OnTimeMarker& marker) {
     }
     State.Answered = true;
     const bool agrees = State.ChainEnd && Agree(*State.ChainEnd, marker);
+    // The offsets taken before a leap second are of the service's time before it: they move with it.
+    if (agrees) {
+        const int leap = LeapBetween(*State.ChainEnd->line, *marker.line);
+        for (double& offset : State.Offsets) offset += leap;
+    }
     State.ChainEnd = marker;
     // A leap second's 60 may link a chain, but the clock cannot show it.
     if (agrees && marker.counts && marker.line->second != 60) TakeSample(marker);

@@ -18,14 +18,17 @@ inline constexpr double kArrivalAgreement = 0.025;
 // deleted 23:59:59.
 bool Consecutive(const TimeCode& earlier, const TimeCode& later);
 
-// Whether marker agrees with the one before it: the same service,
-// consecutive seconds, and on-time moments one second apart within
-// kArrivalAgreement.
+// Whether later agrees with the marker before it: the same service,
+// consecutive seconds, the same leap-second announcement (unless a month or
+// the leap second itself ends it), and on-time moments one second apart
+// within kArrivalAgreement.
 bool Agree(const OnTimeMarker& earlier, const OnTimeMarker& later);
 
 // Adds a marker to the chain: one that agrees with the chain's end, counts
 // by its service's rules and is no leap second becomes a sample; one that
 // does not agree starts a new chain, and one without a valid line ends it.
+// When the chain passes a leap second, the offsets taken before it move by
+// the second the service's time jumped.
 void ChainMarker(const OnTimeMarker& marker);
 
 }  // namespace sequence

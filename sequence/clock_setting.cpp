@@ -21,6 +21,10 @@ void StepClock(double seconds) {
     const int64_t target = std::llround((platform::ClockReading() + seconds) * 1e6);  // local microseconds
     const int64_t days = target >= 0 ? target / kMicrosecondsPerDay : (target + 1) / kMicrosecondsPerDay - 1;
     const int64_t time = target - days * kMicrosecondsPerDay;  // [0, kMicrosecondsPerDay)
+    // Refused before anything is set, so that the clock never gets the time without its date.
+    if (!IsSettableDay(static_cast<int32_t>(days) + kMjdOfUnixEpoch)) {
+        throw platform::Fault("Illegal function call", "the clock cannot take the day of the time to set");
+    }
     char text[40];
     std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%06lld", static_cast<long long>(time / 3'600'000'000),
                   static_cast<long long>(time / 60'000'000 % 60), static_cast<long long>(time / 1'000'000 % 60),

@@ -3,6 +3,7 @@
 #include "samples.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform.h"
@@ -16,6 +17,8 @@ constexpr int kMostSamples = 99;
 // The last marker is taken by this many seconds after the start: the hang-up's two pauses and the
 // modem's answer fit in the rest, before the watchdog's tick after kRunLimit.
 constexpr float kLastMarkerBy = kRunLimit - 5.0f;
+// Agreeing markers are milliseconds apart; half a second apart they are no longer of one frame.
+constexpr double kNewFrame = 0.5;
 
 int16_t SamplesWanted() {
     const std::string text = platform::Environment("VEREVO_SAMPLES");
@@ -36,7 +39,16 @@ void ClockPreparation() {
 }
 
 void TakeSample(const OnTimeMarker& marker) {
-    const double offset = ServiceTimeAtArrival(marker) + State.Delay - marker.clock;
+    const double service_time = ServiceTimeAtArrival(marker) + State.Delay;
+    // A line whose local day the clock cannot take gives nothing to set it by.
+    if (!IsSettableDay(LocalDay(service_time))) return;
+    const double offset = service_time - marker.clock;
+    // Offsets a second or more apart belong to different frames: the service's time jumped by a leap second
+    // the chain did not see, or someone stepped the clock. The latest frame is the one to set by.
+    if (!State.Offsets.empty() && std::fabs(offset - State.Offsets.back()) >= kNewFrame) {
+        platform::Trace("the offsets taken so far are dropped: the service's time or the clock jumped");
+        State.Offsets.clear();
+    }
     State.Offsets.push_back(offset);
     const TimeCode& line = *marker.line;
     char text[96];

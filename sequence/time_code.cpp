@@ -3,6 +3,8 @@
 // agreeing markers; and the arithmetic that every service's lines share.
 #include "time_code.h"
 
+#include <cmath>
+
 #include "acts_code.h"
 #include "agreement.h"
 #include "europe_code.h"
@@ -55,6 +57,10 @@ OnTimeMarker MarkerReadNow() {
     marker.clock = platform::ClockReading();
     marker.marker = State.LastReceived;
     return marker;
+}
+
+int32_t LocalDay(double local_seconds) {
+    return static_cast<int32_t>(std::floor(local_seconds / static_cast<double>(kSecondsPerDay))) + kMjdOfUnixEpoch;
 }
 
 double ServiceTimeAtArrival(const OnTimeMarker& marker) {

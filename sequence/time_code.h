@@ -63,6 +63,9 @@ inline constexpr int kFreshBacklog = 3;
 // first, before anything else is done with it.
 OnTimeMarker MarkerReadNow();
 
+// The day (MJD) of local_seconds, the program's local seconds since 01-01-1970.
+int32_t LocalDay(double local_seconds);
+
 // The service's time at the marker's arrival in the program's local time
 // (seconds since 01-01-1970): the line's UTC second, less UtcOffset hours,
 // plus the marker's lateness. An inserted 23:59:60 counts as the next second.
