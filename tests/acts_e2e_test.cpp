@@ -122,6 +122,7 @@ class LeapSeconds : public ::testing::TestWithParam<LeapCase> {};
 
 // Calls that start a second apart, side by side, so that in one of them the
 // leap falls just where the clock would be set, however long the start takes.
+// Each takes one marker, the second of its chain.
 TEST_P(LeapSeconds, TheClockEndsRightAndNeverAtSixty) {
     const LeapCase& c = GetParam();
     std::vector<std::unique_ptr<Rig>> rigs;
@@ -130,10 +131,13 @@ TEST_P(LeapSeconds, TheClockEndsRightAndNeverAtSixty) {
         rigs.push_back(std::make_unique<Rig>());
         const std::string utc = "2026-12-31 23:59:" + std::to_string(start);
         ASSERT_TRUE(rigs.back()->StartModem({"--service", c.service, "--leap", c.leap, "--utc", utc, "--connect-delay", "0.8"}));
-        runs.push_back(std::make_unique<Process>(std::vector<std::string>{VEREVO_BINARY}, Environment(*rigs.back())));
+        auto env = Environment(*rigs.back());
+        env["VEREVO_SAMPLES"] = "1";
+        runs.push_back(std::make_unique<Process>(std::vector<std::string>{VEREVO_BINARY}, env));
     }
     // An inserted second: a call met 23:59:60 where it would have set the clock, and went on to the next
-    // marker. A deleted one: a call set 00:00:00, the second after the one left out.
+    // marker. A deleted one: a call set 00:00:00, the second after the one left out, from the chain of
+    // 23:59:58 and 00:00:00.
     bool across = false;
     for (size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE("start 23:59:" + std::to_string(c.starts[i]));
@@ -151,10 +155,10 @@ TEST_P(LeapSeconds, TheClockEndsRightAndNeverAtSixty) {
 }
 
 const LeapCase kLeapCases[] = {
-    {"UsnoInserted", "usno", "insert", '*', {56, 57, 58}},
-    {"UsnoDeleted", "usno", "delete", '*', {56, 57, 58}},
-    {"ActsInserted", "acts", "insert", '#', {50, 51, 52, 53, 54}},
-    {"ActsDeleted", "acts", "delete", '#', {50, 51, 52, 53, 54}},
+    {"UsnoInserted", "usno", "insert", '*', {55, 56, 57, 58}},
+    {"UsnoDeleted", "usno", "delete", '*', {55, 56, 57, 58}},
+    {"ActsInserted", "acts", "insert", '#', {49, 50, 51, 52, 53, 54}},
+    {"ActsDeleted", "acts", "delete", '#', {49, 50, 51, 52, 53, 54}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, LeapSeconds, ::testing::ValuesIn(kLeapCases),
