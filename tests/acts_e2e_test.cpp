@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -40,24 +43,40 @@ std::vector<Marker> Markers(const std::string& log) {
     return markers;
 }
 
-// One call's outcome: the second the program set (hhmmss, in UTC with TZ=UTC0 in December), the date it
-// reported, and the markers, with the one it acted on: the last written before it set the clock.
+// Seconds since 1970 of a UTC day and second (60: the next midnight's count, as a clock has no 60).
+double UtcSeconds(int year, int month, int day, int hour, int minute, double second) {
+    const std::chrono::sys_days days{std::chrono::year{year} / month / day};
+    return static_cast<double>(days.time_since_epoch().count()) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+// One call's outcome: the moment the program set the clock to (in UTC with TZ=UTC0 in December), that
+// moment's nearest second (hhmmss), and the markers, with the one it acted on: the last written before
+// it set the clock. The setting has the fraction of the on-time moment, which may lie a little before the
+// second when a '#' came a little early.
 struct Call {
+    double set_at = 0;
     std::string set;
-    std::string date;
+    bool sixty = false;  // the time set had a second 60
     std::vector<Marker> markers;
     int acted = -1;
 };
 
-Call Outcome(const Rig& rig, const std::string& output) {
+Call Outcome(const Rig& rig, const std::string&) {
     Call call;
     call.markers = Markers(rig.ModemLog());
-    std::smatch set;
+    std::smatch set, date;
     const std::string trace = rig.Trace();
-    if (!std::regex_search(trace, set, std::regex("(\\d+\\.\\d+) set time (\\d+):(\\d\\d):(\\d\\d)"))) return call;
-    call.set = (set[2].length() == 1 ? "0" : "") + set[2].str() + set[3].str() + set[4].str();
-    std::smatch date;
-    if (std::regex_search(output, date, std::regex("The current date is: (\\S+)"))) call.date = date[1].str();
+    if (!std::regex_search(trace, set, std::regex("(\\d+\\.\\d+) set time (\\d+):(\\d\\d):(\\d\\d\\.\\d+)")) ||
+        !std::regex_search(trace, date, std::regex("set date (\\d+)-(\\d+)-(\\d+)"))) {
+        return call;
+    }
+    call.sixty = std::stod(set[4].str()) >= 60;
+    call.set_at = UtcSeconds(std::stoi(date[3].str()), std::stoi(date[1].str()), std::stoi(date[2].str()),
+                             std::stoi(set[2].str()), std::stoi(set[3].str()), std::stod(set[4].str()));
+    const unsigned long long nearest = static_cast<unsigned long long>(std::llround(call.set_at)) % 86400;
+    char text[24];
+    std::snprintf(text, sizeof text, "%02llu%02llu%02llu", nearest / 3600, nearest / 60 % 60, nearest % 60);
+    call.set = text;
     const double at = std::stod(set[1].str());
     for (size_t i = 0; i < call.markers.size() && call.markers[i].at <= at; ++i) call.acted = static_cast<int>(i);
     return call;
@@ -65,14 +84,17 @@ Call Outcome(const Rig& rig, const std::string& output) {
 
 std::map<std::string, std::string> Environment(const Rig& rig) { return rig.Environment("UTC0", "12-20-2026 09:00:00"); }
 
-// The clock got the acted marker's second and date, which was the kind expected.
+// The clock got the acted marker's second and date, to a few milliseconds, and the marker was the kind
+// expected.
 void ExpectRight(const Call& call, char kind, const std::string& output) {
     ASSERT_GE(call.acted, 0) << output;
     const Marker& acted = call.markers[static_cast<size_t>(call.acted)];
-    EXPECT_EQ(call.set, acted.label) << output;
-    EXPECT_EQ(call.date, acted.date) << output;
+    const double marker_at = UtcSeconds(std::stoi(acted.date.substr(6)), std::stoi(acted.date.substr(0, 2)),
+                                        std::stoi(acted.date.substr(3, 2)), std::stoi(acted.label.substr(0, 2)),
+                                        std::stoi(acted.label.substr(2, 2)), std::stoi(acted.label.substr(4)));
+    EXPECT_NEAR(call.set_at, marker_at, 0.05) << call.set << " for " << acted.label << "\n" << output;
     EXPECT_EQ(acted.kind, kind);
-    EXPECT_NE(call.set.substr(4), "60");
+    EXPECT_FALSE(call.sixty);
 }
 
 struct ActsCase {
