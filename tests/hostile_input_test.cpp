@@ -306,7 +306,8 @@ std::vector<ScriptedModem::Piece> Chunked(const std::vector<std::string>& sectio
     std::vector<ScriptedModem::Piece> pieces;
     double written = 0;  // when the previous piece was written
     for (size_t at = 0; at < stream.size();) {
-        const size_t section = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+        const size_t section =
+            static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
         const size_t limit = bursts && section < always_fresh ? starts[always_fresh] : starts[section + 1];
         const size_t size = std::min(length(random), limit - at);
         const bool section_start = starts[section] == at;
