@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -40,24 +43,40 @@ std::vector<Marker> Markers(const std::string& log) {
     return markers;
 }
 
-// One call's outcome: the second the program set (hhmmss, in UTC with TZ=UTC0 in December), the date it
-// reported, and the markers, with the one it acted on: the last written before it set the clock.
+// Seconds since 1970 of a UTC day and second (60: the next midnight's count, as a clock has no 60).
+double UtcSeconds(int year, int month, int day, int hour, int minute, double second) {
+    const std::chrono::sys_days days{std::chrono::year{year} / month / day};
+    return static_cast<double>(days.time_since_epoch().count()) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+// One call's outcome: the moment the program set the clock to (in UTC with TZ=UTC0 in December), that
+// moment's nearest second (hhmmss), and the markers, with the one it acted on: the last written before
+// it set the clock. The setting has the fraction of the on-time moment, which may lie a little before the
+// second when a '#' came a little early.
 struct Call {
+    double set_at = 0;
     std::string set;
-    std::string date;
+    bool sixty = false;  // the time set had a second 60
     std::vector<Marker> markers;
     int acted = -1;
 };
 
-Call Outcome(const Rig& rig, const std::string& output) {
+Call Outcome(const Rig& rig, const std::string&) {
     Call call;
     call.markers = Markers(rig.ModemLog());
-    std::smatch set;
+    std::smatch set, date;
     const std::string trace = rig.Trace();
-    if (!std::regex_search(trace, set, std::regex("(\\d+\\.\\d+) set time (\\d+):(\\d\\d):(\\d\\d)"))) return call;
-    call.set = (set[2].length() == 1 ? "0" : "") + set[2].str() + set[3].str() + set[4].str();
-    std::smatch date;
-    if (std::regex_search(output, date, std::regex("The current date is: (\\S+)"))) call.date = date[1].str();
+    if (!std::regex_search(trace, set, std::regex("(\\d+\\.\\d+) set time (\\d+):(\\d\\d):(\\d\\d\\.\\d+)")) ||
+        !std::regex_search(trace, date, std::regex("set date (\\d+)-(\\d+)-(\\d+)"))) {
+        return call;
+    }
+    call.sixty = std::stod(set[4].str()) >= 60;
+    call.set_at = UtcSeconds(std::stoi(date[3].str()), std::stoi(date[1].str()), std::stoi(date[2].str()),
+                             std::stoi(set[2].str()), std::stoi(set[3].str()), std::stod(set[4].str()));
+    const unsigned long long nearest = static_cast<unsigned long long>(std::llround(call.set_at)) % 86400;
+    char text[24];
+    std::snprintf(text, sizeof text, "%02llu%02llu%02llu", nearest / 3600, nearest / 60 % 60, nearest % 60);
+    call.set = text;
     const double at = std::stod(set[1].str());
     for (size_t i = 0; i < call.markers.size() && call.markers[i].at <= at; ++i) call.acted = static_cast<int>(i);
     return call;
@@ -65,14 +84,17 @@ Call Outcome(const Rig& rig, const std::string& output) {
 
 std::map<std::string, std::string> Environment(const Rig& rig) { return rig.Environment("UTC0", "12-20-2026 09:00:00"); }
 
-// The clock got the acted marker's second and date, which was the kind expected.
+// The clock got the acted marker's second and date, to a few milliseconds, and the marker was the kind
+// expected.
 void ExpectRight(const Call& call, char kind, const std::string& output) {
     ASSERT_GE(call.acted, 0) << output;
     const Marker& acted = call.markers[static_cast<size_t>(call.acted)];
-    EXPECT_EQ(call.set, acted.label) << output;
-    EXPECT_EQ(call.date, acted.date) << output;
+    const double marker_at = UtcSeconds(std::stoi(acted.date.substr(6)), std::stoi(acted.date.substr(0, 2)),
+                                        std::stoi(acted.date.substr(3, 2)), std::stoi(acted.label.substr(0, 2)),
+                                        std::stoi(acted.label.substr(2, 2)), std::stoi(acted.label.substr(4)));
+    EXPECT_NEAR(call.set_at, marker_at, 0.05) << call.set << " for " << acted.label << "\n" << output;
     EXPECT_EQ(acted.kind, kind);
-    EXPECT_NE(call.set.substr(4), "60");
+    EXPECT_FALSE(call.sixty);
 }
 
 struct ActsCase {
@@ -122,6 +144,7 @@ class LeapSeconds : public ::testing::TestWithParam<LeapCase> {};
 
 // Calls that start a second apart, side by side, so that in one of them the
 // leap falls just where the clock would be set, however long the start takes.
+// Each takes one marker, the second of its chain.
 TEST_P(LeapSeconds, TheClockEndsRightAndNeverAtSixty) {
     const LeapCase& c = GetParam();
     std::vector<std::unique_ptr<Rig>> rigs;
@@ -130,10 +153,13 @@ TEST_P(LeapSeconds, TheClockEndsRightAndNeverAtSixty) {
         rigs.push_back(std::make_unique<Rig>());
         const std::string utc = "2026-12-31 23:59:" + std::to_string(start);
         ASSERT_TRUE(rigs.back()->StartModem({"--service", c.service, "--leap", c.leap, "--utc", utc, "--connect-delay", "0.8"}));
-        runs.push_back(std::make_unique<Process>(std::vector<std::string>{VEREVO_BINARY}, Environment(*rigs.back())));
+        auto env = Environment(*rigs.back());
+        env["VEREVO_SAMPLES"] = "1";
+        runs.push_back(std::make_unique<Process>(std::vector<std::string>{VEREVO_BINARY}, env));
     }
     // An inserted second: a call met 23:59:60 where it would have set the clock, and went on to the next
-    // marker. A deleted one: a call set 00:00:00, the second after the one left out.
+    // marker. A deleted one: a call set 00:00:00, the second after the one left out, from the chain of
+    // 23:59:58 and 00:00:00.
     bool across = false;
     for (size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE("start 23:59:" + std::to_string(c.starts[i]));
@@ -151,10 +177,10 @@ TEST_P(LeapSeconds, TheClockEndsRightAndNeverAtSixty) {
 }
 
 const LeapCase kLeapCases[] = {
-    {"UsnoInserted", "usno", "insert", '*', {56, 57, 58}},
-    {"UsnoDeleted", "usno", "delete", '*', {56, 57, 58}},
-    {"ActsInserted", "acts", "insert", '#', {50, 51, 52, 53, 54}},
-    {"ActsDeleted", "acts", "delete", '#', {50, 51, 52, 53, 54}},
+    {"UsnoInserted", "usno", "insert", '*', {55, 56, 57, 58}},
+    {"UsnoDeleted", "usno", "delete", '*', {55, 56, 57, 58}},
+    {"ActsInserted", "acts", "insert", '#', {49, 50, 51, 52, 53, 54}},
+    {"ActsDeleted", "acts", "delete", '#', {49, 50, 51, 52, 53, 54}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, LeapSeconds, ::testing::ValuesIn(kLeapCases),

@@ -30,9 +30,6 @@ using testing_support::Rig;
 using testing_support::Scaled;
 using testing_support::ShmCleanup;
 
-// USNO's marker begins at its second and arrives when its last bit has crossed the line: one character
-// at 1200 bit/s later.
-constexpr double kCharacterTime = 10.0 / 1200.0;
 // The program's own latency and chronyd's arithmetic: a few milliseconds.
 constexpr double kTolerance = 0.003;
 
@@ -122,14 +119,18 @@ TEST_P(WholeCall, ChronydHoldsTheCallsSamplesAtTheEmulatorsOffset) {
     ASSERT_TRUE(rig.StartModem({"--utc", UtcPlus(c.ahead)}));
     Process run = RunFeeding(rig, WithDirectory(c.clock, chronyd.Directory()), c.samples);
     ASSERT_EQ(run.Wait(60), 0) << run.Output() << rig.Trace() << chronyd.Log();
-    const double expected = EmulatorAhead(rig) - kCharacterTime;
+    // The program takes out the character time and the 1.7 ms after the second at which the emulator, as the
+    // service does, sends its '*': what it hands is the emulator's own offset.
+    const double expected = EmulatorAhead(rig);
     ASSERT_LT(std::abs(expected - c.ahead), 1.0) << rig.ModemLog();
 
     const MedianLine median = MedianOf(run.Output());
     EXPECT_EQ(median.samples, c.handed) << run.Output();
     EXPECT_NEAR(median.offset, expected, kTolerance) << run.Output();
+    // A sample at each marker that agreed, and the clock never set: the daemon keeps it.
     EXPECT_EQ(Count(rig.Trace(), " sample "), c.handed) << rig.Trace();
-    EXPECT_EQ(Count(rig.Trace(), "set time "), c.handed) << rig.Trace();
+    EXPECT_EQ(Count(rig.Trace(), " UTC offset "), c.handed) << rig.Trace();
+    EXPECT_EQ(Count(rig.Trace(), "set time "), 0) << rig.Trace();
 
     const auto stats = chronyd.Row("sourcestats", "USNO");
     ASSERT_TRUE(stats && stats->size() >= 8) << chronyd.Log();

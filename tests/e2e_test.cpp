@@ -39,7 +39,7 @@ protected:
     std::string Link() const { return rig_.Link(); }
     std::string ModemLog() const { return rig_.ModemLog(); }
     std::string Trace() const { return rig_.Trace(); }
-    std::string FirstMarker() const { return rig_.FirstMarker(); }
+    std::string Marker(size_t index) const { return rig_.Marker(index); }
     Process& Modem() { return rig_.Modem(); }
 
     testing_support::Rig rig_;
@@ -92,6 +92,17 @@ TEST_F(EndToEnd, AFaultBeforeTheTrapIsStatus255) {
     EXPECT_EQ(run.Output(), kBanner + "Daylight Savings Time is Run-time error: Illegal function call\n");
 }
 
+// Local seconds of a report's "MM-DD-YYYY" date and "HH:MM:SS" time.
+int64_t ReportSeconds(const std::string& date, const std::string& time) {
+    const std::chrono::year_month_day day{std::chrono::year{std::stoi(date.substr(6))},
+                                          std::chrono::month{static_cast<unsigned>(std::stoi(date.substr(0, 2)))},
+                                          std::chrono::day{static_cast<unsigned>(std::stoi(date.substr(3, 2)))}};
+    return std::chrono::sys_days{day}.time_since_epoch().count() * 86'400LL + std::stoi(time.substr(0, 2)) * 3600LL +
+           std::stoi(time.substr(3, 2)) * 60LL + std::stoi(time.substr(6, 2));
+}
+
+// The call takes its eight markers after the one that starts the chain and steps the clock once, right
+// after the last: the report's new values are that marker's second, its old ones the clock just before.
 TEST_F(EndToEnd, AWholeCallSetsTheClockToTheServiceTimeInTwoZones) {
     struct Case {
         const char* tz;
@@ -113,7 +124,7 @@ TEST_F(EndToEnd, AWholeCallSetsTheClockToTheServiceTimeInTwoZones) {
         Process run({VEREVO_BINARY}, Environment(c.tz, c.start));
         ASSERT_EQ(run.Wait(30), 0) << run.Output();
         ASSERT_EQ(Modem().Wait(10), 0);  // it ends when the program closes the port
-        const std::string marker = FirstMarker();
+        const std::string marker = Marker(8);
         ASSERT_FALSE(marker.empty()) << ModemLog();
         EXPECT_EQ(ReportedTime(run.Output()), LessHours(marker, c.offset)) << run.Output();
         EXPECT_EQ(ReportedDate(run.Output()), c.date) << run.Output();
@@ -124,8 +135,18 @@ TEST_F(EndToEnd, AWholeCallSetsTheClockToTheServiceTimeInTwoZones) {
                       "Press Escape to Cancel\n\n"
                       "The current time is: \\d\\d:\\d\\d:\\d\\d          The OLD time was: \\d\\d:\\d\\d:\\d\\d\n"
                       "The current date is: \\d\\d-\\d\\d-\\d{4}        The OLD date was: \\d\\d-\\d\\d-\\d{4}\n"
+                      "The clock was stepped by [-+]\\d+\\.\\d{3} seconds, the median of 8 markers\\.\n"
                       "\nCall duration: \\d+\\.\\d+ seconds\\.\n");
         EXPECT_TRUE(std::regex_match(run.Output(), dialogue)) << run.Output();
+        // The step is the difference of the new values and the old, read just before it.
+        std::smatch values;
+        ASSERT_TRUE(std::regex_search(
+            run.Output(), values,
+            std::regex("time is: (\\S+) +The OLD time was: (\\S+)\nThe current date is: (\\S+) +The OLD date was: "
+                       "(\\S+)\nThe clock was stepped by (\\S+) seconds")))
+            << run.Output();
+        const int64_t step = ReportSeconds(values[3], values[1]) - ReportSeconds(values[4], values[2]);
+        EXPECT_NEAR(std::stod(values[5]), static_cast<double>(step), 1.0) << run.Output();
     }
 }
 

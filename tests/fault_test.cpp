@@ -26,7 +26,8 @@ using testing_support::Rig;
 enum class Action { kNone, kCtrlC, kQuitKey, kSignal, kKillModem, kEscape, kCursorKey };
 
 // What a row checks besides the end: the modem saw the hang-up ("+++", then "ATH"), or the clock got the
-// second of the first marker the emulator sent (in local time, five hours behind).
+// second of the marker after the first the emulator sent, the first that agrees with the one before it
+// (in local time, five hours behind).
 enum class Also { kNothing, kHungUp, kMarkersTime };
 
 struct FaultCase {
@@ -67,7 +68,9 @@ TEST_P(Faults, EndCleanly) {
     std::vector<std::string> modem = c.modem;
     modem.push_back("--stay");  // so that the port can be tried after the run
     ASSERT_TRUE(rig.StartModem(modem));
-    Process run({VEREVO_BINARY}, rig.Environment(), Input::kTerminal);
+    auto env = rig.Environment();
+    env["VEREVO_SAMPLES"] = "1";  // each row is about one setting of the clock, not how many markers make it
+    Process run({VEREVO_BINARY}, env, Input::kTerminal);
     if (c.wait_for != nullptr) {
         ASSERT_TRUE(run.WaitForOutput(c.wait_for, 20)) << run.Output();
     }
@@ -102,7 +105,7 @@ TEST_P(Faults, EndCleanly) {
             break;
         }
         case Also::kMarkersTime:
-            EXPECT_EQ(testing_support::ReportedTime(run.Output()), testing_support::LessHours(rig.FirstMarker(), 5))
+            EXPECT_EQ(testing_support::ReportedTime(run.Output()), testing_support::LessHours(rig.Marker(1), 5))
                 << run.Output() << rig.ModemLog();
             break;
     }
@@ -115,7 +118,8 @@ const FaultCase kFaultCases[] = {
      "Press Escape to Cancel\nCall cancelled\n\nCall duration: [0-9.]+ seconds\\.\n", false, Also::kHungUp},
     // Shown to be no Escape by the call that goes on to set the clock.
     {"ACursorKeyIsNoEscape", {"--utc", "2026-12-23 17:05:00"}, nullptr, "Press Escape to Cancel\n",
-     Action::kCursorKey, 0, "The OLD date was: 12-23-2026\n\nCall duration: [0-9.]+ seconds\\.\n", true,
+     Action::kCursorKey, 0,
+     "The OLD date was: 12-23-2026\n[^\n]+the median of 1 marker\\.\n\nCall duration: [0-9.]+ seconds\\.\n", true,
      Also::kMarkersTime},
     {"EmulatorGoneMidCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kKillModem, 0,
      "Press Escape to Cancel\nSomething went wrong!\n", false},
@@ -139,10 +143,11 @@ const FaultCase kFaultCases[] = {
      128 + SIGUSR2, "Press Escape to Cancel\n", false, Also::kNothing, SIGUSR2},
     {"User1DuringAPause", {}, "COM1\r\nMI ATZ~|\r\nTL 20000\r\n", "... ATZ", Action::kSignal, 128 + SIGUSR1,
      "\\.\\.\\. ATZ", false, Also::kNothing, SIGUSR1},
-    {"QuitAfterTheClockIsSet", {}, nullptr, "The OLD date was", Action::kSignal, 128 + SIGQUIT,
-     "The OLD date was: 12-23-2026\n", true, Also::kNothing, SIGQUIT},
+    {"QuitAfterTheClockIsSet", {}, nullptr, "the median of 1 marker.\n", Action::kSignal, 128 + SIGQUIT,
+     "The OLD date was: 12-23-2026\n[^\n]+the median of 1 marker\\.\n", true, Also::kNothing, SIGQUIT},
     {"NoiseBetweenTheLines", {"--scenario", "noise", "--utc", "2026-12-23 17:05:00"}, nullptr, nullptr, Action::kNone, 0,
-     "The OLD date was: 12-23-2026\n\nCall duration: [0-9.]+ seconds\\.\n", true, Also::kMarkersTime},
+     "The OLD date was: 12-23-2026\n[^\n]+the median of 1 marker\\.\n\nCall duration: [0-9.]+ seconds\\.\n", true,
+     Also::kMarkersTime},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Faults, ::testing::ValuesIn(kFaultCases),

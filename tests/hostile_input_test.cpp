@@ -83,7 +83,9 @@ TEST_P(Pause, TheClockTakesAMarkerSentAfterTheResume) {
     const int stop = GetParam();
     Rig rig;
     ASSERT_TRUE(rig.StartModem({"--line-delay", "1000", "--utc", "2026-12-23 17:05:00"}));
-    Process run({VEREVO_BINARY}, rig.Environment());
+    auto env = rig.Environment();
+    env["VEREVO_SAMPLES"] = "1";
+    Process run({VEREVO_BINARY}, env);
     ASSERT_TRUE(WaitUntil([&] { return Received(rig.Trace()).find("CONNECT 1200") != std::string::npos; }, 20))
         << run.Output();
     run.Signal(SIGSTOP);
@@ -100,7 +102,7 @@ TEST_P(Pause, TheClockTakesAMarkerSentAfterTheResume) {
     int while_stopped = 0;
     for (const Stamped& marker : markers) while_stopped += marker.at > stopped && marker.at < resumed;
     EXPECT_GE(while_stopped, stop - 2) << "the service did not go on while the program was stopped";
-    // The marker the clock was set at: the latest one on the line when it was set.
+    // The marker the clock was set at: the latest one on the line when it was set, the second that agreed.
     const Stamped* used = nullptr;
     for (const Stamped& marker : markers) {
         if (marker.at <= set[0].at) used = &marker;
@@ -109,7 +111,10 @@ TEST_P(Pause, TheClockTakesAMarkerSentAfterTheResume) {
     EXPECT_GT(used->at, resumed) << "a marker that waited in the port set the clock";
     EXPECT_LT(set[0].at - used->at, testing_support::Scaled(0.5));
     const std::string expected = LessHours(used->value, 5);
-    EXPECT_EQ(set[0].value, expected.substr(0, 2) + ":" + expected.substr(2, 2) + ":" + expected.substr(4));
+    // With the fraction of the second at the step.
+    EXPECT_TRUE(set[0].value.starts_with(expected.substr(0, 2) + ":" + expected.substr(2, 2) + ":" +
+                                         expected.substr(4) + "."))
+        << set[0].value;
     EXPECT_EQ(ReportedTime(run.Output()), expected) << run.Output();
 }
 
@@ -233,6 +238,7 @@ TEST_P(TraceNotWritable, IsAWarningAndTheCallGoesOn) {
     const std::string path = c.make(rig.Directory());
     auto env = rig.Environment();
     env["VEREVO_TRACE"] = path;
+    env["VEREVO_SAMPLES"] = "1";
     std::vector<std::string> argv{VEREVO_BINARY};
     if (c.file_size_limit > 0) {
         argv.insert(argv.begin(), {"/usr/bin/prlimit", "--fsize=" + std::to_string(c.file_size_limit)});
@@ -244,7 +250,7 @@ TEST_P(TraceNotWritable, IsAWarningAndTheCallGoesOn) {
     EXPECT_TRUE(std::regex_search(run.Output(), warning)) << run.Output();
     EXPECT_EQ(Count(run.Output(), "VEREVO_TRACE"), 1) << run.Output();
     ASSERT_EQ(rig.Modem().Wait(10), 0);
-    EXPECT_EQ(ReportedTime(run.Output()), LessHours(rig.FirstMarker(), 5)) << run.Output();
+    EXPECT_EQ(ReportedTime(run.Output()), LessHours(rig.Marker(1), 5)) << run.Output();
 }
 
 const TraceCase kTraceCases[] = {
@@ -277,10 +283,12 @@ TEST(EndlessInput, TheCallStillSetsTheClock) {
     Rig rig;
     rig.WriteConfig(kConfig);
     ASSERT_TRUE(rig.StartModem({"--utc", "2026-12-23 17:05:00"}));
-    Process run({VEREVO_BINARY}, rig.Environment(), Input::kEndless);
+    auto env = rig.Environment();
+    env["VEREVO_SAMPLES"] = "1";
+    Process run({VEREVO_BINARY}, env, Input::kEndless);
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
     ASSERT_EQ(rig.Modem().Wait(10), 0);
-    EXPECT_EQ(ReportedTime(run.Output()), LessHours(rig.FirstMarker(), 5)) << run.Output();
+    EXPECT_EQ(ReportedTime(run.Output()), LessHours(rig.Marker(1), 5)) << run.Output();
     EXPECT_LT(run.PeakKilobytes(), 256 * 1024);
 }
 
@@ -303,27 +311,61 @@ std::string Line(const char* mjd, const char* hhmmss) { return std::string(mjd) 
 
 // What the far end sends after the dial, in sections; the bytes go in random
 // pieces of up to 24, with a short pause before each piece and a longer one
-// before a section that starts a piece. With bursts a piece may hold the end
-// of one section and the start of the next; without, each section ends a
-// piece, so each marker is fresh. The last piece always ends with the last
-// section.
+// before a section that starts a piece. A section that begins with a marker
+// is written on the second: the markers go a second apart, as a service sends
+// them, so that consecutive lines can agree. With bursts a piece may hold the
+// end of one section and the start of the next (and is written when the
+// marker in it is due), so that a marker may have waited behind the start of
+// the next line, but never the last two: the call always has a pair of fresh
+// markers. Without bursts each section ends a piece, so each marker is fresh.
+// The last piece always ends with the last section.
 std::vector<ScriptedModem::Piece> Chunked(const std::vector<std::string>& sections, unsigned seed, bool bursts) {
+    constexpr double kFirstMarker = 1.0;  // seconds after the dial
     std::string stream;
     std::vector<size_t> starts;
+    std::vector<double> due;  // for each section: when its marker is written, or -1
+    double next_marker = kFirstMarker;
     for (const std::string& section : sections) {
         starts.push_back(stream.size());
         stream += section;
+        const bool marker = section.starts_with("*");
+        due.push_back(marker ? next_marker : -1);
+        if (marker) next_marker += 1.0;
     }
     starts.push_back(stream.size());
+    // The sections from the last but one marker on end their pieces.
+    size_t always_fresh = sections.size();
+    for (size_t markers = 0; always_fresh > 0 && markers < 2;) markers += due[--always_fresh] >= 0;
     std::mt19937 random(seed);
     std::uniform_int_distribution<size_t> length(1, 24);
     std::uniform_real_distribution<double> pause(0.03, 0.08);
     std::vector<ScriptedModem::Piece> pieces;
+    double written = 0;  // when the previous piece was written
     for (size_t at = 0; at < stream.size();) {
-        const size_t next_start = *std::upper_bound(starts.begin(), starts.end(), at);
-        const size_t size = std::min(length(random), (bursts ? stream.size() : next_start) - at);
-        const bool section_start = std::find(starts.begin(), starts.end(), at) != starts.end();
-        pieces.push_back({section_start ? 0.15 : pause(random), stream.substr(at, size)});
+        const size_t section =
+            static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+        const size_t limit = bursts && section < always_fresh ? starts[always_fresh] : starts[section + 1];
+        const size_t size = std::min(length(random), limit - at);
+        const bool section_start = starts[section] == at;
+        // The last marker section that the piece holds the start of, if any, sets when it goes.
+        double marker_due = -1;
+        for (size_t s = section; s < sections.size() && starts[s] < at + size; ++s) {
+            if (starts[s] >= at && due[s] >= 0) marker_due = due[s];
+        }
+        double when = written + (section_start ? 0.15 : pause(random));
+        if (marker_due >= 0) {
+            when = marker_due;
+        } else {
+            // Any other piece keeps clear of the next marker, so that nothing is sent late.
+            for (size_t s = section + 1; s < sections.size(); ++s) {
+                if (due[s] >= 0) {
+                    when = std::max(written, std::min(when, due[s] - 0.05));
+                    break;
+                }
+            }
+        }
+        pieces.push_back({when - written, stream.substr(at, size)});
+        written = when;
         at += size;
     }
     return pieces;
@@ -339,8 +381,10 @@ struct StreamCase {
 
 class FarEnd : public ::testing::TestWithParam<StreamCase> {};
 
-// The clock is set, time and date, from a whole valid line: never from a
-// short or partial one, a line with a field out of range, or half.
+// The clock is set, time and date, from a whole valid line that agrees with
+// the whole valid line before it: never from a short or partial one, a line
+// with a field out of range, or half; and a line that fails its checks starts
+// no chain.
 TEST_P(FarEnd, TheClockGetsAWholeValidLineOrNothing) {
     const StreamCase& c = GetParam();
     Rig rig;
@@ -348,11 +392,12 @@ TEST_P(FarEnd, TheClockGetsAWholeValidLineOrNothing) {
     ScriptedModem modem(Chunked(c.sections, c.seed, c.bursts));
     auto env = rig.Environment();
     env["VEREVO_COM1"] = modem.Device();
+    env["VEREVO_SAMPLES"] = "1";
     Process run({VEREVO_BINARY}, env);
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
     const std::string trace = rig.Trace();
     EXPECT_EQ(trace.find("refused"), std::string::npos) << trace;
-    const std::vector<Stamped> times = Find(trace, "set time (\\S+)");
+    const std::vector<Stamped> times = Find(trace, "set time (\\d+:\\d\\d:\\d\\d)\\.\\d{6}");
     const std::vector<Stamped> dates = Find(trace, "set date (\\S+)");
     ASSERT_EQ(times.size(), 1u) << trace;
     ASSERT_EQ(dates.size(), 1u) << trace;
@@ -366,28 +411,30 @@ TEST_P(FarEnd, TheClockGetsAWholeValidLineOrNothing) {
 
 // CONNECT, a partial line, a short one and an early marker, then a line for each second with its marker.
 std::vector<std::string> RealisticStream() {
-    std::vector<std::string> sections{"\r\nCONNECT 1200\r\n0005 UTC\r\n", "USNO UTC\r\n*"};
+    std::vector<std::string> sections{"\r\nCONNECT 1200\r\n0005 UTC\r\n", "USNO UTC\r\n", "*"};
     for (const char* second : {"170500", "170501", "170502", "170503", "170504", "170505"}) {
-        sections.push_back(Line("61397", second) + "*\r\n");
+        sections.push_back(Line("61397", second));
+        sections.push_back("*\r\n");
     }
     return sections;
 }
 
-// A line with a field out of range and its marker, then a whole valid one.
+// A line with a field out of range and its marker, where 17:05:08 would stand, then two whole valid ones:
+// the first of them only starts the chain, as it would not if the bad line had been taken for 17:05:08.
 std::vector<std::string> BadThenGood(const std::string& bad) {
-    return {"\r\nCONNECT 1200\r\n", bad + "*\r\n", Line("61397", "170509") + "*\r\n"};
+    return {"\r\nCONNECT 1200\r\n", bad, "*\r\n", Line("61397", "170509"), "*\r\n", Line("61397", "170510"), "*\r\n"};
 }
 
 const StreamCase kStreamCases[] = {
-    {"Bursts1", RealisticStream(), 1, true, {0, 1, 2, 3, 4, 5}},
-    {"Bursts2", RealisticStream(), 2, true, {0, 1, 2, 3, 4, 5}},
-    {"Bursts3", RealisticStream(), 3, true, {0, 1, 2, 3, 4, 5}},
-    {"Bursts4", RealisticStream(), 4, true, {0, 1, 2, 3, 4, 5}},
-    {"HourTwentyNine", BadThenGood(Line("61397", "290507")), 5, false, {9}},
-    {"MinuteSixty", BadThenGood(Line("61397", "176007")), 6, false, {9}},
-    {"MjdZero", BadThenGood(Line("00000", "170507")), 7, false, {9}},
-    {"Mjd99999", BadThenGood(Line("99999", "170507")), 8, false, {9}},
-    {"LettersInTheTime", BadThenGood(Line("61397", "17xx07")), 9, false, {9}},
+    {"Bursts1", RealisticStream(), 1, true, {1, 2, 3, 4, 5}},
+    {"Bursts2", RealisticStream(), 2, true, {1, 2, 3, 4, 5}},
+    {"Bursts3", RealisticStream(), 3, true, {1, 2, 3, 4, 5}},
+    {"Bursts4", RealisticStream(), 4, true, {1, 2, 3, 4, 5}},
+    {"HourTwentyNine", BadThenGood(Line("61397", "290508")), 5, false, {10}},
+    {"MinuteSixty", BadThenGood(Line("61397", "176008")), 6, false, {10}},
+    {"MjdZero", BadThenGood(Line("00000", "170508")), 7, false, {10}},
+    {"Mjd99999", BadThenGood(Line("99999", "170508")), 8, false, {10}},
+    {"LettersInTheTime", BadThenGood(Line("61397", "17xx08")), 9, false, {10}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FarEnd, ::testing::ValuesIn(kStreamCases),

@@ -71,10 +71,13 @@ std::map<std::string, std::string> Rig::Environment(const std::string& tz, const
 std::string Rig::ModemLog() const { return ReadFile(dir_ + "/modem.log"); }
 std::string Rig::Trace() const { return ReadFile(dir_ + "/trace.log"); }
 
-std::string Rig::FirstMarker() const {
-    std::smatch match;
+std::string Rig::Marker(size_t index) const {
     const std::string log = ModemLog();
-    return std::regex_search(log, match, std::regex("marker \\d{5} \\d{3} (\\d{6}) UTC")) ? match[1].str() : "";
+    const std::regex marker("marker \\d{5} \\d{3} (\\d{6}) UTC");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), marker); it != std::sregex_iterator(); ++it, --index) {
+        if (index == 0) return (*it)[1].str();
+    }
+    return "";
 }
 
 bool Rig::PortIsFree() const {

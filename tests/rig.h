@@ -40,8 +40,11 @@ public:
     std::string LockDirectory() const { return dir_ + "/locks"; }
     std::string ModemLog() const;
     std::string Trace() const;
-    // The second ("hhmmss") of the first on-time marker the emulator wrote; empty when none.
-    std::string FirstMarker() const;
+    // The second ("hhmmss") of the on-time marker the emulator wrote after index others (0: the
+    // first); empty when there is none. A call of n samples on a clean line sets the clock at Marker(n):
+    // the first marker only starts the chain of agreeing ones.
+    std::string Marker(size_t index) const;
+    std::string FirstMarker() const { return Marker(0); }
     // True when another program can open and lock the port at once.
     bool PortIsFree() const;
 

@@ -37,7 +37,11 @@ termios ScriptedModem::Settings() const {
 }
 
 void ScriptedModem::Pause(double seconds) const {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    PauseUntil(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                      std::chrono::duration<double>(seconds)));
+}
+
+void ScriptedModem::PauseUntil(std::chrono::steady_clock::time_point end) const {
     while (!done_ && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -72,8 +76,11 @@ void ScriptedModem::Serve() {
                 Send("\r\nOK\r\n");
                 continue;
             }
+            auto due = std::chrono::steady_clock::now();
             for (const Piece& piece : after_dial_) {
-                Pause(piece.pause);
+                due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(piece.pause));
+                PauseUntil(due);
                 Send(piece.bytes);
             }
         }

@@ -1,11 +1,14 @@
 // A pseudo-terminal of the test's own as the program's modem, for far ends
 // that the emulator does not play: it answers OK to every command and, after
 // the dial command, writes the bytes it was given, each piece after its pause.
+// The pauses add up from the dial, whatever each write took, so that markers
+// a second apart on paper arrive a second apart.
 #pragma once
 
 #include <termios.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +18,7 @@ namespace testing_support {
 class ScriptedModem {
 public:
     struct Piece {
-        double pause;       // seconds before the piece is written
+        double pause;       // seconds after the previous piece was due (the first: after the dial)
         std::string bytes;  // written in one write, so the program may read them in one read
     };
 
@@ -32,6 +35,7 @@ public:
 private:
     void Serve();
     void Pause(double seconds) const;
+    void PauseUntil(std::chrono::steady_clock::time_point end) const;
     void Send(const std::string& bytes) const;
 
     int master_ = -1;

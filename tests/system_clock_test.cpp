@@ -50,10 +50,13 @@ int64_t UtcSeconds(const std::string& text) {
     return days.time_since_epoch().count() * 86400LL + hour * 3600 + minute * 60 + second;
 }
 
-// The UTC second of the first on-time marker in the emulator's log; -1 when none.
-int64_t FirstMarkerUtc(const std::string& log) {
-    std::smatch m;
-    if (!std::regex_search(log, m, std::regex("marker (\\d{5}) \\d{3} (\\d\\d)(\\d\\d)(\\d\\d) UTC"))) return -1;
+// The UTC second of the on-time marker after index others in the emulator's log; -1 when none.
+int64_t MarkerUtc(const std::string& log, size_t index) {
+    const std::regex marker("marker (\\d{5}) \\d{3} (\\d\\d)(\\d\\d)(\\d\\d) UTC");
+    auto it = std::sregex_iterator(log.begin(), log.end(), marker);
+    for (; it != std::sregex_iterator() && index > 0; ++it) --index;
+    if (it == std::sregex_iterator()) return -1;
+    const std::smatch& m = *it;
     return (std::stoll(m[1]) - kMjdOfUnixEpoch) * 86400 + std::stoll(m[2]) * 3600 + std::stoll(m[3]) * 60 +
            std::stoll(m[4]);
 }
@@ -108,6 +111,8 @@ TEST_P(SystemClockEndToEnd, TheClockGetsTheMarkersUtcSecond) {
     environment["LD_PRELOAD"] = FAKE_REALTIME_LIBRARY;
     environment["FAKE_REALTIME_START"] = std::to_string(start);
     environment["FAKE_REALTIME_LOG"] = log;
+    // One marker after the one that starts the chain: how the zone is read does not depend on how many.
+    environment["VEREVO_SAMPLES"] = "1";
     // A sanitized program checks that its runtime comes first; the preloaded library comes before it.
     environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
 
@@ -123,7 +128,7 @@ TEST_P(SystemClockEndToEnd, TheClockGetsTheMarkersUtcSecond) {
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
     ASSERT_EQ(rig_.Modem().Wait(10), 0);  // it ends when the program closes the port
 
-    const int64_t marker = FirstMarkerUtc(rig_.ModemLog());
+    const int64_t marker = MarkerUtc(rig_.ModemLog(), 1);
     ASSERT_GE(marker, 0) << rig_.ModemLog();
     const std::vector<int64_t> settings = Settings(log);
     ASSERT_EQ(settings.size(), 2u) << "the time, then the date\n" << run.Output() << rig_.Trace();
@@ -138,11 +143,13 @@ TEST_P(SystemClockEndToEnd, TheClockGetsTheMarkersUtcSecond) {
                                  Reported(run.Output(), "The current time is");
     EXPECT_TRUE(reported == LocalReading(row.tz, marker) || reported == LocalReading(row.tz, marker + 1))
         << reported << " is not " << LocalReading(row.tz, marker) << "\n" << run.Output();
-    // The old values were read from the fake clock as it started.
+    // The old values were read from the fake clock just before the setting: it had run on from its start
+    // as the service's time had from the row's, and the program started a moment after the emulator.
     const std::string old = Reported(run.Output(), "The OLD date was") + " " +
                             Reported(run.Output(), "The OLD time was");
-    EXPECT_TRUE(old == LocalReading(row.tz, start) || old == LocalReading(row.tz, start + 1))
-        << old << " is not " << LocalReading(row.tz, start) << "\n" << run.Output();
+    const int64_t before = settings[0] / kNanosecondsPerSecond + row.clock_minus_service_seconds;
+    EXPECT_TRUE(old == LocalReading(row.tz, before) || old == LocalReading(row.tz, before - 1))
+        << old << " is not " << LocalReading(row.tz, before) << "\n" << run.Output();
 }
 
 // The service's moments stand a few seconds before the marker: the call's
