@@ -3,12 +3,9 @@
 
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -78,21 +75,6 @@ std::optional<std::vector<std::string>> Chronyd::Row(const std::string& command,
         if (row.size() > name && row[name] == refid) return row;
     }
     return std::nullopt;
-}
-
-// The key of unit 0 is "NTP0".
-constexpr int kShmKeyOfUnit0 = 0x4e545030;
-
-ShmCleanup::ShmCleanup(int unit)
-    : key_(unit < 0 ? -1 : kShmKeyOfUnit0 + unit), existed_(key_ < 0 || shmget(key_, 0, 0) >= 0 || errno != ENOENT) {
-    const int id = key_ < 0 ? -1 : shmget(key_, 0, 0);
-    shmid_ds status{};
-    in_use_ = id >= 0 && shmctl(id, IPC_STAT, &status) == 0 && status.shm_nattch > 0;
-}
-
-ShmCleanup::~ShmCleanup() {
-    const int id = existed_ ? -1 : shmget(key_, 0, 0);
-    if (id >= 0) shmctl(id, IPC_RMID, nullptr);
 }
 
 std::map<std::string, std::string> ShiftedClock(long seconds) {

@@ -49,24 +49,6 @@ private:
     std::unique_ptr<Process> daemon_;
 };
 
-// A System V shared-memory unit of the NTP segment that a test's chronyd or
-// program makes, removed afterwards unless it was there before (-1: none).
-class ShmCleanup {
-public:
-    explicit ShmCleanup(int unit);
-    ~ShmCleanup();
-    // The unit's segment is attached to a program already (a time daemon of the machine's): a test must
-    // not write samples into it.
-    bool InUse() const { return in_use_; }
-    ShmCleanup(const ShmCleanup&) = delete;
-    ShmCleanup& operator=(const ShmCleanup&) = delete;
-
-private:
-    int key_;
-    bool existed_;
-    bool in_use_ = false;
-};
-
 // The environment that makes a program's CLOCK_REALTIME run seconds ahead of
 // the real one (libfaketime), its monotonic clock left alone.
 std::map<std::string, std::string> ShiftedClock(long seconds);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "chronyd.h"
+#include "private_ipc.h"
 #include "process.h"
 #include "rig.h"
 
@@ -28,7 +29,7 @@ using testing_support::Chronyd;
 using testing_support::Process;
 using testing_support::Rig;
 using testing_support::Scaled;
-using testing_support::ShmCleanup;
+using testing_support::PrivateShmUnit;
 
 // The program's own latency and chronyd's arithmetic: a few milliseconds.
 constexpr double kTolerance = 0.003;
@@ -111,8 +112,8 @@ class WholeCall : public testing_support::WithChronyd<Feed> {};
 // noselect and minsamples, as in the sink tests: chronyd keeps every sample as measured.
 TEST_P(WholeCall, ChronydHoldsTheCallsSamplesAtTheEmulatorsOffset) {
     const Feed& c = GetParam();
-    ShmCleanup cleanup(c.shm_unit);
-    if (cleanup.InUse()) GTEST_SKIP() << "shared-memory unit " << c.shm_unit << " is in use on this machine";
+    PrivateShmUnit unit(c.shm_unit);
+    if (!unit.Unavailable().empty()) GTEST_SKIP() << unit.Unavailable();
     Chronyd chronyd(c.refclock + " noselect minsamples 16");
     ASSERT_TRUE(chronyd.WaitUntilServing(10)) << chronyd.Log();
     Rig rig;
@@ -148,7 +149,7 @@ std::string ShmRefclock(int unit) {
     return "SHM " + std::to_string(unit) + ":perm=0666 refid USNO poll -1 dpoll -2 filter 1";
 }
 
-// Each SHM case its own unit, apart from the sink tests' units, so that cases may run side by side.
+// Each SHM case its own unit, so that no case reads a segment that another left.
 INSTANTIATE_TEST_SUITE_P(
     , WholeCall,
     ::testing::Values(Feed{"SockAhead", kSockRefclock, kSockClock, -1, 3, "", 8},
@@ -188,8 +189,8 @@ TEST_P(AnnouncedLeap, ReachesChronydsLeapStatus) {
     const LeapFeed& c = GetParam();
     constexpr long kAhead = 3;
     const long shift = testing_support::SecondsToNextLeapDay();
-    ShmCleanup cleanup(c.shm_unit);
-    if (cleanup.InUse()) GTEST_SKIP() << "shared-memory unit " << c.shm_unit << " is in use on this machine";
+    PrivateShmUnit unit(c.shm_unit);
+    if (!unit.Unavailable().empty()) GTEST_SKIP() << unit.Unavailable();
     Chronyd chronyd(c.refclock + " prefer trust", shift);
     ASSERT_TRUE(chronyd.WaitUntilServing(10)) << chronyd.Log();
     Rig rig;
@@ -230,8 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
 // those it has, and the run counts as one that handed over its samples.
 TEST(LongFeed, HangsUpBeforeTheWatchdogWithTheSamplesItHas) {
     constexpr int kUnit = 22;
-    ShmCleanup cleanup(kUnit);
-    if (cleanup.InUse()) GTEST_SKIP() << "shared-memory unit " << kUnit << " is in use on this machine";
+    PrivateShmUnit unit(kUnit);
+    if (!unit.Unavailable().empty()) GTEST_SKIP() << unit.Unavailable();
     Rig rig;
     ASSERT_TRUE(rig.StartModem());
     Process run = RunFeeding(rig, "shm:" + std::to_string(kUnit), "99");
@@ -261,8 +262,8 @@ TEST(SampleSetting, AMalformedOneIsRefusedBeforeAnythingIsOpened) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.clock) + " VEREVO_SAMPLES=" + c.samples);
-        ShmCleanup cleanup(23);
-        if (cleanup.InUse()) GTEST_SKIP() << "shared-memory unit " << 23 << " is in use on this machine";
+        PrivateShmUnit unit(23);
+        if (!unit.Unavailable().empty()) GTEST_SKIP() << unit.Unavailable();
         Rig rig;
         ASSERT_TRUE(rig.StartModem());
         Process run = RunFeeding(rig, c.clock, c.samples);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "chronyd.h"
+#include "private_ipc.h"
 #include "platform.h"
 #include "posix/refclock_formats.h"
 #include "posix/sample_sink.h"
@@ -21,7 +22,7 @@
 namespace {
 
 using testing_support::Chronyd;
-using testing_support::ShmCleanup;
+using testing_support::PrivateShmUnit;
 
 // The markers one call hands over by default.
 constexpr int kSamples = 8;
@@ -84,8 +85,8 @@ class HandedSamples : public testing_support::WithChronyd<Offset> {};
 // regression, which would otherwise drop the oldest.
 TEST_P(HandedSamples, ChronydHoldsEverySampleAtTheOffsetHandedOver) {
     const Offset& c = GetParam();
-    ShmCleanup cleanup(c.output.shm_unit);
-    if (cleanup.InUse()) GTEST_SKIP() << "shared-memory unit " << c.output.shm_unit << " is in use on this machine";
+    PrivateShmUnit unit(c.output.shm_unit);
+    if (!unit.Unavailable().empty()) GTEST_SKIP() << unit.Unavailable();
     Chronyd chronyd(c.output.refclock + " noselect minsamples " + std::to_string(kSamples));
     ASSERT_TRUE(chronyd.WaitUntilServing(10)) << chronyd.Log();
     const auto sink = OpenSink(WithDirectory(c.output.setting, chronyd.Directory()));
@@ -135,8 +136,8 @@ class AnnouncedLeap : public testing_support::WithShiftedChronyd<Leap> {};
 TEST_P(AnnouncedLeap, ReachesChronydsLeapStatus) {
     const Leap& c = GetParam();
     const long shift = testing_support::SecondsToNextLeapDay();
-    ShmCleanup cleanup(c.output.shm_unit);
-    if (cleanup.InUse()) GTEST_SKIP() << "shared-memory unit " << c.output.shm_unit << " is in use on this machine";
+    PrivateShmUnit unit(c.output.shm_unit);
+    if (!unit.Unavailable().empty()) GTEST_SKIP() << unit.Unavailable();
     Chronyd chronyd(c.output.refclock + " prefer trust", shift);
     ASSERT_TRUE(chronyd.WaitUntilServing(10)) << chronyd.Log();
     const auto sink = OpenSink(WithDirectory(c.output.setting, chronyd.Directory()));

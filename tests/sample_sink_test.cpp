@@ -19,6 +19,7 @@
 #include "platform.h"
 #include "posix/refclock_formats.h"
 #include "posix/sample_sink.h"
+#include "private_ipc.h"
 
 namespace {
 
@@ -159,20 +160,17 @@ TEST_F(SockReceiver, AChronydThatStopsOrStopsReadingIsAFaultNotAHang) {
     EXPECT_NE(fault.second.find("Connection refused"), std::string::npos) << fault.second;
 }
 
-// A unit of the NTP shared memory that no daemon uses, removed afterwards.
+// A unit of the NTP shared memory in the test program's own IPC namespace
+// (private_ipc.h), removed afterwards: no other test and no time daemon of
+// the machine sees it, whatever else runs at the same time.
 class ShmUnit : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (unit_ = 200; unit_ <= 255; ++unit_) {
-            if (shmget(Key(), 0, 0) < 0 && errno == ENOENT) return;
-        }
-        GTEST_SKIP() << "no free NTP shared-memory unit from 200 to 255";
+        if (!unit_.Unavailable().empty()) GTEST_SKIP() << unit_.Unavailable();
+        ASSERT_LT(shmget(Key(), 0, 0), 0) << "unit " << kUnit << " exists already";
     }
-    void TearDown() override {
-        const int id = shmget(Key(), 0, 0);
-        if (id >= 0) shmctl(id, IPC_RMID, nullptr);
-    }
-    key_t Key() const { return platform::posix::kShmKeyBase + unit_; }
+    static constexpr int kUnit = 200;
+    key_t Key() const { return platform::posix::kShmKeyBase + kUnit; }
     // The record as a reader sees it.
     ShmTime Read() const {
         const int id = shmget(Key(), 0, 0);
@@ -182,11 +180,11 @@ protected:
         shmdt(address);
         return record;
     }
-    int unit_ = 0;
+    testing_support::PrivateShmUnit unit_{kUnit};
 };
 
 TEST_F(ShmUnit, AMissingSegmentIsMadeOpenToEveryUserFromUnitTwoOn) {
-    const std::unique_ptr<SampleSink> sink = MakeSampleSink("shm:" + std::to_string(unit_));
+    const std::unique_ptr<SampleSink> sink = MakeSampleSink("shm:" + std::to_string(kUnit));
     shmid_ds status{};
     ASSERT_EQ(shmctl(shmget(Key(), 0, 0), IPC_STAT, &status), 0);
     EXPECT_EQ(status.shm_perm.mode & 0777, 0666u);
@@ -207,7 +205,7 @@ TEST_F(ShmUnit, EachSampleIsAWholeModeOneRecord) {
         {"AnHourAndAHalfSecondAhead", {1798718400, 0}, 3600.5, 0, {1798722000, 500000000}},
         {"Exact", {1798718400, 123456789}, 0.0, 0, {1798718400, 123456789}},
     };
-    const std::unique_ptr<SampleSink> sink = MakeSampleSink("shm:" + std::to_string(unit_));
+    const std::unique_ptr<SampleSink> sink = MakeSampleSink("shm:" + std::to_string(kUnit));
     int count = Read().count;
     for (const Case& c : cases) {
         sink->Hand(c.receive_time, c.offset, c.leap);
@@ -233,9 +231,9 @@ TEST_F(ShmUnit, EachSampleIsAWholeModeOneRecord) {
 
 TEST_F(ShmUnit, ASegmentTooSmallForTheRecordIsAFault) {
     ASSERT_GE(shmget(Key(), 16, IPC_CREAT | IPC_EXCL | 0600), 0);
-    const auto [name, cause] = FaultOf([&] { MakeSampleSink("shm:" + std::to_string(unit_)); });
+    const auto [name, cause] = FaultOf([&] { MakeSampleSink("shm:" + std::to_string(kUnit)); });
     EXPECT_EQ(name, "Device unavailable");
-    EXPECT_NE(cause.find("unit " + std::to_string(unit_)), std::string::npos) << cause;
+    EXPECT_NE(cause.find("unit " + std::to_string(kUnit)), std::string::npos) << cause;
     EXPECT_NE(cause.find("smaller"), std::string::npos) << cause;
 }
 

@@ -1,0 +1,34 @@
+// System V IPC of a test program's own: the NTP shared-memory units that it,
+// its chronyd and the program under test make are seen by no other test run
+// at the same time and by no time daemon of the machine.
+#pragma once
+
+#include <string>
+
+namespace testing_support {
+
+// Before main, a program that links private_ipc.cpp enters an IPC namespace
+// of its own, which the processes it starts inherit (as unshare --ipc does,
+// with --map-root-user for a user other than root). Empty when it did; else
+// why not, and the tests that need shared memory skip rather than touch the
+// machine's units.
+const std::string& PrivateIpcFailure();
+
+// A unit of the NTP shared memory that a test makes, or its chronyd or the
+// program: removed afterwards, so that the next test of the same program
+// finds it missing. -1 for none (a socket case).
+class PrivateShmUnit {
+public:
+    explicit PrivateShmUnit(int unit) : unit_(unit) {}
+    ~PrivateShmUnit();
+    PrivateShmUnit(const PrivateShmUnit&) = delete;
+    PrivateShmUnit& operator=(const PrivateShmUnit&) = delete;
+
+    // Why the test may not use the unit: empty for none or in a namespace of the program's own.
+    const std::string& Unavailable() const;
+
+private:
+    int unit_;
+};
+
+}  // namespace testing_support
