@@ -211,10 +211,12 @@ TEST(LargeConfiguration, WhatLiesPastTheItemsIsNeverRead) {
     for (int i = 0; junk.size() < (8u << 20); ++i) junk += "MI ATH" + std::to_string(i) + ",\x1a\"\r\n";
     rig.WriteConfig(kConfig + junk);
     ASSERT_TRUE(rig.StartModem({"--utc", "2026-12-23 17:05:00"}));
-    Process run({VEREVO_BINARY}, rig.Environment());
+    auto env = rig.Environment();
+    env["VEREVO_SAMPLES"] = "1";
+    Process run({VEREVO_BINARY}, env);
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
     ASSERT_EQ(rig.Modem().Wait(10), 0);
-    EXPECT_EQ(ReportedTime(run.Output()), LessHours(rig.FirstMarker(), 5)) << run.Output();
+    EXPECT_EQ(ReportedTime(run.Output()), LessHours(rig.Marker(1), 5)) << run.Output();
     EXPECT_LT(run.PeakKilobytes(), 256 * 1024);
 }
 

@@ -44,7 +44,6 @@ public:
     // first); empty when there is none. A call of n samples on a clean line sets the clock at Marker(n):
     // the first marker only starts the chain of agreeing ones.
     std::string Marker(size_t index) const;
-    std::string FirstMarker() const { return Marker(0); }
     // True when another program can open and lock the port at once.
     bool PortIsFree() const;
 
