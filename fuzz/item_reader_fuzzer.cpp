@@ -7,6 +7,7 @@
 
 #include "portable/item_reader.h"
 #include "platform.h"
+#include "configuration.h"
 #include "run_state.h"
 #include "simulated.h"
 
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::simulated::Reset();
     platform::simulated::SetEnvironment("KXPATH", "C:\\KX");
     platform::simulated::AddFile("C:\\KX\\KX.CNF", text);
-    sequence::State = sequence::RunState{};
+    sequence::ThisRun = sequence::RunState{};
     try {
         sequence::ConfigurationLookup();
     } catch (const platform::Fault&) {

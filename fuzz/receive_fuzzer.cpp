@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform.h"
-#include "run_state.h"
+#include "main_sequence.h"
 #include "simulated.h"
 
 namespace sim = platform::simulated;

@@ -63,25 +63,25 @@ std::optional<TimeCode> ActsLine(const std::string& line) {
 }  // namespace
 
 bool EndsActsLine() {
-    const std::string& buffer = State.RxBuffer;
-    if (State.LastReceived != '*' && State.LastReceived != '#') return false;
+    const std::string& buffer = ThisRun.RxBuffer;
+    if (ThisRun.LastReceived != '*' && ThisRun.LastReceived != '#') return false;
     return buffer.size() >= kForm.size() && HasForm(std::string_view(buffer).substr(buffer.size() - kForm.size()));
 }
 
 std::optional<OnTimeMarker> ActsMarker() {
     OnTimeMarker marker = MarkerReadNow();
-    if (marker.marker == '*') ++State.StarMarkers;
+    if (marker.marker == '*') ++ThisRun.StarMarkers;
     // A marker that waited in the port is not on time, and neither would its echo be: the service would
     // measure the wait as line delay.
-    if (State.Backlog > kFreshBacklog) return std::nullopt;
+    if (ThisRun.Backlog > kFreshBacklog) return std::nullopt;
     // Every fresh marker is echoed as it arrives: the service measures the line from the echo.
     platform::SerialWrite(std::string(1, marker.marker));
-    marker.line = ActsLine(State.RxBuffer.substr(State.RxBuffer.size() - kForm.size()));
-    if (marker.line && marker.marker == '#') State.MeasuredMarkerSeen = true;
+    marker.line = ActsLine(ThisRun.RxBuffer.substr(ThisRun.RxBuffer.size() - kForm.size()));
+    if (marker.line && marker.marker == '#') ThisRun.MeasuredMarkerSeen = true;
     // A '*' is advanced by a fixed 45 ms for an assumed line and leaves at that moment; the program reads it
     // one character later. A '#' is advanced by the measured round trip, characters included.
     marker.lateness = marker.marker == '*' ? kCharacterTime : 0.0;
-    marker.counts = marker.marker == '#' || (!State.MeasuredMarkerSeen && State.StarMarkers > kStarsWithoutLoopBack);
+    marker.counts = marker.marker == '#' || (!ThisRun.MeasuredMarkerSeen && ThisRun.StarMarkers > kStarsWithoutLoopBack);
     return marker;
 }
 

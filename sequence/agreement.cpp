@@ -56,17 +56,17 @@ bool Agree(const OnTimeMarker& earlier, const OnTimeMarker& later) {
 
 void ChainMarker(const OnTimeMarker& marker) {
     if (!marker.line) {
-        State.ChainEnd.reset();
+        ThisRun.ChainEnd.reset();
         return;
     }
-    State.Answered = true;
-    const bool agrees = State.ChainEnd && Agree(*State.ChainEnd, marker);
+    ThisRun.Answered = true;
+    const bool agrees = ThisRun.ChainEnd && Agree(*ThisRun.ChainEnd, marker);
     // The offsets taken before a leap second are of the service's time before it: they move with it.
     if (agrees) {
-        const int leap = LeapBetween(*State.ChainEnd->line, *marker.line);
-        for (double& offset : State.Offsets) offset += leap;
+        const int leap = LeapBetween(*ThisRun.ChainEnd->line, *marker.line);
+        for (double& offset : ThisRun.Offsets) offset += leap;
     }
-    State.ChainEnd = marker;
+    ThisRun.ChainEnd = marker;
     // A leap second's 60 may link a chain, but the clock cannot show it.
     if (agrees && marker.counts && marker.line->second != 60) TakeSample(marker);
 }

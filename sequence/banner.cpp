@@ -2,6 +2,8 @@
 // it never stands in the program as one literal. The codes are kept masked,
 // each with a key of its own position, so that not even the bytes of the
 // line stand in order in the executable.
+#include "banner.h"
+
 #include <cstddef>
 #include <cstdint>
 

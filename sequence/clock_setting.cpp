@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "outcome.h"
 #include "platform.h"
 #include "run_state.h"
 #include "samples.h"
@@ -40,24 +41,24 @@ void Report() {
     platform::PrintLine();
     platform::Print("The current time is: " + platform::ClockTime());
     platform::TabToColumn(kReportColumn);
-    platform::PrintLine("The OLD time was: " + State.OldTime);
+    platform::PrintLine("The OLD time was: " + ThisRun.OldTime);
     platform::Print("The current date is: " + platform::ClockDate());
     platform::TabToColumn(kReportColumn);
-    platform::PrintLine("The OLD date was: " + State.OldDate);
+    platform::PrintLine("The OLD date was: " + ThisRun.OldDate);
 }
 
 }  // namespace
 
 void ClockSettingAndReport() {
-    const size_t used = State.Offsets.size();
-    const double median = Median(State.Offsets);
+    const size_t used = ThisRun.Offsets.size();
+    const double median = Median(ThisRun.Offsets);
     char line[112];
     std::snprintf(line, sizeof line, "median offset %+.6f of %zu markers", median, used);
     platform::Trace(line);
     const bool daemon = platform::ClockFeedsDaemon();
     if (!daemon) {
-        State.OldTime = platform::ClockTime();
-        State.OldDate = platform::ClockDate();
+        ThisRun.OldTime = platform::ClockTime();
+        ThisRun.OldDate = platform::ClockDate();
         StepClock(median);
     }
     Report();

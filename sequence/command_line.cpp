@@ -1,6 +1,7 @@
 // The program's arguments and the texts of --help and --version.
 #include "command_line.h"
 
+#include "banner.h"
 #include "run_state.h"
 
 namespace sequence {

@@ -1,5 +1,7 @@
 // The serial port, the modem initialisation string and the pause length,
 // read from KX.CNF in the directory that KXPATH names.
+#include "configuration.h"
+
 #include "platform.h"
 #include "run_state.h"
 
@@ -29,15 +31,15 @@ void ConfigurationLookup() {
         platform::End(1);
     }
     const int file = platform::OpenTextFile(path + "KX.CNF");
-    State.PortLine = platform::ReadItem(file);
+    ThisRun.PortLine = platform::ReadItem(file);
     for (;;) {
         platform::Step();
         const std::string item = platform::ReadItem(file);
         const std::string key = item.substr(0, 2);
         if (key == "MI") {
-            State.ModemInit = ValueOf(item);
+            ThisRun.ModemInit = ValueOf(item);
         } else if (key == "TL") {
-            State.PauseLength = static_cast<float>(platform::NumberValue(ValueOf(item)) / 1000.0);
+            ThisRun.PauseLength = static_cast<float>(platform::NumberValue(ValueOf(item)) / 1000.0);
             break;
         }
         if (platform::AtEndOfFile(file)) break;

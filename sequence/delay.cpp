@@ -1,5 +1,7 @@
 // The fixed delay correction of VEREVO_DELAY: the seconds that the user's
 // modem and line hold a marker back, added to each marker's offset.
+#include "delay.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -41,7 +43,7 @@ void DelayLookup() {
                                                            "\": give seconds such as 0.045 or -0.010, at most 10 "
                                                            "either way");
     }
-    State.Delay = delay;
+    ThisRun.Delay = delay;
 }
 
 }  // namespace sequence

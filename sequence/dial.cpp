@@ -1,5 +1,7 @@
 // The number dialled: VEREVO_DIAL, or the build's number of the Naval
 // Observatory, and the console's dialling line that names it.
+#include "dial.h"
+
 #include "platform.h"
 #include "run_state.h"
 
@@ -27,7 +29,7 @@ bool FitsNumber(char c) {
 void DialStringLookup() {
     const std::string dial = platform::Environment("VEREVO_DIAL");
     if (dial.empty()) {
-        State.DialString = VEREVO_DIAL_STRING;
+        ThisRun.DialString = VEREVO_DIAL_STRING;
         return;
     }
     if (dial.size() > kLongestDialString) Refuse("more than " + std::to_string(kLongestDialString) + " characters");
@@ -41,14 +43,14 @@ void DialStringLookup() {
         digit = digit || (dial[i] >= '0' && dial[i] <= '9');
     }
     if (!digit) Refuse("no digit");
-    State.DialString = dial;
+    ThisRun.DialString = dial;
 }
 
 std::string DialingText() {
-    if (State.DialString == VEREVO_DIAL_STRING) {
+    if (ThisRun.DialString == VEREVO_DIAL_STRING) {
         return "Dialing the Naval Observatory in Washington, D.C., please wait...";
     }
-    return "Dialing " + State.DialString + ", please wait...";
+    return "Dialing " + ThisRun.DialString + ", please wait...";
 }
 
 }  // namespace sequence

@@ -138,30 +138,30 @@ std::optional<TimeCode> EuropeLine(std::string_view line) {
 }
 
 bool EndsEuropeLine() {
-    const std::string_view buffer = State.RxBuffer;
-    const bool at_marker = State.LastReceived == '*' || State.LastReceived == '#';
+    const std::string_view buffer = ThisRun.RxBuffer;
+    const bool at_marker = ThisRun.LastReceived == '*' || ThisRun.LastReceived == '#';
     const size_t line_end = at_marker ? buffer.size() : buffer.size() - 1;
-    if (!at_marker && State.LastReceived != '\r') return false;
+    if (!at_marker && ThisRun.LastReceived != '\r') return false;
     return line_end >= kForm.size() && HasForm(buffer.substr(line_end - kForm.size(), kForm.size()));
 }
 
 std::optional<OnTimeMarker> EuropeByte() {
-    if (State.LastReceived != '\r') {
-        if (State.LastReceived == '*') ++State.StarMarkers;
+    if (ThisRun.LastReceived != '\r') {
+        if (ThisRun.LastReceived == '*') ++ThisRun.StarMarkers;
         // Echoed as it arrives, so that the service measures the line; not one that waited in the port.
-        if (State.Backlog <= kFreshBacklog) platform::SerialWrite(std::string(1, State.LastReceived));
+        if (ThisRun.Backlog <= kFreshBacklog) platform::SerialWrite(std::string(1, ThisRun.LastReceived));
         return std::nullopt;
     }
     OnTimeMarker marker = MarkerReadNow();
-    if (State.Backlog > kFreshBacklog) return std::nullopt;
-    const std::string_view line = std::string_view(State.RxBuffer).substr(State.RxBuffer.size() - 1 - kForm.size());
+    if (ThisRun.Backlog > kFreshBacklog) return std::nullopt;
+    const std::string_view line = std::string_view(ThisRun.RxBuffer).substr(ThisRun.RxBuffer.size() - 1 - kForm.size());
     marker.marker = line[kMarkerColumn];
     marker.line = EuropeLine(line.substr(0, kForm.size()));
-    if (marker.line && marker.marker == '#') State.MeasuredMarkerSeen = true;
+    if (marker.line && marker.marker == '#') ThisRun.MeasuredMarkerSeen = true;
     // The line is advanced so that its CR ends on the second: by the assumed delay for '*', by the measured
     // one for '#'. The program reads the CR when it has ended.
     marker.lateness = 0;
-    marker.counts = marker.marker == '#' || (!State.MeasuredMarkerSeen && State.StarMarkers > kStarsWithoutLoopBack);
+    marker.counts = marker.marker == '#' || (!ThisRun.MeasuredMarkerSeen && ThisRun.StarMarkers > kStarsWithoutLoopBack);
     return marker;
 }
 

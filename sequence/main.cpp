@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "command_line.h"
-#include "run_state.h"
+#include "main_sequence.h"
 
 int main(int argc, char** argv) {
     const sequence::CommandLine line = sequence::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -1,17 +1,26 @@
 // The program's one linear main sequence, its watchdog and its error trap.
+#include "main_sequence.h"
+
+#include "banner.h"
+#include "configuration.h"
+#include "delay.h"
+#include "dial.h"
+#include "modem_dialogue.h"
+#include "outcome.h"
 #include "platform.h"
 #include "run_state.h"
 #include "samples.h"
+#include "zone.h"
 
 namespace sequence {
 
-RunState State;
+RunState ThisRun;
 
 namespace {
 
 void MainSequence() {
-    State = RunState{};
-    State.StartTime = calendar::TakeStamp();
+    ThisRun = RunState{};
+    ThisRun.StartTime = calendar::TakeStamp();
     platform::ArmTick(kWatchdogPeriod, Watchdog);
     platform::Step();
     platform::ClearScreen();
@@ -39,12 +48,14 @@ void MainSequence() {
 }  // namespace
 
 void Watchdog() {
-    if (calendar::ElapsedSince(State.StartTime) > kRunLimit) {
+    if (calendar::ElapsedSince(ThisRun.StartTime) > kRunLimit) {
         platform::PrintLine("ERROR: TIMEOUT!");
         NoteOutcome(TimeoutOutcome());
         platform::End(0);
     }
 }
+
+void Break() { NoteOutcome(Outcome::kCancelled); }
 
 void ErrorTrap() {
     platform::PrintLine("Something went wrong!");
@@ -54,7 +65,7 @@ void ErrorTrap() {
 
 int Main(bool fail_exit) {
     const int status = platform::RunProgram(MainSequence);
-    return fail_exit && status == 0 ? FailExitStatus(State.RunOutcome) : status;
+    return fail_exit && status == 0 ? FailExitStatus(ThisRun.RunOutcome) : status;
 }
 
 }  // namespace sequence

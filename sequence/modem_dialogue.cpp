@@ -1,11 +1,17 @@
 // The conversation with the Hayes modem: initialisation, the dial command,
 // the call loop, the hang-up and the call's duration.
+#include "modem_dialogue.h"
+
+#include <functional>
 #include <optional>
 
 #include "clock_setting.h"
+#include "dial.h"
 #include "line_timing.h"
+#include "outcome.h"
 #include "platform.h"
 #include "run_state.h"
+#include "time_code.h"
 
 namespace sequence {
 namespace {
@@ -16,18 +22,18 @@ constexpr char kCarriageReturn = '\r';
 constexpr char kVerticalBar = '|';
 constexpr char kTilde = '~';
 
-bool Holds(const std::string& text) { return State.RxBuffer.find(text) != std::string::npos; }
+bool RxBufferHolds(const std::string& text) { return ThisRun.RxBuffer.find(text) != std::string::npos; }
 
 // The modem's failure result that RxBuffer holds, if any. Hayes modems spell result 6 "NO DIALTONE",
 // others "NO DIAL TONE".
 std::optional<Outcome> Failure() {
-    if (Holds("NO DIAL TONE") || Holds("NO DIALTONE")) return Outcome::kNoDialTone;
-    if (Holds("BUSY")) return Outcome::kBusy;
-    if (Holds("NO CARRIER")) return Outcome::kNoCarrier;
+    if (RxBufferHolds("NO DIAL TONE") || RxBufferHolds("NO DIALTONE")) return Outcome::kNoDialTone;
+    if (RxBufferHolds("BUSY")) return Outcome::kBusy;
+    if (RxBufferHolds("NO CARRIER")) return Outcome::kNoCarrier;
     return std::nullopt;
 }
 
-bool HoldsLineEnd() { return State.RxBuffer.find(kCarriageReturn) != std::string::npos; }
+bool HoldsLineEnd() { return ThisRun.RxBuffer.find(kCarriageReturn) != std::string::npos; }
 
 bool EscapePressed() {
     const std::optional<int> key = platform::ReadKey();
@@ -42,25 +48,25 @@ bool ReceiveStep() {
     const int waiting = platform::SerialWaiting();
     if (platform::WasSuspended()) {
         // The program was stopped: what it had read belongs to a moment long past.
-        State.RxBuffer.clear();
-        State.TimeLine.clear();
-        State.ChainEnd.reset();
+        ThisRun.RxBuffer.clear();
+        ThisRun.TimeLine.clear();
+        ThisRun.ChainEnd.reset();
     }
     if (waiting == 0) {
         platform::WaitForInput();
         return false;
     }
     const std::string byte = platform::SerialRead(1);
-    State.RxBuffer += byte;
-    State.LastReceived = byte[0];
-    State.Backlog = waiting - 1;
+    ThisRun.RxBuffer += byte;
+    ThisRun.LastReceived = byte[0];
+    ThisRun.Backlog = waiting - 1;
     return true;
 }
 
 // Drops the first line of RxBuffer, up to and including its carriage return.
 void DiscardLine() {
-    const size_t end = State.RxBuffer.find(kCarriageReturn);
-    if (end != std::string::npos) State.RxBuffer.erase(0, end + 1);
+    const size_t end = ThisRun.RxBuffer.find(kCarriageReturn);
+    if (end != std::string::npos) ThisRun.RxBuffer.erase(0, end + 1);
 }
 
 // Digits, letters and "=", and the characters that Hayes commands are spelled with (&F, \N, %C, +++, S0?);
@@ -72,7 +78,7 @@ bool PassesFilter(char c) {
 
 void SendModemInit() {
     platform::Print("Initializing Modem  ... ");
-    for (char c : State.ModemInit) {
+    for (char c : ThisRun.ModemInit) {
         platform::Step();
         if (PassesFilter(c)) {
             platform::SerialWrite(std::string(1, c));
@@ -81,23 +87,35 @@ void SendModemInit() {
             platform::SerialWrite(std::string(1, kCarriageReturn));
             platform::Print("   ");
         } else if (c == kTilde) {
-            calendar::Delay(State.PauseLength);
+            calendar::Delay(ThisRun.PauseLength);
         }
     }
 }
 
-void InitWait() {
+// The passes of a wait for the modem or the service: each a step boundary,
+// the Escape check and at most one received byte, handed to on_byte until it
+// says the wait is over. False when Escape ended it ("Call cancelled").
+bool ReceiveUntil(const std::function<bool()>& on_byte) {
     for (;;) {
         platform::Step();
         if (EscapePressed()) {
             platform::PrintLine("Call cancelled");
-            NoteOutcome(Outcome::kCancelled);
-            platform::SerialClose();
-            platform::End(0);
+            return false;
         }
-        if (!ReceiveStep()) continue;
-        if (Holds("OK")) return;
+        if (ReceiveStep() && on_byte()) return true;
+    }
+}
+
+void InitWait() {
+    const bool answered = ReceiveUntil([] {
+        if (RxBufferHolds("OK")) return true;
         DiscardLine();
+        return false;
+    });
+    if (!answered) {
+        NoteOutcome(Outcome::kCancelled);
+        platform::SerialClose();
+        platform::End(0);
     }
 }
 
@@ -105,33 +123,31 @@ void Dial() {
     platform::PrintLine(DialingText());
     platform::PrintLine();
     platform::PrintLine("Press Escape to Cancel");
-    State.DialTime = calendar::TakeStamp();
-    platform::SerialWriteLine("ATDT" + State.DialString);
-    State.RxBuffer.clear();
+    ThisRun.DialTime = calendar::TakeStamp();
+    platform::SerialWriteLine("ATDT" + ThisRun.DialString);
+    ThisRun.RxBuffer.clear();
 }
 
 enum class CallOutcome { kClockSet, kCancelled, kFailed };
 
 CallOutcome CallLoop() {
-    for (;;) {
-        platform::Step();
-        if (EscapePressed()) {
-            platform::PrintLine("Call cancelled");
-            NoteOutcome(Outcome::kCancelled);
-            return CallOutcome::kCancelled;
+    CallOutcome outcome = CallOutcome::kClockSet;
+    const bool ended = ReceiveUntil([&outcome] {
+        if (TimeCodeHandling()) return true;
+        if (!HoldsLineEnd()) return false;
+        if (const std::optional<Outcome> failure = Failure()) {
+            platform::PrintLine(ThisRun.RxBuffer);
+            NoteOutcome(*failure);
+            outcome = CallOutcome::kFailed;
+            return true;
         }
-        if (!ReceiveStep()) continue;
-        if (TimeCodeHandling()) return CallOutcome::kClockSet;
-        if (HoldsLineEnd()) {
-            if (const std::optional<Outcome> failure = Failure()) {
-                platform::PrintLine(State.RxBuffer);
-                NoteOutcome(*failure);
-                return CallOutcome::kFailed;
-            }
-            if (Holds("CONNECT")) State.Answered = true;
-            DiscardLine();
-        }
-    }
+        if (RxBufferHolds("CONNECT")) ThisRun.Answered = true;
+        DiscardLine();
+        return false;
+    });
+    if (ended) return outcome;
+    NoteOutcome(Outcome::kCancelled);
+    return CallOutcome::kCancelled;
 }
 
 void HangUp() {
@@ -142,37 +158,31 @@ void HangUp() {
     platform::SerialWrite("+++");
     calendar::Delay(kCommandPause);
     platform::SerialWriteLine("ATH");
-    State.RxBuffer.clear();
+    ThisRun.RxBuffer.clear();
 }
 
 void HangUpWait() {
-    for (;;) {
-        platform::Step();
-        if (EscapePressed()) {
-            platform::PrintLine("Call cancelled");
-            return;
-        }
-        if (!ReceiveStep()) continue;
-        if (Holds("OK")) return;
-        if (HoldsLineEnd()) {
-            if (Failure()) return;
-            DiscardLine();
-        }
-    }
+    ReceiveUntil([] {
+        if (RxBufferHolds("OK")) return true;
+        if (!HoldsLineEnd()) return false;
+        if (Failure()) return true;
+        DiscardLine();
+        return false;
+    });
 }
 
 void EndOfCall() {
     platform::SerialClose();
     platform::PrintLine();
     platform::Print("Call duration:");
-    platform::PrintNumber(calendar::ElapsedSince(State.DialTime));
+    platform::PrintNumber(calendar::ElapsedSince(ThisRun.DialTime));
     platform::PrintLine("seconds.");
 }
 
 }  // namespace
 
 void ModemDialogue() {
-    platform::SerialOpen("COM" + State.PortLine.substr(State.PortLine.empty() ? 0 : State.PortLine.size() - 1) +
+    platform::SerialOpen("COM" + ThisRun.PortLine.substr(ThisRun.PortLine.empty() ? 0 : ThisRun.PortLine.size() - 1) +
                          ":" + std::to_string(kPortRate) + ",N,8,1,RB128,TB128,CS0,DS0");
     SendModemInit();
     InitWait();

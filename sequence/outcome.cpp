@@ -1,17 +1,18 @@
 // How a run ended, and the exit status of its own that --fail-exit gives a
 // run that did not set the clock.
-#include "platform.h"
+#include "outcome.h"
+
 #include "run_state.h"
 
 namespace sequence {
 
 void NoteOutcome(Outcome outcome) {
-    if (State.RunOutcome != Outcome::kClockSet) State.RunOutcome = outcome;
+    if (ThisRun.RunOutcome != Outcome::kClockSet) ThisRun.RunOutcome = outcome;
 }
 
 Outcome TimeoutOutcome() {
-    const bool dialled = State.DialTime != 0;
-    return dialled && !State.Answered && State.TimeLine.empty() ? Outcome::kNoAnswer : Outcome::kTimeout;
+    const bool dialled = ThisRun.DialTime != 0;
+    return dialled && !ThisRun.Answered && ThisRun.TimeLine.empty() ? Outcome::kNoAnswer : Outcome::kTimeout;
 }
 
 int FailExitStatus(Outcome outcome) {
@@ -29,7 +30,5 @@ int FailExitStatus(Outcome outcome) {
     }
     return 15;
 }
-
-void Break() { NoteOutcome(Outcome::kCancelled); }
 
 }  // namespace sequence

@@ -1,5 +1,5 @@
-// The program's run state, the values that pass between the stages of its
-// one main sequence, and the stages themselves.
+// The program's run state: the values that pass between the stages of its
+// one main sequence, and the one instance of it.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +8,10 @@
 #include <vector>
 
 #include "calendar.h"
+#include "outcome.h"
 #include "time_code.h"
 
 namespace sequence {
-
-// How a run ended, as --fail-exit tells it by the exit status.
-enum class Outcome { kUnfinished, kClockSet, kBusy, kNoCarrier, kNoDialTone, kNoAnswer, kTimeout, kFault, kCancelled };
 
 struct RunState {
     calendar::Stamp StartTime = 0;  // monotonic seconds at the start; the watchdog's base
@@ -40,48 +38,7 @@ struct RunState {
     std::vector<double> Offsets;    // seconds, of each marker taken: the service's time less the clock's
 };
 
-// The one run state of the program.
-extern RunState State;
-
-// The watchdog's tick: 182 ticks of the PC timer (65536 / 1193182 s each),
-// just under 10 seconds, and the limit of a run.
-inline constexpr double kWatchdogPeriod = 182 * 65536.0 / 1193182.0;
-inline constexpr float kRunLimit = 50.0f;
-
-// The banner line, "VE-REVO 1.1" and what the program does.
-std::string BannerText();
-
-// The stages, in the order the main sequence calls them.
-void DaylightSavingReport();       // "Daylight Savings Time is [NOT ]in effect." and an empty line
-void CaptureOldValuesAndZone();    // OldTime, OldDate and UtcOffset from TZ
-void ConfigurationLookup();        // PortLine, ModemInit and PauseLength from KX.CNF
-void DialStringLookup();           // DialString from VEREVO_DIAL, or the build's number
-void DelayLookup();                // Delay from VEREVO_DELAY
-void ModemDialogue();              // the call, the setting of the clock, the hang-up and its duration
-
-// Part of the call loop, once for each byte received: the latest line of
-// whichever service answers, each fresh on-time marker added to the chain of
-// agreeing markers; true once the call has its markers.
-bool TimeCodeHandling();
-// The dialling line of the console: the Naval Observatory for the build's
-// number, else the number dialled.
-std::string DialingText();
-
-// The run's outcome, unless the clock was set already: what happens after that
-// (a fault or a key during the hang-up) does not undo it.
-void NoteOutcome(Outcome outcome);
-// The watchdog's outcome: no answer when the call was dialled and nothing answered, a timeout otherwise.
-Outcome TimeoutOutcome();
-// The exit status of a run that ended with status 0, under --fail-exit.
-int FailExitStatus(Outcome outcome);
-
-// Handlers of the periodic tick, of the error trap and of Ctrl+Break.
-void Watchdog();
-void ErrorTrap();
-void Break();
-
-// The whole program: returns its exit status. With fail_exit, a run that
-// would end with 0 without having set the clock ends with FailExitStatus.
-int Main(bool fail_exit = false);
+// The state of this run: every stage reads and writes it.
+extern RunState ThisRun;
 
 }  // namespace sequence

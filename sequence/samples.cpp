@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "main_sequence.h"
 #include "platform.h"
 #include "run_state.h"
 
@@ -35,21 +36,21 @@ int16_t SamplesWanted() {
 
 void ClockPreparation() {
     platform::ClockFeedsDaemon();
-    State.Samples = SamplesWanted();
+    ThisRun.Samples = SamplesWanted();
 }
 
 void TakeSample(const OnTimeMarker& marker) {
-    const double service_time = ServiceTimeAtArrival(marker) + State.Delay;
+    const double service_time = ServiceTimeAtArrival(marker) + ThisRun.Delay;
     // A line whose local day the clock cannot take gives nothing to set it by.
     if (!IsSettableDay(LocalDay(service_time))) return;
     const double offset = service_time - marker.clock;
     // Offsets a second or more apart belong to different frames: the service's time jumped by a leap second
     // the chain did not see, or someone stepped the clock. The latest frame is the one to set by.
-    if (!State.Offsets.empty() && std::fabs(offset - State.Offsets.back()) >= kNewFrame) {
+    if (!ThisRun.Offsets.empty() && std::fabs(offset - ThisRun.Offsets.back()) >= kNewFrame) {
         platform::Trace("the offsets taken so far are dropped: the service's time or the clock jumped");
-        State.Offsets.clear();
+        ThisRun.Offsets.clear();
     }
-    State.Offsets.push_back(offset);
+    ThisRun.Offsets.push_back(offset);
     const TimeCode& line = *marker.line;
     char text[96];
     std::snprintf(text, sizeof text, "marker %c %05d %02d:%02d:%02d UTC offset %+.6f", marker.marker, line.mjd,
@@ -59,9 +60,9 @@ void TakeSample(const OnTimeMarker& marker) {
 }
 
 bool CallHasItsMarkers() {
-    if (State.Offsets.empty()) return false;
-    return State.Offsets.size() >= static_cast<size_t>(State.Samples) ||
-           calendar::ElapsedSince(State.StartTime) >= kLastMarkerBy;
+    if (ThisRun.Offsets.empty()) return false;
+    return ThisRun.Offsets.size() >= static_cast<size_t>(ThisRun.Samples) ||
+           calendar::ElapsedSince(ThisRun.StartTime) >= kLastMarkerBy;
 }
 
 double Median(std::vector<double> values) {

@@ -55,7 +55,7 @@ OnTimeMarker MarkerReadNow() {
     OnTimeMarker marker;
     marker.arrival = platform::MonotonicSeconds();
     marker.clock = platform::ClockReading();
-    marker.marker = State.LastReceived;
+    marker.marker = ThisRun.LastReceived;
     return marker;
 }
 
@@ -67,7 +67,7 @@ double ServiceTimeAtArrival(const OnTimeMarker& marker) {
     const TimeCode& line = *marker.line;
     const int64_t utc = (static_cast<int64_t>(line.mjd) - kMjdOfUnixEpoch) * kSecondsPerDay + line.hour * 3600LL +
                         line.minute * 60LL + line.second;
-    return static_cast<double>(utc - State.UtcOffset * 3600LL) + marker.lateness;
+    return static_cast<double>(utc - ThisRun.UtcOffset * 3600LL) + marker.lateness;
 }
 
 bool TimeCodeHandling() {

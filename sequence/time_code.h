@@ -66,6 +66,11 @@ OnTimeMarker MarkerReadNow();
 // The day (MJD) of local_seconds, the program's local seconds since 01-01-1970.
 int32_t LocalDay(double local_seconds);
 
+// Part of the call loop, once for each byte received: the latest line of
+// whichever service answers, each fresh on-time marker added to the chain of
+// agreeing markers; true once the call has its markers.
+bool TimeCodeHandling();
+
 // The service's time at the marker's arrival in the program's local time
 // (seconds since 01-01-1970): the line's UTC second, less UtcOffset hours,
 // plus the marker's lateness. An inserted 23:59:60 counts as the next second.

@@ -39,27 +39,27 @@ std::optional<TimeCode> UsnoLineAt(const std::string& buffer, size_t position) {
 std::optional<OnTimeMarker> UsnoMarker() {
     // Stamped before anything else is done in the pass, so that the capture's work does not delay it.
     const std::optional<OnTimeMarker> stamped =
-        State.LastReceived == '*' ? std::optional<OnTimeMarker>(MarkerReadNow()) : std::nullopt;
-    const size_t found = State.RxBuffer.find("UTC");
+        ThisRun.LastReceived == '*' ? std::optional<OnTimeMarker>(MarkerReadNow()) : std::nullopt;
+    const size_t found = ThisRun.RxBuffer.find("UTC");
     const size_t position = found == std::string::npos ? 0 : found + 1;
     if (position >= kLeastUtcPosition) {
-        State.TimeLine = State.RxBuffer;
-        State.CapturedLine = UsnoLineAt(State.RxBuffer, position);
+        ThisRun.TimeLine = ThisRun.RxBuffer;
+        ThisRun.CapturedLine = UsnoLineAt(ThisRun.RxBuffer, position);
     }
     // The marker is acted on in the pass that reads it; one read in an earlier pass, or one that waited in
     // the port, is not on time.
-    if (!stamped || State.TimeLine.empty()) return std::nullopt;
-    if (State.Backlog > kFreshBacklog) {
+    if (!stamped || ThisRun.TimeLine.empty()) return std::nullopt;
+    if (ThisRun.Backlog > kFreshBacklog) {
         // The line it belongs to is spent: the next marker needs a line of its own.
-        State.TimeLine.clear();
+        ThisRun.TimeLine.clear();
         return std::nullopt;
     }
     OnTimeMarker marker = *stamped;
-    marker.line = State.CapturedLine;
+    marker.line = ThisRun.CapturedLine;
     // The '*' begins to leave just after the second; the program reads it when its last bit is in.
     marker.lateness = kMarkerAfterSecond + kCharacterTime;
     marker.counts = true;
-    State.TimeLine.clear();
+    ThisRun.TimeLine.clear();
     return marker;
 }
 

@@ -1,5 +1,7 @@
 // Whether daylight-saving time is in effect, the clock as it was before the
 // call, and the hours between UTC and local time from TZ.
+#include "zone.h"
+
 #include "platform.h"
 #include "run_state.h"
 
@@ -20,13 +22,13 @@ void FixUtcOffset() {
         platform::PrintLine("Time Zone not set");
         platform::PrintLine();
         platform::PrintLine("Assuming EST");
-        State.UtcOffset = static_cast<int16_t>(5 - DaylightFlag());
+        ThisRun.UtcOffset = static_cast<int16_t>(5 - DaylightFlag());
         return;
     }
     for (char c : zone) {
         platform::Step();
         if (c >= '0' && c <= '9') {
-            State.UtcOffset = static_cast<int16_t>((c - '0') - DaylightFlag());
+            ThisRun.UtcOffset = static_cast<int16_t>((c - '0') - DaylightFlag());
             return;
         }
     }
@@ -42,11 +44,11 @@ void DaylightSavingReport() {
 }
 
 void CaptureOldValuesAndZone() {
-    State.OldTime = platform::ClockTime();
-    State.OldDate = platform::ClockDate();
+    ThisRun.OldTime = platform::ClockTime();
+    ThisRun.OldDate = platform::ClockDate();
     FixUtcOffset();
     // A clock that keeps UTC is set back through the very offset that turns the service's UTC into local time.
-    platform::SetClockUtcOffset(State.UtcOffset);
+    platform::SetClockUtcOffset(ThisRun.UtcOffset);
 }
 
 }  // namespace sequence

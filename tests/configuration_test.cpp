@@ -1,6 +1,7 @@
 // The configuration lookup through KXPATH and KX.CNF.
 #include <gtest/gtest.h>
 
+#include "configuration.h"
 #include "simulated_run.h"
 
 namespace {
@@ -23,15 +24,15 @@ TEST_P(ConfigurationFiles, GiveTheirItemsOrAFault) {
     sim::Reset();
     sim::SetEnvironment("KXPATH", "c:\\kx");
     sim::AddFile("C:\\KX\\KX.CNF", c.contents);
-    sequence::State = sequence::RunState{};
+    sequence::ThisRun = sequence::RunState{};
     if (c.faults) {
         EXPECT_THROW(sequence::ConfigurationLookup(), platform::Fault);
         return;
     }
     sequence::ConfigurationLookup();
-    EXPECT_EQ(sequence::State.PortLine, c.port_line);
-    EXPECT_EQ(sequence::State.ModemInit, c.modem_init);
-    EXPECT_FLOAT_EQ(sequence::State.PauseLength, c.pause);
+    EXPECT_EQ(sequence::ThisRun.PortLine, c.port_line);
+    EXPECT_EQ(sequence::ThisRun.ModemInit, c.modem_init);
+    EXPECT_FLOAT_EQ(sequence::ThisRun.PauseLength, c.pause);
 }
 
 const ConfigCase kConfigCases[] = {
@@ -65,9 +66,9 @@ TEST(Configuration, PathIsUpperCaseKxpathBackslashKxCnf) {
     sim::SetEnvironment("KXPATH", "c:\\kx\\");
     // A trailing backslash doubles; the lookup asks for exactly that name.
     sim::AddFile("C:\\KX\\\\KX.CNF", "COM1\r\nTL 1\r\n");
-    sequence::State = sequence::RunState{};
+    sequence::ThisRun = sequence::RunState{};
     sequence::ConfigurationLookup();
-    EXPECT_EQ(sequence::State.PortLine, "COM1");
+    EXPECT_EQ(sequence::ThisRun.PortLine, "COM1");
 }
 
 // Only the first 64 KiB of KX.CNF are read, whatever follows: the file reads
@@ -97,7 +98,7 @@ TEST(Configuration, OnlyTheFirst64KiBAreRead) {
         sim::SetEnvironment("KXPATH", "c:\\kx");
         // Megabytes after the bound change nothing.
         sim::AddFile("C:\\KX\\KX.CNF", c.items + std::string(4 << 20, 'x'));
-        sequence::State = sequence::RunState{};
+        sequence::ThisRun = sequence::RunState{};
         if (c.pause < 0) {
             try {
                 sequence::ConfigurationLookup();
@@ -109,8 +110,8 @@ TEST(Configuration, OnlyTheFirst64KiBAreRead) {
             continue;
         }
         sequence::ConfigurationLookup();
-        EXPECT_EQ(sequence::State.PortLine, "COM1");
-        EXPECT_FLOAT_EQ(sequence::State.PauseLength, c.pause);
+        EXPECT_EQ(sequence::ThisRun.PortLine, "COM1");
+        EXPECT_FLOAT_EQ(sequence::ThisRun.PauseLength, c.pause);
     }
 }
 

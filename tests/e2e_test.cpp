@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "banner.h"
+#include "expected_banner.h"
 #include "process.h"
 #include "rig.h"
 

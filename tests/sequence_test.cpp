@@ -2,8 +2,10 @@
 // the watchdog, pauses, and the time zone report.
 #include <gtest/gtest.h>
 
+#include "banner.h"
 #include "calendar.h"
 #include "simulated_run.h"
+#include "zone.h"
 
 namespace {
 
@@ -90,8 +92,8 @@ const char* clock_target = nullptr;
 
 // A run that sets the clock 15 s in and then hangs in a long pause.
 void SetTheClockThenHang() {
-    sequence::State = sequence::RunState{};
-    sequence::State.StartTime = calendar::TakeStamp();
+    sequence::ThisRun = sequence::RunState{};
+    sequence::ThisRun.StartTime = calendar::TakeStamp();
     platform::ArmTick(sequence::kWatchdogPeriod, sequence::Watchdog);
     calendar::Delay(15.0f);
     platform::SetClockTime(clock_target);
@@ -139,7 +141,7 @@ TEST(Delay, AnElapsedTimeEqualToTheDurationDoesNotEndIt) {
 TEST(Delay, ALongPauseIsEndedByTheWatchdog) {
     sim::Reset();
     EXPECT_EQ(platform::RunProgram([] {
-                  sequence::State.StartTime = calendar::TakeStamp();
+                  sequence::ThisRun.StartTime = calendar::TakeStamp();
                   platform::ArmTick(sequence::kWatchdogPeriod, sequence::Watchdog);
                   calendar::Delay(100000.0f);
               }),
@@ -165,12 +167,12 @@ TEST(Zone, OffsetFromTheFirstDigitLessTheDaylightFlag) {
     for (const ZoneCase& c : cases) {
         sim::Reset(c.date, "12:00:00");
         if (c.tz != nullptr) sim::SetEnvironment("TZ", c.tz);
-        sequence::State = sequence::RunState{};
+        sequence::ThisRun = sequence::RunState{};
         sequence::CaptureOldValuesAndZone();
-        EXPECT_EQ(sequence::State.UtcOffset, c.offset) << (c.tz ? c.tz : "(not set)") << " " << c.date;
+        EXPECT_EQ(sequence::ThisRun.UtcOffset, c.offset) << (c.tz ? c.tz : "(not set)") << " " << c.date;
         EXPECT_EQ(sim::Console(), c.prints_est ? "Time Zone not set\n\nAssuming EST\n" : "");
-        EXPECT_EQ(sequence::State.OldDate, c.date);
-        EXPECT_EQ(sequence::State.OldTime, "12:00:00");
+        EXPECT_EQ(sequence::ThisRun.OldDate, c.date);
+        EXPECT_EQ(sequence::ThisRun.OldTime, "12:00:00");
     }
 }
 

@@ -3,8 +3,9 @@
 
 #include <string>
 
-#include "banner.h"
+#include "expected_banner.h"
 #include "platform.h"
+#include "main_sequence.h"
 #include "run_state.h"
 #include "simulated.h"
 

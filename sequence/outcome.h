@@ -1,0 +1,18 @@
+// How a run ended, and the exit status of its own that --fail-exit gives a
+// run that did not set the clock.
+#pragma once
+
+namespace sequence {
+
+// How a run ended, as --fail-exit tells it by the exit status.
+enum class Outcome { kUnfinished, kClockSet, kBusy, kNoCarrier, kNoDialTone, kNoAnswer, kTimeout, kFault, kCancelled };
+
+// The run's outcome, unless the clock was set already: what happens after that
+// (a fault or a key during the hang-up) does not undo it.
+void NoteOutcome(Outcome outcome);
+// The watchdog's outcome: no answer when the call was dialled and nothing answered, a timeout otherwise.
+Outcome TimeoutOutcome();
+// The exit status of a run that ended with status 0, under --fail-exit.
+int FailExitStatus(Outcome outcome);
+
+}  // namespace sequence
