@@ -42,7 +42,7 @@ constexpr int32_t kYearOfTheEpoch = 4715;
 constexpr int32_t kMonthsPerYear = 12;
 
 // Every stored working value is a 32-bit integer: a sum that leaves 32 bits overflows.
-int32_t Store(int64_t value) { return platform::Add32(value, 0); }
+int32_t As32Bits(int64_t value) { return platform::Add32(value, 0); }
 
 int64_t Floor(double value) { return static_cast<int64_t>(std::floor(value)); }
 
@@ -53,20 +53,20 @@ void Mjd2Date(const int32_t& mjd, std::string& date) {
     int32_t a = jd;
     if (jd >= kFirstGregorianDay) {
         // Century years since 400 that the Julian calendar leaps and the Gregorian does not.
-        const int32_t alpha = Store(
+        const int32_t alpha = As32Bits(
             Floor((static_cast<double>(jd - kGregorianCorrectionEpoch) - 0.25) / kDaysPerGregorianCentury));
-        a = Store(int64_t{jd} + 1 + alpha - Floor(alpha * 0.25));  // the same day on the Julian calendar
+        a = As32Bits(int64_t{jd} + 1 + alpha - Floor(alpha * 0.25));  // the same day on the Julian calendar
     }
-    const int32_t b = Store(int64_t{a} + kMarchEpochShift);  // days since the March-based epoch
-    const int32_t c = Store(Floor((static_cast<double>(int64_t{b} - kNearbyYearDays) - kMarchStart) /
+    const int32_t b = As32Bits(int64_t{a} + kMarchEpochShift);  // days since the March-based epoch
+    const int32_t c = As32Bits(Floor((static_cast<double>(int64_t{b} - kNearbyYearDays) - kMarchStart) /
                                       kDaysPerJulianYear +
                                   kNearbyYears));                                // years since the epoch
-    const int32_t d = Store(365 * int64_t{c} + Floor(c * 0.25));                 // days before year c
-    const int32_t e = Store(Floor(static_cast<double>(int64_t{b} - d) / kDaysPerMonthFromMarch));  // [4, 15]
-    const int32_t day = Store(int64_t{b} - d - Floor(e * kDaysPerMonthFromMarch));                 // [1, 31]
+    const int32_t d = As32Bits(365 * int64_t{c} + Floor(c * 0.25));                 // days before year c
+    const int32_t e = As32Bits(Floor(static_cast<double>(int64_t{b} - d) / kDaysPerMonthFromMarch));  // [4, 15]
+    const int32_t day = As32Bits(int64_t{b} - d - Floor(e * kDaysPerMonthFromMarch));                 // [1, 31]
     int32_t month = e - 1;                                                                         // [3, 14]
     if (month > kMonthsPerYear) month -= kMonthsPerYear;                                           // [1, 12]
-    int32_t year = Store(int64_t{c} - kYearOfTheEpoch);
+    int32_t year = As32Bits(int64_t{c} - kYearOfTheEpoch);
     if (month > 2) year -= 1;
     if (year <= 0) year -= 1;  // no year 0: the year before 1 is -1
     date = std::to_string(month) + "-" + std::to_string(day) + "-" + std::to_string(year);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "calendar.h"
 #include "outcome.h"
 #include "platform.h"
 #include "run_state.h"
@@ -31,10 +32,9 @@ void StepClock(double seconds) {
                   static_cast<long long>(time / 60'000'000 % 60), static_cast<long long>(time / 1'000'000 % 60),
                   static_cast<long long>(time % 1'000'000));
     platform::SetClockTime(text);
-    const std::chrono::year_month_day date = DateOfMjd(static_cast<int32_t>(days) + kMjdOfUnixEpoch);
-    std::snprintf(text, sizeof text, "%u-%u-%d", static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()), static_cast<int>(date.year()));
-    platform::SetClockDate(text);
+    std::string date;
+    calendar::Mjd2Date(static_cast<int32_t>(days) + kMjdOfUnixEpoch, date);
+    platform::SetClockDate(date);
 }
 
 void Report() {
