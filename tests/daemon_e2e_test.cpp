@@ -160,11 +160,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct LeapFeed {
     const char* name;
-    std::string refclock;  // as in Feed
+    const char* service;   // the emulator's --service
+    std::string refid;     // of the refclock line
+    std::string refclock;  // as in Feed, without its refid
     std::string clock;
     int shm_unit;
     const char* leap;    // the emulator's --leap
-    int indicator;       // ACTS's L field, as the trace gives it with each sample
+    int indicator;       // the leap indicator the trace gives with each sample: ACTS's L, the European
+                         // announcement during its month
     const char* status;  // as chronyc's tracking names it
 };
 
@@ -191,10 +194,10 @@ TEST_P(AnnouncedLeap, ReachesChronydsLeapStatus) {
     const long shift = testing_support::SecondsToNextLeapDay();
     PrivateShmUnit unit(c.shm_unit);
     if (!unit.Unavailable().empty()) GTEST_SKIP() << unit.Unavailable();
-    Chronyd chronyd(c.refclock + " prefer trust", shift);
+    Chronyd chronyd(c.refclock + " refid " + c.refid + " prefer trust", shift);
     ASSERT_TRUE(chronyd.WaitUntilServing(10)) << chronyd.Log();
     Rig rig;
-    ASSERT_TRUE(rig.StartModem({"--service", "acts", "--leap", c.leap, "--utc", UtcPlus(shift + kAhead)}));
+    ASSERT_TRUE(rig.StartModem({"--service", c.service, "--leap", c.leap, "--utc", UtcPlus(shift + kAhead)}));
     Process run = RunFeeding(rig, WithDirectory(c.clock, chronyd.Directory()), "",
                              testing_support::ShiftedClock(shift));
     ASSERT_EQ(run.Wait(60), 0) << run.Output() << rig.Trace() << chronyd.Log();
@@ -214,17 +217,21 @@ TEST_P(AnnouncedLeap, ReachesChronydsLeapStatus) {
     EXPECT_EQ(Count(rig.Trace(), handed), 8) << rig.Trace();
     ASSERT_FALSE(tracking.empty());
     ASSERT_GE(tracking[0].size(), 14u);
-    EXPECT_EQ(tracking[0][1], "ACTS");
+    EXPECT_EQ(tracking[0][1], c.refid);
     // Without control of the clock, chronyd counts the whole offset as still to correct.
     EXPECT_NEAR(std::atof(tracking[0][4].c_str()), expected, kTolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , AnnouncedLeap,
-    ::testing::Values(LeapFeed{"SockInsert", "SOCK {dir}/verevo.sock refid ACTS poll -1 filter 1", kSockClock, -1,
-                               "insert", 1, "Insert second"},
-                      LeapFeed{"ShmDelete", "SHM 24:perm=0666 refid ACTS poll -1 dpoll -2 filter 1", "shm:24", 24,
-                               "delete", 2, "Delete second"}),
+    ::testing::Values(LeapFeed{"SockInsert", "acts", "ACTS", "SOCK {dir}/verevo.sock poll -1 filter 1", kSockClock,
+                               -1, "insert", 1, "Insert second"},
+                      LeapFeed{"ShmDelete", "acts", "ACTS", "SHM 24:perm=0666 poll -1 dpoll -2 filter 1", "shm:24", 24,
+                               "delete", 2, "Delete second"},
+                      LeapFeed{"EuropeSockInsert", "europe", "PTB", "SOCK {dir}/verevo.sock poll -1 filter 1",
+                               kSockClock, -1, "insert", 1, "Insert second"},
+                      LeapFeed{"EuropeShmDelete", "europe", "PTB", "SHM 25:perm=0666 poll -1 dpoll -2 filter 1",
+                               "shm:25", 25, "delete", 2, "Delete second"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // More markers than fit before the watchdog: the call hangs up in time with
