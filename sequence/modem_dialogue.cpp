@@ -1,5 +1,7 @@
 // The conversation with the Hayes modem: initialisation, the dial command,
 // the call loop, the hang-up and the call's duration.
+#include "modem_dialogue.h"
+
 #include <optional>
 
 #include "clock_setting.h"
@@ -34,9 +36,9 @@ bool EscapePressed() {
     return key && *key == platform::kEscapeKey;
 }
 
-// Appends the next received byte to RxBuffer; false when none waits, and then
-// the program waits for the next byte, key or tick. One byte a pass, as the
-// line delivers them: however the kernel grouped them, each pass sees what it
+}  // namespace
+
+// One byte a pass, as the line delivers them: however the kernel grouped them, each pass sees what it
 // would have seen at 1200 bit/s.
 bool ReceiveStep() {
     const int waiting = platform::SerialWaiting();
@@ -56,6 +58,8 @@ bool ReceiveStep() {
     State.Backlog = waiting - 1;
     return true;
 }
+
+namespace {
 
 // Drops the first line of RxBuffer, up to and including its carriage return.
 void DiscardLine() {
@@ -110,7 +114,23 @@ void Dial() {
     State.RxBuffer.clear();
 }
 
-enum class CallOutcome { kClockSet, kCancelled, kFailed };
+}  // namespace
+
+std::optional<CallOutcome> CallByteHandling() {
+    if (TimeCodeHandling()) return CallOutcome::kClockSet;
+    if (HoldsLineEnd()) {
+        if (const std::optional<Outcome> failure = Failure()) {
+            platform::PrintLine(State.RxBuffer);
+            NoteOutcome(*failure);
+            return CallOutcome::kFailed;
+        }
+        if (Holds("CONNECT")) State.Answered = true;
+        DiscardLine();
+    }
+    return std::nullopt;
+}
+
+namespace {
 
 CallOutcome CallLoop() {
     for (;;) {
@@ -121,16 +141,7 @@ CallOutcome CallLoop() {
             return CallOutcome::kCancelled;
         }
         if (!ReceiveStep()) continue;
-        if (TimeCodeHandling()) return CallOutcome::kClockSet;
-        if (HoldsLineEnd()) {
-            if (const std::optional<Outcome> failure = Failure()) {
-                platform::PrintLine(State.RxBuffer);
-                NoteOutcome(*failure);
-                return CallOutcome::kFailed;
-            }
-            if (Holds("CONNECT")) State.Answered = true;
-            DiscardLine();
-        }
+        if (const std::optional<CallOutcome> outcome = CallByteHandling()) return *outcome;
     }
 }
 

@@ -1,0 +1,21 @@
+// The call loop's steps for one received byte, callable one at a time by a
+// caller that feeds the line itself and looks at the run state in between.
+#pragma once
+
+#include <optional>
+
+namespace sequence {
+
+// How the call loop ended: the call has its markers, the user cancelled it, or the modem reported a failure.
+enum class CallOutcome { kClockSet, kCancelled, kFailed };
+
+// Appends the next received byte to RxBuffer; false when none waits, and then
+// the program waits for the next byte, key or tick.
+bool ReceiveStep();
+
+// What the call loop does with the byte that ReceiveStep just appended: the
+// time code's handling, then a modem's failure result or the end of a line;
+// the call loop's outcome once it has one.
+std::optional<CallOutcome> CallByteHandling();
+
+}  // namespace sequence
