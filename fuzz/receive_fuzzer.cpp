@@ -6,7 +6,8 @@
 // arrives after the dial command. Every run must end through one of the
 // program's own end paths; every sample the call took must come from a fresh
 // marker of a valid line agreeing with an earlier one by this target's own
-// reckoning, with the offset that reckoning gives; and a clock that was set
+// reckoning, with the offset that reckoning gives (moved by whole seconds
+// when the chain passed a leap second after it); and a clock that was set
 // got its time and date both, once, at the last of its markers, stepped by
 // their median.
 #include <algorithm>
@@ -69,11 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<double>& offsets = sequence::State.Offsets;
     if (offsets.size() > static_cast<size_t>(samples)) std::abort();
     const std::vector<sim::ClockSetting> settings = sim::ClockSettings();
+    const int leaps = reckoning::LeapsWithin(candidates);
     size_t next = 0;
     for (size_t n = 0; n < offsets.size(); ++n) {
         const bool last_set = n + 1 == offsets.size() && !settings.empty();
         while (next < stream.size() &&
-               (!reckoning::Explains(candidates, next, offsets[n]) ||
+               (!reckoning::Explains(candidates, next, offsets[n], leaps) ||
                 (last_set && std::fabs(arrivals[next].at - settings[0].at) > 1e-9))) {
             ++next;
         }

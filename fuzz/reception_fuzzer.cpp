@@ -8,7 +8,8 @@
 // the program takes must come from a fresh marker of a valid line that
 // agrees with an earlier one by this target's own reckoning, with the offset
 // that reckoning gives; a call that has its markers steps the clock by their
-// median; nothing is thrown but the overflow of the port's receive buffer.
+// median; nothing is thrown but the overflow of the port's receive buffer
+// and the refusal of a step to a day the clock cannot take.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     sim::Reset("07-04-1993", "12:00:00");
+    sim::SetTracing(false);
     const double clock_start = reckoning::LocalSeconds(1993, 7, 4, 12 * 3600);
     const std::vector<reckoning::Candidate> candidates = reckoning::Reckon(stream, arrivals, utc_offset, clock_start);
 
@@ -93,8 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const size_t taken = state.Offsets.size();
                 outcome = sequence::CallByteHandling();
                 if (state.Offsets.size() == taken) continue;
-                if (state.Offsets.size() != taken + 1) std::abort();
-                if (!reckoning::Explains(candidates, i, state.Offsets.back())) std::abort();
+                // One more, or the first of a new frame when the service's time or the clock jumped.
+                if (state.Offsets.size() != taken + 1 && state.Offsets.size() != 1) std::abort();
+                if (!reckoning::Explains(candidates, i, state.Offsets.back(), 0)) std::abort();
             }
             if (outcome) break;
         }
@@ -109,10 +112,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const double now = sim::Now();
     if (state.Offsets.size() != static_cast<size_t>(samples) && now < kLastMarkerBy - 0.001) std::abort();
-    sequence::ClockSettingAndReport();
+    const double wanted = clock_start + now + reckoning::MedianOf(state.Offsets);
+    try {
+        sequence::ClockSettingAndReport();
+    } catch (const platform::Fault&) {
+        // Refused, the time to set on a day the clock cannot take: then nothing at all is set.
+        if (!sim::ClockSettings().empty() || reckoning::Settable(wanted)) std::abort();
+        return 0;
+    }
     const std::vector<sim::ClockSetting> settings = sim::ClockSettings();
     if (settings.size() != 2 || settings[0].time != settings[1].time) std::abort();
-    const double wanted = clock_start + now + reckoning::MedianOf(state.Offsets);
     if (!reckoning::ShowsLocalTime(settings[1].date, settings[1].time, wanted)) std::abort();
     return 0;
 }

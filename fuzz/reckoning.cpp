@@ -219,10 +219,26 @@ std::vector<Candidate> Reckon(const std::string& stream, const std::vector<Arriv
     return candidates;
 }
 
-bool Explains(const std::vector<Candidate>& candidates, size_t index, double offset) {
+bool Explains(const std::vector<Candidate>& candidates, size_t index, double offset, int leaps) {
     return std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& candidate) {
-        return candidate.index == index && candidate.may_sample && std::fabs(candidate.offset - offset) <= kSlack;
+        const double moved = offset - candidate.offset;
+        return candidate.index == index && candidate.may_sample && std::fabs(moved - std::round(moved)) <= kSlack &&
+               std::fabs(moved) <= leaps + 0.5;
     });
+}
+
+int LeapsWithin(const std::vector<Candidate>& candidates) {
+    int midnights = 0;
+    for (const Candidate& candidate : candidates) {
+        const Line& line = candidate.line;
+        midnights += line.hour == 0 && line.minute == 0 && line.second == 0 && DateOf(line.mjd).day() == day{1};
+    }
+    return midnights;
+}
+
+bool Settable(double local_seconds) {
+    const int mjd = static_cast<int>(std::floor(local_seconds / 86400.0)) + kMjdOf1970;
+    return mjd >= kFirstMjd && mjd <= kLastMjd;
 }
 
 bool ShowsLocalTime(const std::string& date, const std::string& time, double local_seconds) {

@@ -47,8 +47,15 @@ struct Candidate {
 std::vector<Candidate> Reckon(const std::string& stream, const std::vector<Arrival>& arrivals, int utc_offset,
                               double clock_start);
 
-// Whether a sample the program took at the byte index with this offset is one the stream allows.
-bool Explains(const std::vector<Candidate>& candidates, size_t index, double offset);
+// Whether a sample the program took at the byte index with this offset is one the stream allows, the
+// offset moved by at most leaps whole seconds (the leap seconds that the chain passed after it).
+bool Explains(const std::vector<Candidate>& candidates, size_t index, double offset, int leaps);
+
+// How many leap seconds a chain of the candidates may pass: the midnights that begin a month.
+int LeapsWithin(const std::vector<Candidate>& candidates);
+
+// Whether the clock can take the day of local_seconds since 01-01-1970 (1980 to 2099).
+bool Settable(double local_seconds);
 
 // Whether a clock that shows date ("MM-DD-YYYY") and time ("HH:MM:SS.hh", the hundredths cut off)
 // was set to local_seconds since 01-01-1970.
