@@ -8,8 +8,8 @@
 // the program takes must come from a fresh marker of a valid line that
 // agrees with an earlier one by this target's own reckoning, with the offset
 // that reckoning gives; a call that has its markers steps the clock by their
-// median; nothing is thrown but the overflow of the port's receive buffer
-// and the refusal of a step to a day the clock cannot take.
+// median; nothing is thrown but the refusal of a step to a day the clock
+// cannot take.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -85,25 +85,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.StartTime = platform::MonotonicSeconds();
     platform::SerialOpen("COM1:1200,N,8,1,RB128,TB128,CS0,DS0");
 
+    // Each byte goes through the receive step's own handling as its group arrives, without the simulated
+    // port's queue in between: the port stays open for the echoes.
+    const double start = platform::MonotonicSeconds();
     std::optional<sequence::CallOutcome> outcome;
-    try {
-        for (const Group& group : groups) {
-            sim::PeerSend(group.at, stream.substr(group.first, group.count));
-            for (size_t i = group.first; i < group.first + group.count && !outcome; ++i) {
-                // The first step may wait for the group to arrive; a second must read.
-                if (!sequence::ReceiveStep() && !sequence::ReceiveStep()) std::abort();
-                const size_t taken = state.Offsets.size();
-                outcome = sequence::CallByteHandling();
-                if (state.Offsets.size() == taken) continue;
-                // One more, or the first of a new frame when the service's time or the clock jumped.
-                if (state.Offsets.size() != taken + 1 && state.Offsets.size() != 1) std::abort();
-                if (!reckoning::Explains(candidates, i, state.Offsets.back(), 0)) std::abort();
-            }
-            if (outcome) break;
+    for (const Group& group : groups) {
+        if (start + group.at > platform::MonotonicSeconds()) platform::SleepUntil(start + group.at);
+        for (size_t i = group.first; i < group.first + group.count && !outcome; ++i) {
+            const size_t taken = state.Offsets.size();
+            sequence::Received(stream[i], arrivals[i].backlog);
+            outcome = sequence::CallByteHandling();
+            if (state.Offsets.size() == taken) continue;
+            // One more, or the first of a new frame when the service's time or the clock jumped.
+            if (state.Offsets.size() != taken + 1 && state.Offsets.size() != 1) std::abort();
+            if (!reckoning::Explains(candidates, i, state.Offsets.back(), 0)) std::abort();
         }
-    } catch (const platform::Fault& fault) {
-        if (std::string(fault.what()) != "Communication-buffer overflow") std::abort();
-        return 0;
+        if (outcome) break;
     }
     if (outcome != sequence::CallOutcome::kClockSet) {
         // Short of its markers, or ended by a failure result of the modem: never with all of them.

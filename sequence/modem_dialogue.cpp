@@ -52,11 +52,14 @@ bool ReceiveStep() {
         platform::WaitForInput();
         return false;
     }
-    const std::string byte = platform::SerialRead(1);
-    State.RxBuffer += byte;
-    State.LastReceived = byte[0];
-    State.Backlog = waiting - 1;
+    Received(platform::SerialRead(1)[0], waiting - 1);
     return true;
+}
+
+void Received(char byte, int backlog) {
+    State.RxBuffer += byte;
+    State.LastReceived = byte;
+    State.Backlog = backlog;
 }
 
 namespace {

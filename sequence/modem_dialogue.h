@@ -13,6 +13,10 @@ enum class CallOutcome { kClockSet, kCancelled, kFailed };
 // the program waits for the next byte, key or tick.
 bool ReceiveStep();
 
+// What the receive step does with a byte it has read, backlog bytes still
+// unread behind it: appends it to RxBuffer.
+void Received(char byte, int backlog);
+
 // What the call loop does with the byte that ReceiveStep just appended: the
 // time code's handling, then a modem's failure result or the end of a line;
 // the call loop's outcome once it has one.
