@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sim::Reset("07-04-1993", "12:00:00");
     sim::SetTracing(false);
     const double clock_start = reckoning::LocalSeconds(1993, 7, 4, 12 * 3600);
-    const std::vector<reckoning::Candidate> candidates = reckoning::Reckon(stream, arrivals, utc_offset, clock_start);
+    // Reckoned only for a run that takes a sample: most runs take none.
+    std::optional<std::vector<reckoning::Candidate>> candidates;
 
     sequence::RunState& state = sequence::State;
     state = sequence::RunState{};
@@ -98,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (state.Offsets.size() == taken) continue;
             // One more, or the first of a new frame when the service's time or the clock jumped.
             if (state.Offsets.size() != taken + 1 && state.Offsets.size() != 1) std::abort();
-            if (!reckoning::Explains(candidates, i, state.Offsets.back(), 0)) std::abort();
+            if (!candidates) candidates = reckoning::Reckon(stream, arrivals, utc_offset, clock_start);
+            if (!reckoning::Explains(*candidates, i, state.Offsets.back(), 0)) std::abort();
         }
         if (outcome) break;
     }
