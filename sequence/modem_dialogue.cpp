@@ -40,9 +40,9 @@ bool EscapePressed() {
     return key && *key == platform::kEscapeKey;
 }
 
-// Appends the next received byte to RxBuffer; false when none waits, and then
-// the program waits for the next byte, key or tick. One byte a pass, as the
-// line delivers them: however the kernel grouped them, each pass sees what it
+}  // namespace
+
+// One byte a pass, as the line delivers them: however the kernel grouped them, each pass sees what it
 // would have seen at 1200 bit/s.
 bool ReceiveStep() {
     const int waiting = platform::SerialWaiting();
@@ -56,12 +56,17 @@ bool ReceiveStep() {
         platform::WaitForInput();
         return false;
     }
-    const std::string byte = platform::SerialRead(1);
-    ThisRun.RxBuffer += byte;
-    ThisRun.LastReceived = byte[0];
-    ThisRun.Backlog = waiting - 1;
+    Received(platform::SerialRead(1)[0], waiting - 1);
     return true;
 }
+
+void Received(char byte, int backlog) {
+    ThisRun.RxBuffer += byte;
+    ThisRun.LastReceived = byte;
+    ThisRun.Backlog = backlog;
+}
+
+namespace {
 
 // Drops the first line of RxBuffer, up to and including its carriage return.
 void DiscardLine() {
@@ -128,24 +133,27 @@ void Dial() {
     ThisRun.RxBuffer.clear();
 }
 
-enum class CallOutcome { kClockSet, kCancelled, kFailed };
+}  // namespace
 
-CallOutcome CallLoop() {
-    CallOutcome outcome = CallOutcome::kClockSet;
-    const bool ended = ReceiveUntil([&outcome] {
-        if (TimeCodeHandling()) return true;
-        if (!HoldsLineEnd()) return false;
+std::optional<CallOutcome> CallByteHandling() {
+    if (TimeCodeHandling()) return CallOutcome::kClockSet;
+    if (HoldsLineEnd()) {
         if (const std::optional<Outcome> failure = Failure()) {
             platform::PrintLine(ThisRun.RxBuffer);
             NoteOutcome(*failure);
-            outcome = CallOutcome::kFailed;
-            return true;
+            return CallOutcome::kFailed;
         }
         if (RxBufferHolds("CONNECT")) ThisRun.Answered = true;
         DiscardLine();
-        return false;
-    });
-    if (ended) return outcome;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+CallOutcome CallLoop() {
+    std::optional<CallOutcome> outcome;
+    if (ReceiveUntil([&outcome] { return (outcome = CallByteHandling()).has_value(); })) return *outcome;
     NoteOutcome(Outcome::kCancelled);
     return CallOutcome::kCancelled;
 }

@@ -59,6 +59,7 @@ std::string Console() { return machine.console; }
 void SetConsoleIsTerminal(bool terminal) { machine.console_is_terminal = terminal; }
 std::vector<ClockSetting> ClockSettings() { return machine.settings; }
 std::vector<std::string> TraceLines() { return machine.trace; }
+void SetTracing(bool tracing) { machine.tracing = tracing; }
 
 }  // namespace simulated
 
@@ -82,8 +83,10 @@ std::string LoadFile(const std::string& path, size_t most) {
     return found->second.substr(0, most);
 }
 
-void Trace(const std::string& line) { machine.trace.push_back(line); }
-bool Tracing() { return true; }
+void Trace(const std::string& line) {
+    if (machine.tracing) machine.trace.push_back(line);
+}
+bool Tracing() { return machine.tracing; }
 
 }  // namespace backend
 }  // namespace platform

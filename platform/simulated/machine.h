@@ -2,6 +2,7 @@
 // back end; never included outside it.
 #pragma once
 
+#include <deque>
 #include <limits>
 #include <map>
 #include <memory>
@@ -31,7 +32,7 @@ struct SerialPeer {
     bool ports[3] = {false, true, true};  // COM1 and COM2 exist
     bool open = false;
     int open_count = 0;
-    std::vector<Timed> incoming;  // bytes on their way to the program
+    std::deque<Timed> incoming;   // bytes on their way to the program, read from the front
     std::vector<Rule> rules;
     size_t next_rule = 0;
     size_t search_from = 0;       // where the next rule looks in written
@@ -51,6 +52,7 @@ struct Machine {
     std::vector<std::pair<double, backend::SignalEvent>> signals;
     std::vector<std::pair<double, double>> suspensions;  // when the program is stopped, for how long
     bool resumed = false;
+    bool tracing = true;
     std::vector<std::string> trace;
     std::vector<ClockSetting> settings;
     SerialPeer serial;

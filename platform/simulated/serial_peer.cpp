@@ -18,12 +18,20 @@ void CheckLine() {
     }
 }
 
+// Bytes on their way, kept in the order they arrive (those due at one moment in the order sent), so that
+// reading them never has to search or sort a long queue.
+void Enqueue(double at, const std::string& bytes) {
+    auto& incoming = Peer().incoming;
+    const auto later = std::upper_bound(incoming.begin(), incoming.end(), at,
+                                        [](double when, const Timed& chunk) { return when < chunk.at; });
+    incoming.insert(later, Timed{at, bytes});
+}
+
 }  // namespace
 
 double NextSerialEvent() {
-    double next = Peer().hang_up_at;
-    for (const Timed& chunk : Peer().incoming) next = std::min(next, chunk.at);
-    return next;
+    const auto& incoming = Peer().incoming;
+    return incoming.empty() ? Peer().hang_up_at : std::min(Peer().hang_up_at, incoming.front().at);
 }
 
 void DiscardArrived() {
@@ -31,7 +39,7 @@ void DiscardArrived() {
     std::erase_if(incoming, [](const Timed& chunk) { return chunk.at <= machine.now; });
 }
 
-void PeerSend(double at, const std::string& bytes) { Peer().incoming.push_back({kEpoch + at, bytes}); }
+void PeerSend(double at, const std::string& bytes) { Enqueue(kEpoch + at, bytes); }
 void PeerReply(const std::string& when_written, const std::string& reply, double after) {
     Peer().rules.push_back({when_written, reply, after});
 }
@@ -64,7 +72,8 @@ int SerialWaiting() {
     simulated::CheckLine();
     size_t waiting = 0;
     for (const simulated::Timed& chunk : Peer().incoming) {
-        if (chunk.at <= simulated::machine.now) waiting += chunk.bytes.size();
+        if (chunk.at > simulated::machine.now) break;
+        waiting += chunk.bytes.size();
     }
     return static_cast<int>(waiting);
 }
@@ -72,9 +81,6 @@ int SerialWaiting() {
 std::string SerialRead(int count) {
     simulated::CheckLine();
     auto& incoming = Peer().incoming;
-    // Arrived chunks, oldest first.
-    std::stable_sort(incoming.begin(), incoming.end(),
-                     [](const simulated::Timed& a, const simulated::Timed& b) { return a.at < b.at; });
     std::string bytes;
     while (!incoming.empty() && incoming.front().at <= simulated::machine.now &&
            bytes.size() < static_cast<size_t>(count)) {
@@ -97,7 +103,7 @@ void SerialWrite(const std::string& bytes) {
         const size_t found = peer.written.find(rule.when_written, peer.search_from);
         if (found == std::string::npos) break;
         peer.search_from = found + rule.when_written.size();
-        peer.incoming.push_back({simulated::machine.now + rule.after, rule.reply});
+        simulated::Enqueue(simulated::machine.now + rule.after, rule.reply);
         ++peer.next_rule;
     }
 }

@@ -45,6 +45,9 @@ std::vector<ClockSetting> ClockSettings();
 
 // Lines the trace file would hold, without their timestamps.
 std::vector<std::string> TraceLines();
+// Whether the trace is kept (it is after Reset): a fuzz target that feeds
+// thousands of bytes a run goes faster without the trace of each.
+void SetTracing(bool tracing);
 
 // ---- the serial peer
 
