@@ -23,27 +23,6 @@ static_assert(kForm.size() == 50, "the marker stands in column 50");
 // echoes (a modem or line without loop-back): the clock then takes a '*'.
 constexpr int kStarsWithoutLoopBack = 10;
 
-bool HasForm(std::string_view line) {
-    if (line.size() != kForm.size()) return false;
-    for (size_t i = 0; i < kForm.size(); ++i) {
-        const char c = line[i];
-        switch (kForm[i]) {
-            case 'd':
-                if (c < '0' || c > '9') return false;
-                break;
-            case 's':
-                if (c != '+' && c != '-') return false;
-                break;
-            case 'm':
-                if (c != '*' && c != '#') return false;
-                break;
-            default:
-                if (c != kForm[i]) return false;
-        }
-    }
-    return true;
-}
-
 // The line of the form, if every field is right: a two-digit year takes its
 // century from the MJD, which must be the day of YR-MO-DA; the time within
 // its ranges (23:59:60 only at the end of a month); L 0 to 2.
@@ -65,7 +44,7 @@ std::optional<TimeCode> ActsLine(const std::string& line) {
 bool EndsActsLine() {
     const std::string& buffer = ThisRun.RxBuffer;
     if (ThisRun.LastReceived != '*' && ThisRun.LastReceived != '#') return false;
-    return buffer.size() >= kForm.size() && HasForm(std::string_view(buffer).substr(buffer.size() - kForm.size()));
+    return buffer.size() >= kForm.size() && HasForm(std::string_view(buffer).substr(buffer.size() - kForm.size()), kForm);
 }
 
 std::optional<OnTimeMarker> ActsMarker() {

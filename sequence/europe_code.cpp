@@ -31,45 +31,26 @@ constexpr int kLargestZoneMinutes = 14 * 60;
 // A service that has not sent '#' after this many '*' does not hear the echoes.
 constexpr int kStarsWithoutLoopBack = 10;
 
-bool HasForm(std::string_view line) {
-    if (line.size() != kForm.size()) return false;
-    bool designation_ended = false;
-    for (size_t i = 0; i < kForm.size(); ++i) {
-        const char c = line[i];
-        const bool digit = c >= '0' && c <= '9';
-        switch (kForm[i]) {
-            case 'd':
-                if (!digit) return false;
-                break;
-            case 'h':
-                if (c != ':' && c != 'A' && c != 'B') return false;
-                break;
-            case 'z': {
-                const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-                if (c == ' ' && i > 20) {
-                    designation_ended = true;
-                } else if (!letter || designation_ended) {
-                    return false;
-                }
-                break;
-            }
-            case 's':
-                if (c != '+' && c != '-') return false;
-                break;
-            case 'l':
-                if (c != '+' && c != '-' && c != '0') return false;
-                break;
-            case 't':
-                if (c < ' ' || c > '~') return false;
-                break;
-            case 'm':
-                if (c != '*' && c != '#') return false;
-                break;
-            default:
-                if (c != kForm[i]) return false;
-        }
+// The codes of the European form that the shared ones do not cover.
+std::optional<bool> EuropeCode(char code, char c) {
+    switch (code) {
+        case 'h': return c == ':' || c == 'A' || c == 'B';
+        case 'z': return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' ';
+        case 'l': return c == '+' || c == '-' || c == '0';
+        case 't': return c >= ' ' && c <= '~';
+        default: return std::nullopt;
     }
-    return true;
+}
+
+// The designation of the local time: letters, then blanks.
+bool IsDesignation(std::string_view designation) {
+    const size_t letters = designation.find(' ');
+    return letters != 0 && (letters == std::string_view::npos ||
+                            designation.find_first_not_of(' ', letters) == std::string_view::npos);
+}
+
+bool IsOfForm(std::string_view line) {
+    return HasForm(line, kForm, EuropeCode) && IsDesignation(line.substr(20, 4));
 }
 
 // The number in columns first to first + width - 1 (from 0) of a line of the form.
@@ -114,7 +95,7 @@ std::optional<int16_t> LeapIndicator(std::string_view line, year_month_day utc_d
 }  // namespace
 
 std::optional<TimeCode> EuropeLine(std::string_view line) {
-    if (!HasForm(line)) return std::nullopt;
+    if (!IsOfForm(line)) return std::nullopt;
     const std::optional<year_month_day> local = DateAt(line, 0, 5, 8);
     const std::optional<year_month_day> utc = DateAt(line, 37, 41, 43);
     if (!local || !utc) return std::nullopt;
@@ -142,7 +123,7 @@ bool EndsEuropeLine() {
     const bool at_marker = ThisRun.LastReceived == '*' || ThisRun.LastReceived == '#';
     const size_t line_end = at_marker ? buffer.size() : buffer.size() - 1;
     if (!at_marker && ThisRun.LastReceived != '\r') return false;
-    return line_end >= kForm.size() && HasForm(buffer.substr(line_end - kForm.size(), kForm.size()));
+    return line_end >= kForm.size() && IsOfForm(buffer.substr(line_end - kForm.size(), kForm.size()));
 }
 
 std::optional<OnTimeMarker> EuropeByte() {

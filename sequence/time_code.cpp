@@ -40,6 +40,28 @@ bool IsTimeOfDay(int32_t mjd, int32_t hour, int32_t minute, int32_t second) {
     return second <= 59;
 }
 
+bool HasForm(std::string_view line, std::string_view form, std::optional<bool> (*own_code)(char code, char c)) {
+    if (line.size() != form.size()) return false;
+    for (size_t i = 0; i < form.size(); ++i) {
+        const char c = line[i];
+        const std::optional<bool> own = own_code ? own_code(form[i], c) : std::nullopt;
+        bool fits = false;
+        if (own) {
+            fits = *own;
+        } else if (form[i] == 'd') {
+            fits = c >= '0' && c <= '9';
+        } else if (form[i] == 's') {
+            fits = c == '+' || c == '-';
+        } else if (form[i] == 'm') {
+            fits = c == '*' || c == '#';
+        } else {
+            fits = c == form[i];
+        }
+        if (!fits) return false;
+    }
+    return true;
+}
+
 int32_t DigitsAt(const std::string& text, size_t first, size_t width) {
     const std::string field = platform::Mid(text, first, width);
     if (field.size() != width) return -1;

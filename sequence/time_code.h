@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace sequence {
 
@@ -49,6 +50,13 @@ bool IsSettableDay(int32_t mjd);
 // Whether hour:minute:second is a time of day of the UTC day mjd: a second 60
 // only as 23:59:60 at the end of a month, where leap seconds fall.
 bool IsTimeOfDay(int32_t mjd, int32_t hour, int32_t minute, int32_t second);
+
+// Whether line has form, column by column: d a digit, s a sign ('+' or '-'),
+// m an on-time marker ('*' or '#'); a code of the caller's own where
+// own_code says whether c is one of its kind (nothing: not its code); any
+// other character stands as itself.
+bool HasForm(std::string_view line, std::string_view form,
+             std::optional<bool> (*own_code)(char code, char c) = nullptr);
 
 // The value of the width digits at position first (from 1) of text; -1
 // unless all of them are there and are digits.
