@@ -8,6 +8,9 @@
 namespace platform {
 namespace {
 
+// The most digits a number of the settings has.
+constexpr size_t kMostDigits = 5;
+
 [[noreturn]] void Refuse(const std::string& text, const std::string& why) {
     throw Fault("Bad file name", "serial settings \"" + text + "\": " + why);
 }
@@ -22,17 +25,6 @@ std::vector<std::string> Split(const std::string& text, char separator) {
         }
     }
     return parts;
-}
-
-// A whole decimal number of at most five digits, or -1.
-int Decimal(const std::string& text) {
-    if (text.empty() || text.size() > 5) return -1;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
 }
 
 }  // namespace
@@ -51,7 +43,7 @@ SerialSettings ParseSerialSettings(const std::string& text) {
     auto positional = [&](size_t index) { return index < fields.size() ? fields[index] : std::string(); };
 
     if (const std::string speed = positional(0); !speed.empty()) {
-        settings.speed = Decimal(speed);
+        settings.speed = DigitsValue(speed, kMostDigits);
         if (settings.speed <= 0) Refuse(text, "speed \"" + speed + "\"");
     }
     if (const std::string parity = positional(1); !parity.empty()) {
@@ -59,17 +51,17 @@ SerialSettings ParseSerialSettings(const std::string& text) {
         settings.parity = parity[0];
     }
     if (const std::string data = positional(2); !data.empty()) {
-        settings.data_bits = Decimal(data);
+        settings.data_bits = DigitsValue(data, kMostDigits);
         if (settings.data_bits < 5 || settings.data_bits > 8) Refuse(text, "data bits \"" + data + "\" (5 to 8)");
     }
     if (const std::string stop = positional(3); !stop.empty()) {
-        settings.stop_bits = Decimal(stop);
+        settings.stop_bits = DigitsValue(stop, kMostDigits);
         if (settings.stop_bits != 1 && settings.stop_bits != 2) Refuse(text, "stop bits \"" + stop + "\" (1 or 2)");
     }
     for (size_t i = 4; i < fields.size(); ++i) {
         const std::string& option = fields[i];
         const std::string key = option.substr(0, 2);
-        const int value = Decimal(option.substr(key.size()));
+        const int value = DigitsValue(option.substr(key.size()), kMostDigits);
         if (key == "RB" && value > 0) {
             settings.receive_buffer = value;
         } else if (key == "TB" && value > 0) {
