@@ -27,21 +27,10 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
-}  // namespace
-
-SerialSettings ParseSerialSettings(const std::string& text) {
-    SerialSettings settings;
-    const size_t colon = text.find(':');
-    const std::string device = text.substr(0, colon);
-    if (device.size() != 4 || device.compare(0, 3, "COM") != 0 || (device[3] != '1' && device[3] != '2')) {
-        throw Fault("Bad file name", "serial device \"" + device + "\": only COM1 and COM2 exist");
-    }
-    settings.port = device[3] - '0';
-    if (colon == std::string::npos) return settings;
-
-    const std::vector<std::string> fields = Split(text.substr(colon + 1), ',');
+// The four fields by their place: speed, parity, data bits, stop bits; an
+// empty or missing one keeps its default.
+void ReadLineFields(const std::string& text, const std::vector<std::string>& fields, SerialSettings& settings) {
     auto positional = [&](size_t index) { return index < fields.size() ? fields[index] : std::string(); };
-
     if (const std::string speed = positional(0); !speed.empty()) {
         settings.speed = DigitsValue(speed, kMostDigits);
         if (settings.speed <= 0) Refuse(text, "speed \"" + speed + "\"");
@@ -58,6 +47,10 @@ SerialSettings ParseSerialSettings(const std::string& text) {
         settings.stop_bits = DigitsValue(stop, kMostDigits);
         if (settings.stop_bits != 1 && settings.stop_bits != 2) Refuse(text, "stop bits \"" + stop + "\" (1 or 2)");
     }
+}
+
+// The options after the four fields, each a key and a number: RBk, TBk, CSm, DSm.
+void ReadOptions(const std::string& text, const std::vector<std::string>& fields, SerialSettings& settings) {
     for (size_t i = 4; i < fields.size(); ++i) {
         const std::string& option = fields[i];
         const std::string key = option.substr(0, 2);
@@ -74,6 +67,23 @@ SerialSettings ParseSerialSettings(const std::string& text) {
             Refuse(text, "option \"" + option + "\"");
         }
     }
+}
+
+}  // namespace
+
+SerialSettings ParseSerialSettings(const std::string& text) {
+    SerialSettings settings;
+    const size_t colon = text.find(':');
+    const std::string device = text.substr(0, colon);
+    if (device.size() != 4 || device.compare(0, 3, "COM") != 0 || (device[3] != '1' && device[3] != '2')) {
+        throw Fault("Bad file name", "serial device \"" + device + "\": only COM1 and COM2 exist");
+    }
+    settings.port = device[3] - '0';
+    if (colon == std::string::npos) return settings;
+
+    const std::vector<std::string> fields = Split(text.substr(colon + 1), ',');
+    ReadLineFields(text, fields, settings);
+    ReadOptions(text, fields, settings);
     // Waiting for a modem line before each byte is not something the line does.
     if (settings.cts_wait_ms != 0) Refuse(text, "a wait for Clear To Send (only CS0)");
     if (settings.dsr_wait_ms != 0) Refuse(text, "a wait for Data Set Ready (only DS0)");

@@ -151,6 +151,19 @@ void ClosePort() {
     ReleasePort();
 }
 
+// A port's device, and where its name came from, for a fault that says what to change.
+struct Device {
+    std::string path;
+    std::string source;  // "VEREVO_COM1", or "the default; set VEREVO_COM1"
+};
+
+Device DeviceOf(int number) {
+    const std::string variable = "VEREVO_COM" + std::to_string(number);
+    const std::string named = backend::Environment(variable);
+    if (named.empty()) return {"/dev/ttyS" + std::to_string(number - 1), "the default; set " + variable};
+    return {named, variable};
+}
+
 }  // namespace
 
 int SerialDescriptor() { return port.fd; }
@@ -159,10 +172,7 @@ void CloseSerialIfOpen() {
     if (port.fd >= 0) ClosePort();
 }
 
-std::string PortDevice(int number) {
-    const std::string named = backend::Environment("VEREVO_COM" + std::to_string(number));
-    return named.empty() ? "/dev/ttyS" + std::to_string(number - 1) : named;
-}
+std::string PortDevice(int number) { return DeviceOf(number).path; }
 
 }  // namespace platform::posix
 
@@ -170,20 +180,18 @@ namespace platform::backend {
 
 void SerialOpen(const SerialSettings& settings) {
     using posix::port;
-    const std::string variable = "VEREVO_COM" + std::to_string(settings.port);
-    const std::string named = Environment(variable);
-    const std::string device = posix::PortDevice(settings.port);
+    const posix::Device device = posix::DeviceOf(settings.port);
     const std::string lock_directory = Environment("VEREVO_LOCK_DIR");
-    port.lock = posix::TakeUucpLock(device, lock_directory.empty() ? posix::kUucpLockDirectory : lock_directory);
-    port.device = device;
+    port.lock = posix::TakeUucpLock(device.path, lock_directory.empty() ? posix::kUucpLockDirectory : lock_directory);
+    port.device = device.path;
 
     port.fd = open(port.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (port.fd < 0) {
         const int error = errno;
         posix::ReleasePort();
         throw Fault("Device unavailable",
-                    posix::SystemReason("open COM" + std::to_string(settings.port) + " (" + device + ", from " +
-                                            (named.empty() ? "the default; set " + variable : variable) + ")",
+                    posix::SystemReason("open COM" + std::to_string(settings.port) + " (" + device.path +
+                                            ", from " + device.source + ")",
                                         error));
     }
     try {
