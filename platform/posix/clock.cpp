@@ -26,13 +26,13 @@ struct InUse {
     std::unique_ptr<DaemonFeed> feed;    // null unless a daemon keeps the clock
 };
 
-InUse& in_use() {
+InUse& Current() {
     static InUse run;
     return run;
 }
 
 void Choose() {
-    InUse& run = in_use();
+    InUse& run = Current();
     const std::string& kind = ClockSetting();
     if (kind == "system") {
         run.clock = std::make_unique<SystemClock>(SetRealtimeClock);
@@ -52,7 +52,7 @@ void Choose() {
 }
 
 InUse& Chosen() {
-    InUse& run = in_use();
+    InUse& run = Current();
     if (!run.clock) Choose();
     return run;
 }
@@ -60,7 +60,7 @@ InUse& Chosen() {
 }  // namespace
 
 const std::string& ClockSetting() {
-    std::optional<std::string>& setting = in_use().setting;
+    std::optional<std::string>& setting = Current().setting;
     if (!setting) {
         const std::string named = backend::Environment("VEREVO_CLOCK");
         setting = named.empty() ? "system" : named;
@@ -69,7 +69,7 @@ const std::string& ClockSetting() {
 }
 
 void UseClock(std::unique_ptr<WallClock> clock, std::unique_ptr<DaemonFeed> feed) {
-    in_use() = InUse{std::nullopt, std::move(clock), std::move(feed)};
+    Current() = InUse{std::nullopt, std::move(clock), std::move(feed)};
 }
 
 double ParseClockStart(const std::string& text) {
