@@ -55,7 +55,7 @@ void ClockSettingAndReport() {
     char line[112];
     std::snprintf(line, sizeof line, "median offset %+.6f of %zu markers", median, used);
     platform::Trace(line);
-    const bool daemon = platform::ClockFeedsDaemon();
+    const bool daemon = platform::DaemonFeedOpen();
     if (!daemon) {
         ThisRun.OldTime = platform::ClockTime();
         ThisRun.OldDate = platform::ClockDate();

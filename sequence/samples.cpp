@@ -35,7 +35,7 @@ int16_t SamplesWanted() {
 }  // namespace
 
 void ClockPreparation() {
-    platform::ClockFeedsDaemon();
+    platform::DaemonFeedOpen();
     ThisRun.Samples = SamplesWanted();
 }
 
@@ -56,7 +56,7 @@ void TakeSample(const OnTimeMarker& marker) {
     std::snprintf(text, sizeof text, "marker %c %05d %02d:%02d:%02d UTC offset %+.6f", marker.marker, line.mjd,
                   line.hour, line.minute, line.second, offset);
     platform::Trace(text);
-    if (platform::ClockFeedsDaemon()) platform::HandSample(marker.clock, offset, line.leap);
+    if (platform::DaemonFeedOpen()) platform::HandDaemonSample(marker.clock, offset, line.leap);
 }
 
 bool CallHasItsMarkers() {

@@ -64,13 +64,7 @@ bool HasForm(std::string_view line, std::string_view form, std::optional<bool> (
 
 int32_t DigitsAt(const std::string& text, size_t first, size_t width) {
     const std::string field = platform::Mid(text, first, width);
-    if (field.size() != width) return -1;
-    int32_t value = 0;
-    for (char c : field) {
-        if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return field.size() == width ? platform::DigitsValue(field, width) : -1;
 }
 
 OnTimeMarker MarkerReadNow() {

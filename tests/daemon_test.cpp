@@ -16,8 +16,8 @@
 #include "chronyd.h"
 #include "private_ipc.h"
 #include "platform.h"
-#include "posix/refclock_formats.h"
-#include "posix/sample_sink.h"
+#include "posix/daemon_feed/refclock_formats.h"
+#include "posix/daemon_feed/sample_sink.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ TEST_P(HandedSamples, ChronydHoldsEverySampleAtTheOffsetHandedOver) {
     const auto sink = OpenSink(WithDirectory(c.output.setting, chronyd.Directory()));
     ASSERT_NE(sink, nullptr) << chronyd.Log();
     for (int handed = 1; handed <= kSamples; ++handed) {
-        sink->Hand(testing_support::RealtimePlus(0), c.offset, platform::posix::kLeapNone);
+        sink->Deliver(testing_support::RealtimePlus(0), c.offset, platform::posix::kLeapNone);
         ASSERT_TRUE(WaitFor([&] { return SampleCount(chronyd) == handed; }, 5))
             << "sample " << handed << ": chronyd holds " << SampleCount(chronyd) << "\n" << chronyd.Log();
     }
@@ -148,7 +148,7 @@ TEST_P(AnnouncedLeap, ReachesChronydsLeapStatus) {
     };
     // A few samples before chronyd selects the source; at most twice a call's.
     for (int handed = 1; handed <= 2 * kSamples && leap_status() != c.status; ++handed) {
-        sink->Hand(testing_support::RealtimePlus(shift), 0.250, c.leap);
+        sink->Deliver(testing_support::RealtimePlus(shift), 0.250, c.leap);
         ASSERT_TRUE(WaitFor([&] { return SampleCount(chronyd) == handed; }, 5)) << chronyd.Log();
     }
     const auto tracking = chronyd.Report("tracking");

@@ -75,12 +75,10 @@ TEST_F(EndToEnd, AMissingConfigurationIsSomethingWentWrongWithItsCauseInTheTrace
     EXPECT_TRUE(run.Output().ends_with("Time Zone not set\n\nAssuming EST\nSomething went wrong!\n")) << run.Output();
     EXPECT_NE(Trace().find("KX.CNF"), std::string::npos) << Trace();
     EXPECT_NE(Trace().find("No such file or directory"), std::string::npos) << Trace();
-    // The first line says what ran.
+    // The first line says what ran, and the trace which file the configuration's name came to.
     const std::string first = Trace().substr(0, Trace().find('\n'));
-    EXPECT_NE(first.find(" start: clock virtual, COM1 " + Link() + ", COM2 /dev/ttyS1, configuration " + dir_ +
-                         "/NOWHERE/KX.CNF"),
-              std::string::npos)
-        << first;
+    EXPECT_NE(first.find(" start: clock virtual, COM1 " + Link() + ", COM2 /dev/ttyS1"), std::string::npos) << first;
+    EXPECT_NE(Trace().find("KX.CNF is " + dir_ + "/NOWHERE/KX.CNF"), std::string::npos) << Trace();
 }
 
 TEST_F(EndToEnd, AFaultBeforeTheTrapIsStatus255) {

@@ -24,8 +24,10 @@
 #include "portable/item_reader.h"
 #include "portable/serial_settings.h"
 #include "platform.h"
+#include "posix/clock.h"
+#include "posix/dos_path.h"
 #include "posix/key_parser.h"
-#include "posix/posix.h"
+#include "posix/serial.h"
 #include "posix/system_clock.h"
 
 namespace {

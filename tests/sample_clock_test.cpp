@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "platform.h"
-#include "posix/posix.h"
-#include "posix/sample_clock.h"
-#include "posix/sample_sink.h"
+#include "posix/clock.h"
+#include "posix/daemon_feed/daemon_feed.h"
+#include "posix/daemon_feed/sample_sink.h"
+#include "posix/read_only_clock.h"
+#include "posix/system_clock.h"
 
 namespace {
 
-using platform::posix::SampleClock;
+using platform::posix::DaemonFeed;
+using platform::posix::ReadOnlyClock;
 using platform::posix::SampleSink;
 
 struct Sample {
@@ -32,7 +35,7 @@ timespec ReadRealtime() { return realtime; }
 class RecordingSink final : public SampleSink {
 public:
     explicit RecordingSink(std::vector<Sample>& samples) : samples_(samples) {}
-    void Hand(const timespec& receive_time, double offset_seconds, int leap) override {
+    void Deliver(const timespec& receive_time, double offset_seconds, int leap) override {
         samples_.push_back({receive_time, offset_seconds, leap});
     }
 
@@ -44,12 +47,13 @@ class SampleClockCalls : public ::testing::Test {
 protected:
     void SetUp() override {
         realtime = {1798045500, 250'000'000};
-        platform::posix::UseClock(std::make_unique<SampleClock>(
-            [this] {
-                ++opened_;
-                return std::make_unique<RecordingSink>(samples_);
-            },
-            ReadRealtime));
+        const auto system = std::make_shared<platform::posix::SystemClock>(nullptr, ReadRealtime);
+        auto open_sink = [this] {
+            ++opened_;
+            return std::make_unique<RecordingSink>(samples_);
+        };
+        platform::posix::UseClock(std::make_unique<ReadOnlyClock>(system),
+                                  std::make_unique<DaemonFeed>(open_sink, system));
         // EST: the program's local time is UTC less 5 hours.
         platform::SetClockUtcOffset(5);
     }
@@ -60,15 +64,15 @@ protected:
 };
 
 TEST_F(SampleClockCalls, EachSampleIsHandedAtTheReadingsUtcMoment) {
-    EXPECT_TRUE(platform::ClockFeedsDaemon());
-    EXPECT_TRUE(platform::ClockFeedsDaemon());
+    EXPECT_TRUE(platform::DaemonFeedOpen());
+    EXPECT_TRUE(platform::DaemonFeedOpen());
     EXPECT_EQ(opened_, 1);  // the sink opened once, at the first asking
     // Read at the marker: the program's local time is the system clock's UTC less 5 hours.
     const double reading = platform::ClockReading();
     EXPECT_NEAR(reading, 1798045500.25 - 5 * 3600, 1e-6);
     realtime.tv_sec += 1;  // the sample is handed later; the reading's moment stands
-    platform::HandSample(reading, 2.75, 0);
-    platform::HandSample(reading + 10, -0.5, 1);
+    platform::HandDaemonSample(reading, 2.75, 0);
+    platform::HandDaemonSample(reading + 10, -0.5, 1);
     ASSERT_EQ(samples_.size(), 2u);
     EXPECT_EQ(samples_[0].received.tv_sec, 1798045500);
     EXPECT_NEAR(samples_[0].received.tv_nsec, 250'000'000, 1000);
@@ -76,7 +80,7 @@ TEST_F(SampleClockCalls, EachSampleIsHandedAtTheReadingsUtcMoment) {
     EXPECT_EQ(samples_[0].leap, 0);
     EXPECT_EQ(samples_[1].received.tv_sec, 1798045510);
     EXPECT_EQ(samples_[1].leap, 1);
-    EXPECT_EQ(platform::HandedOffsets(), (std::vector<double>{2.75, -0.5}));
+    EXPECT_EQ(platform::HandedDaemonOffsets(), (std::vector<double>{2.75, -0.5}));
 }
 
 TEST_F(SampleClockCalls, ReadsAsTheSystemClockAndIsNeverSet) {

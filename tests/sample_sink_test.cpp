@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform.h"
-#include "posix/refclock_formats.h"
-#include "posix/sample_sink.h"
+#include "posix/daemon_feed/refclock_formats.h"
+#include "posix/daemon_feed/sample_sink.h"
 #include "private_ipc.h"
 
 namespace {
@@ -108,7 +108,7 @@ TEST_F(SockReceiver, EachSampleIsOneDatagramAsChronydReadsIt) {
     };
     const std::unique_ptr<SampleSink> sink = MakeSampleSink("sock:" + path_);
     for (const Case& c : cases) {
-        sink->Hand(c.receive_time, c.offset, c.leap);
+        sink->Deliver(c.receive_time, c.offset, c.leap);
         // chronyd reads into a larger buffer and takes only a datagram of its struct's size.
         char buffer[sizeof(SockSample) + 16];
         ASSERT_EQ(recv(receiver_, buffer, sizeof buffer, MSG_DONTWAIT), static_cast<ssize_t>(sizeof(SockSample)))
@@ -148,14 +148,14 @@ TEST_F(SockReceiver, NoChronydOnTheSocketIsAFaultThatSaysSo) {
 TEST_F(SockReceiver, AChronydThatStopsOrStopsReadingIsAFaultNotAHang) {
     const std::unique_ptr<SampleSink> unread = MakeSampleSink("sock:" + path_);
     std::pair<std::string, std::string> fault;
-    for (int i = 0; i < 10000 && fault.first.empty(); ++i) fault = FaultOf([&] { unread->Hand({1, 0}, 0.5, 0); });
+    for (int i = 0; i < 10000 && fault.first.empty(); ++i) fault = FaultOf([&] { unread->Deliver({1, 0}, 0.5, 0); });
     EXPECT_EQ(fault.first, "Device I/O error");
     EXPECT_NE(fault.second.find("not reading"), std::string::npos) << fault.second;
 
     const std::unique_ptr<SampleSink> orphaned = MakeSampleSink("sock:" + path_);
     close(receiver_);
     receiver_ = -1;
-    fault = FaultOf([&] { orphaned->Hand({1, 0}, 0.5, 0); });
+    fault = FaultOf([&] { orphaned->Deliver({1, 0}, 0.5, 0); });
     EXPECT_EQ(fault.first, "Device I/O error");
     EXPECT_NE(fault.second.find("Connection refused"), std::string::npos) << fault.second;
 }
@@ -208,7 +208,7 @@ TEST_F(ShmUnit, EachSampleIsAWholeModeOneRecord) {
     const std::unique_ptr<SampleSink> sink = MakeSampleSink("shm:" + std::to_string(kUnit));
     int count = Read().count;
     for (const Case& c : cases) {
-        sink->Hand(c.receive_time, c.offset, c.leap);
+        sink->Deliver(c.receive_time, c.offset, c.leap);
         const ShmTime record = Read();
         EXPECT_EQ(record.mode, 1) << c.name;
         EXPECT_EQ(record.valid, 1) << c.name;

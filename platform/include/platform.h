@@ -4,6 +4,7 @@
 // simulated one (library `platform_sim`) for tests; CMake picks which is linked.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -40,6 +41,10 @@ struct ProgramEnd {
 // (E or D); stops at the first character that cannot continue it; 0 when the
 // text holds no number.
 double NumberValue(const std::string& text);
+
+// The value of text when it is one to most decimal digits and nothing else
+// (no sign, no blank; most up to 9); -1 otherwise.
+int32_t DigitsValue(const std::string& text, size_t most);
 
 // Rounds to the nearest integer (halves to even) and raises the "Overflow"
 // fault when the result does not fit.
@@ -93,10 +98,15 @@ float SecondsSinceMidnight();
 // Sets the clock's time of day from "H:MM:SS" (one or two digits each); the
 // hundredths become 0, unless the seconds carry a fraction of up to nine
 // digits ("H:MM:SS.ffffff"), which is set with them. Sets the date from
-// "M-D-YYYY" (one or two digits for month and day, a year 1980 to 2099),
-// keeping the time of day. A bad field or a refusal of the system is a fault.
+// "M-D-YYYY" (one or two digits for month and day, a year of the settable
+// range below), keeping the time of day. A bad field or a refusal of the
+// system is a fault.
 void SetClockTime(const std::string& time);
 void SetClockDate(const std::string& date);
+
+// The years whose dates SetClockDate takes, first and last included.
+inline constexpr int kFirstSettableYear = 1980;
+inline constexpr int kLastSettableYear = 2099;
 
 // Hours that the program's own local time lies behind UTC, daylight saving
 // included. The operating system's clock keeps UTC: the two settings above
@@ -111,25 +121,30 @@ void SetClockUtcOffset(int hours);
 // set.
 double ClockReading();
 
-// Whether the clock hands samples to a time daemon (VEREVO_CLOCK=sock:PATH or
-// shm:UNIT) instead of being set. Such a clock is read as the system clock
-// and never set. The first call opens the daemon's socket or segment, so that
-// a daemon that is not there is a fault before the call.
-bool ClockFeedsDaemon();
-
-// Hands the time daemon one sample: when ClockReading gave reading, the
-// service's time was reading + offset seconds (positive: the system clock is
-// behind); leap is the leap indicator, 0 none, 1 a second inserted at the end
-// of the UTC month, 2 one deleted. Nothing for a clock that is set.
-void HandSample(double reading, double offset, int leap);
-
-// The offsets handed to the daemon so far in this run, oldest first, seconds.
-// Empty for a clock that is set.
-std::vector<double> HandedOffsets();
-
 // Seconds on a monotonic clock that neither midnight nor a setting of the
 // clock moves; the base of every elapsed time.
 double MonotonicSeconds();
+
+// ---------------------------------------------------------------- time daemon feed
+
+// When VEREVO_CLOCK names a time daemon (sock:PATH or shm:UNIT), the daemon
+// keeps the clock: the program hands it samples and never sets the clock, and
+// SetClockTime and SetClockDate are faults. Without one no feed is open.
+
+// True when a daemon keeps the clock; the first call opens its socket or
+// segment, so that a daemon that is not there is a fault before the call.
+bool DaemonFeedOpen();
+
+// Hands the daemon one sample: when ClockReading gave reading (seconds, the
+// program's own local time), the service's time was reading + offset seconds
+// (positive: the clock is behind); leap is the leap indicator, 0 none, 1 a
+// second inserted at the end of the UTC month, 2 one deleted. Nothing when no
+// feed is open.
+void HandDaemonSample(double reading, double offset, int leap);
+
+// The offsets handed to the daemon so far in this run, oldest first, seconds
+// (positive: the clock is behind); empty when no feed is open.
+std::vector<double> HandedDaemonOffsets();
 
 // ---------------------------------------------------------------- trace
 

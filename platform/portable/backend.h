@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "portable/serial_settings.h"
 #include "portable/wall_clock.h"
@@ -21,6 +22,12 @@ std::optional<int> ReadKey();
 // Clock.
 double Monotonic();
 WallClock& Clock();
+
+// Time daemon feed, as platform.h's DaemonFeedOpen, HandDaemonSample and
+// HandedDaemonOffsets say; a back end without daemons has no feed open.
+bool DaemonFeedOpen();
+void HandDaemonSample(double reading, double offset, int leap);
+std::vector<double> HandedDaemonOffsets();
 
 // Environment and files.
 std::string Environment(const std::string& name);

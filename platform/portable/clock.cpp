@@ -12,8 +12,6 @@
 namespace platform {
 namespace {
 
-constexpr int64_t kFirstSettableYear = 1980;
-constexpr int64_t kLastSettableYear = 2099;
 constexpr size_t kMostFractionDigits = 9;  // nanoseconds, what the system clock takes
 
 struct Instant {
@@ -43,23 +41,16 @@ std::string TwoDigits(int value) {
 // may be wider when last_width allows); nothing else is accepted.
 std::vector<int> Fields(const std::string& text, char separator, size_t last_width, const std::string& what) {
     std::vector<int> fields;
-    std::string field;
-    auto finish = [&](size_t width) {
-        if (field.empty() || field.size() > width) Refuse(what, text);
-        fields.push_back(std::stoi(field));
-        field.clear();
-    };
-    for (char c : text) {
-        if (c == separator) {
-            finish(2);
-        } else if (c >= '0' && c <= '9') {
-            field += c;
-        } else {
-            Refuse(what, text);
-        }
+    for (size_t start = 0;;) {
+        const size_t end = text.find(separator, start);
+        const bool last = end == std::string::npos;
+        const std::string field = text.substr(start, last ? std::string::npos : end - start);
+        const int32_t value = DigitsValue(field, last ? last_width : 2);
+        if (value < 0) Refuse(what, text);
+        fields.push_back(value);
+        if (last) return fields;
+        start = end + 1;
     }
-    finish(last_width);
-    return fields;
 }
 
 }  // namespace
@@ -87,38 +78,37 @@ void SetClockTime(const std::string& time) {
     double fraction = 0;
     if (point != std::string::npos) {
         const std::string digits = time.substr(point + 1);
-        if (digits.empty() || digits.size() > kMostFractionDigits ||
-            digits.find_first_not_of("0123456789") != std::string::npos) {
-            Refuse("time", time);
-        }
-        fraction = std::stod("0." + digits);
+        const int32_t value = DigitsValue(digits, kMostFractionDigits);
+        if (value < 0) Refuse("time", time);
+        fraction = value / std::pow(10.0, static_cast<double>(digits.size()));
     }
-    const std::vector<int> f = Fields(time.substr(0, point), ':', 2, "time");
-    if (f.size() != 3 || f[0] > 23 || f[1] > 59 || f[2] > 59) Refuse("time", time);
+    const std::vector<int> fields = Fields(time.substr(0, point), ':', 2, "time");
+    if (fields.size() != 3) Refuse("time", time);
+    const int hour = fields[0], minute = fields[1], second = fields[2];
+    if (hour > 23 || minute > 59 || second > 59) Refuse("time", time);
     const Instant now = Split(backend::Clock().SettingNow());
-    backend::Clock().SetLocalNow(static_cast<double>(now.days) * civil::kSecondsPerDay + f[0] * 3600 + f[1] * 60 +
-                                 f[2] + fraction);
+    backend::Clock().SetLocalNow(static_cast<double>(now.days) * civil::kSecondsPerDay + hour * 3600 + minute * 60 +
+                                 second + fraction);
     backend::Trace("set time " + time);
 }
 
 void SetClockDate(const std::string& date) {
-    const std::vector<int> f = Fields(date, '-', 4, "date");
-    if (f.size() != 3 || f[0] < 1 || f[0] > 12 || f[2] < kFirstSettableYear || f[2] > kLastSettableYear ||
-        f[1] < 1 || f[1] > civil::DaysInMonth(f[2], f[0])) {
+    const std::vector<int> fields = Fields(date, '-', 4, "date");
+    if (fields.size() != 3) Refuse("date", date);
+    const int month = fields[0], day = fields[1], year = fields[2];
+    if (month < 1 || month > 12 || year < kFirstSettableYear || year > kLastSettableYear || day < 1 ||
+        day > civil::DaysInMonth(year, month)) {
         Refuse("date", date);
     }
     const Instant now = Split(backend::Clock().SettingNow());
-    const int64_t days = civil::DaysFromDate({f[2], f[0], f[1]});
+    const int64_t days = civil::DaysFromDate({year, month, day});
     backend::Clock().SetLocalNow(static_cast<double>(days) * civil::kSecondsPerDay + now.seconds);
     backend::Trace("set date " + date);
 }
 
 void SetClockUtcOffset(int hours) { backend::Clock().SetUtcOffset(hours); }
 
-bool ClockFeedsDaemon() { return backend::Clock().FeedsDaemon(); }
 double ClockReading() { return backend::Clock().SettingNow(); }
-void HandSample(double reading, double offset, int leap) { backend::Clock().HandSample(reading, offset, leap); }
-std::vector<double> HandedOffsets() { return backend::Clock().HandedOffsets(); }
 
 double MonotonicSeconds() { return backend::Monotonic(); }
 

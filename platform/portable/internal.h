@@ -1,4 +1,5 @@
-// Entry points of the portable platform code that only the back ends call.
+// Calls between the portable platform files, and the resets that the
+// simulated machine makes; never included outside platform/.
 #pragma once
 
 namespace platform::internal {

@@ -30,6 +30,16 @@ constexpr int kSignificantDigits = 7;
 
 }  // namespace
 
+int32_t DigitsValue(const std::string& text, size_t most) {
+    if (text.empty() || text.size() > most) return -1;
+    int32_t value = 0;
+    for (char c : text) {
+        if (!IsDigit(c)) return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 double NumberValue(const std::string& text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;

@@ -8,6 +8,9 @@
 namespace platform {
 namespace {
 
+// The most digits a number of the settings has.
+constexpr size_t kMostDigits = 5;
+
 [[noreturn]] void Refuse(const std::string& text, const std::string& why) {
     throw Fault("Bad file name", "serial settings \"" + text + "\": " + why);
 }
@@ -24,15 +27,46 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
-// A whole decimal number of at most five digits, or -1.
-int Decimal(const std::string& text) {
-    if (text.empty() || text.size() > 5) return -1;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
+// The four fields by their place: speed, parity, data bits, stop bits; an
+// empty or missing one keeps its default.
+void ReadLineFields(const std::string& text, const std::vector<std::string>& fields, SerialSettings& settings) {
+    auto positional = [&](size_t index) { return index < fields.size() ? fields[index] : std::string(); };
+    if (const std::string speed = positional(0); !speed.empty()) {
+        settings.speed = DigitsValue(speed, kMostDigits);
+        if (settings.speed <= 0) Refuse(text, "speed \"" + speed + "\"");
     }
-    return value;
+    if (const std::string parity = positional(1); !parity.empty()) {
+        if (parity != "N" && parity != "E" && parity != "O") Refuse(text, "parity \"" + parity + "\" (N, E or O)");
+        settings.parity = parity[0];
+    }
+    if (const std::string data = positional(2); !data.empty()) {
+        settings.data_bits = DigitsValue(data, kMostDigits);
+        if (settings.data_bits < 5 || settings.data_bits > 8) Refuse(text, "data bits \"" + data + "\" (5 to 8)");
+    }
+    if (const std::string stop = positional(3); !stop.empty()) {
+        settings.stop_bits = DigitsValue(stop, kMostDigits);
+        if (settings.stop_bits != 1 && settings.stop_bits != 2) Refuse(text, "stop bits \"" + stop + "\" (1 or 2)");
+    }
+}
+
+// The options after the four fields, each a key and a number: RBk, TBk, CSm, DSm.
+void ReadOptions(const std::string& text, const std::vector<std::string>& fields, SerialSettings& settings) {
+    for (size_t i = 4; i < fields.size(); ++i) {
+        const std::string& option = fields[i];
+        const std::string key = option.substr(0, 2);
+        const int value = DigitsValue(option.substr(key.size()), kMostDigits);
+        if (key == "RB" && value > 0) {
+            settings.receive_buffer = value;
+        } else if (key == "TB" && value > 0) {
+            settings.transmit_buffer = value;
+        } else if (key == "CS" && value >= 0) {
+            settings.cts_wait_ms = value;
+        } else if (key == "DS" && value >= 0) {
+            settings.dsr_wait_ms = value;
+        } else {
+            Refuse(text, "option \"" + option + "\"");
+        }
+    }
 }
 
 }  // namespace
@@ -48,40 +82,8 @@ SerialSettings ParseSerialSettings(const std::string& text) {
     if (colon == std::string::npos) return settings;
 
     const std::vector<std::string> fields = Split(text.substr(colon + 1), ',');
-    auto positional = [&](size_t index) { return index < fields.size() ? fields[index] : std::string(); };
-
-    if (const std::string speed = positional(0); !speed.empty()) {
-        settings.speed = Decimal(speed);
-        if (settings.speed <= 0) Refuse(text, "speed \"" + speed + "\"");
-    }
-    if (const std::string parity = positional(1); !parity.empty()) {
-        if (parity != "N" && parity != "E" && parity != "O") Refuse(text, "parity \"" + parity + "\" (N, E or O)");
-        settings.parity = parity[0];
-    }
-    if (const std::string data = positional(2); !data.empty()) {
-        settings.data_bits = Decimal(data);
-        if (settings.data_bits < 5 || settings.data_bits > 8) Refuse(text, "data bits \"" + data + "\" (5 to 8)");
-    }
-    if (const std::string stop = positional(3); !stop.empty()) {
-        settings.stop_bits = Decimal(stop);
-        if (settings.stop_bits != 1 && settings.stop_bits != 2) Refuse(text, "stop bits \"" + stop + "\" (1 or 2)");
-    }
-    for (size_t i = 4; i < fields.size(); ++i) {
-        const std::string& option = fields[i];
-        const std::string key = option.substr(0, 2);
-        const int value = Decimal(option.substr(key.size()));
-        if (key == "RB" && value > 0) {
-            settings.receive_buffer = value;
-        } else if (key == "TB" && value > 0) {
-            settings.transmit_buffer = value;
-        } else if (key == "CS" && value >= 0) {
-            settings.cts_wait_ms = value;
-        } else if (key == "DS" && value >= 0) {
-            settings.dsr_wait_ms = value;
-        } else {
-            Refuse(text, "option \"" + option + "\"");
-        }
-    }
+    ReadLineFields(text, fields, settings);
+    ReadOptions(text, fields, settings);
     // Waiting for a modem line before each byte is not something the line does.
     if (settings.cts_wait_ms != 0) Refuse(text, "a wait for Clear To Send (only CS0)");
     if (settings.dsr_wait_ms != 0) Refuse(text, "a wait for Data Set Ready (only DS0)");

@@ -2,8 +2,6 @@
 // since 01-01-1970 00:00:00 local (no zone applied), with fractions.
 #pragma once
 
-#include <vector>
-
 namespace platform {
 
 class WallClock {
@@ -21,17 +19,6 @@ public:
     // Hours that the program's own local time lies behind UTC, daylight
     // saving included. Only a clock that keeps UTC needs it.
     virtual void SetUtcOffset(int hours) { static_cast<void>(hours); }
-
-    // A clock that hands samples to a time daemon instead of being set says
-    // so, and opens the way to the daemon at the first asking.
-    virtual bool FeedsDaemon() { return false; }
-    // Hands a sample: at the reading (SettingNow's terms), the service's
-    // time was reading + offset seconds; leap 0, 1 or 2.
-    virtual void HandSample(double reading, double offset, int leap) {
-        static_cast<void>(reading), static_cast<void>(offset), static_cast<void>(leap);
-    }
-    // The offsets handed so far, seconds, oldest first.
-    virtual std::vector<double> HandedOffsets() { return {}; }
 };
 
 // A private clock that runs with a monotonic source and is set only inside

@@ -1,4 +1,6 @@
 // Files named the DOS way on a Linux file system.
+#include "posix/dos_path.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +14,7 @@
 
 #include "portable/backend.h"
 #include "platform.h"
-#include "posix/posix.h"
+#include "posix/system_reason.h"
 
 namespace platform::posix {
 namespace {
@@ -73,6 +75,8 @@ namespace platform::backend {
 
 std::string LoadFile(const std::string& path, size_t most) {
     const std::string resolved = posix::ResolveDosPath(path);
+    // Which file of this machine the DOS name came to, for a trace that shows what the run read.
+    Trace("file " + path + " is " + resolved);
     // Without blocking: a FIFO or a device must not hold the run up before it can be refused.
     const int fd = open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {

@@ -1,15 +1,17 @@
 // The keyboard on standard input: a terminal in non-canonical, no-echo mode
 // for the run (Ctrl+C still raises SIGINT), or whatever a pipe or file holds.
+#include "posix/keyboard.h"
+
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <string>
 
 #include "portable/backend.h"
 #include "posix/key_parser.h"
-#include "posix/posix.h"
 
 namespace platform::posix {
 namespace {

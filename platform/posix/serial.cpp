@@ -1,6 +1,8 @@
 // COM1 and COM2 as the serial devices named by VEREVO_COM1 and VEREVO_COM2:
 // raw 8-bit bytes, carrier detect ignored, no flow control, DTR and RTS
 // raised, the port held for this program alone.
+#include "posix/serial.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -13,7 +15,7 @@
 
 #include "portable/backend.h"
 #include "platform.h"
-#include "posix/posix.h"
+#include "posix/system_reason.h"
 #include "posix/uucp_lock.h"
 
 namespace platform::posix {
@@ -75,6 +77,15 @@ void SetModemLines(int request) {
     }
 }
 
+// tcsetattr at once, tried again whenever a signal interrupts it: 0, or the
+// errno value of the refusal.
+int SetAttributes(const termios& attributes) {
+    while (tcsetattr(port.fd, TCSANOW, &attributes) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
 void ApplySettings(const SerialSettings& settings) {
     const speed_t speed = SpeedConstant(settings.speed);
     if (speed == 0) {
@@ -93,9 +104,7 @@ void ApplySettings(const SerialSettings& settings) {
     raw.c_cc[VTIME] = 0;
     cfsetispeed(&raw, speed);
     cfsetospeed(&raw, speed);
-    while (tcsetattr(port.fd, TCSANOW, &raw) != 0) {
-        if (errno != EINTR) LineFault("tcsetattr", errno);
-    }
+    if (const int error = SetAttributes(raw); error != 0) LineFault("tcsetattr", error);
     // tcsetattr succeeds when any one change took: check that the line really runs at the speed.
     termios applied{};
     if (tcgetattr(port.fd, &applied) != 0) LineFault("tcgetattr", errno);
@@ -108,7 +117,7 @@ void ApplySettings(const SerialSettings& settings) {
 
 // Closes the device (which releases the flock), then removes the UUCP lock:
 // the end of every open, whether it was finished or failed half-way.
-void LetGo() {
+void ReleasePort() {
     if (port.fd >= 0) close(port.fd);
     ReleaseUucpLock(port.lock);
     port = Port{};
@@ -135,14 +144,24 @@ void ClosePort() {
     DrainOutput();
     int lines = TIOCM_DTR | TIOCM_RTS;
     ioctl(port.fd, TIOCMBIC, &lines);
-    while (tcsetattr(port.fd, TCSANOW, &port.original) != 0) {
-        if (errno != EINTR) {
-            backend::Trace(SystemReason("close: restoring the settings of " + port.device + ": tcsetattr", errno));
-            break;
-        }
+    if (const int error = SetAttributes(port.original); error != 0) {
+        backend::Trace(SystemReason("close: restoring the settings of " + port.device + ": tcsetattr", error));
     }
     ioctl(port.fd, TIOCNXCL);
-    LetGo();
+    ReleasePort();
+}
+
+// A port's device, and where its name came from, for a fault that says what to change.
+struct Device {
+    std::string path;
+    std::string source;  // "VEREVO_COM1", or "the default; set VEREVO_COM1"
+};
+
+Device DeviceOf(int number) {
+    const std::string variable = "VEREVO_COM" + std::to_string(number);
+    const std::string named = backend::Environment(variable);
+    if (named.empty()) return {"/dev/ttyS" + std::to_string(number - 1), "the default; set " + variable};
+    return {named, variable};
 }
 
 }  // namespace
@@ -153,10 +172,7 @@ void CloseSerialIfOpen() {
     if (port.fd >= 0) ClosePort();
 }
 
-std::string PortDevice(int number) {
-    const std::string named = backend::Environment("VEREVO_COM" + std::to_string(number));
-    return named.empty() ? "/dev/ttyS" + std::to_string(number - 1) : named;
-}
+std::string PortDevice(int number) { return DeviceOf(number).path; }
 
 }  // namespace platform::posix
 
@@ -164,20 +180,18 @@ namespace platform::backend {
 
 void SerialOpen(const SerialSettings& settings) {
     using posix::port;
-    const std::string variable = "VEREVO_COM" + std::to_string(settings.port);
-    const std::string named = Environment(variable);
-    const std::string device = posix::PortDevice(settings.port);
+    const posix::Device device = posix::DeviceOf(settings.port);
     const std::string lock_directory = Environment("VEREVO_LOCK_DIR");
-    port.lock = posix::TakeUucpLock(device, lock_directory.empty() ? posix::kUucpLockDirectory : lock_directory);
-    port.device = device;
+    port.lock = posix::TakeUucpLock(device.path, lock_directory.empty() ? posix::kUucpLockDirectory : lock_directory);
+    port.device = device.path;
 
     port.fd = open(port.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (port.fd < 0) {
         const int error = errno;
-        posix::LetGo();
+        posix::ReleasePort();
         throw Fault("Device unavailable",
-                    posix::SystemReason("open COM" + std::to_string(settings.port) + " (" + device + ", from " +
-                                            (named.empty() ? "the default; set " + variable : variable) + ")",
+                    posix::SystemReason("open COM" + std::to_string(settings.port) + " (" + device.path +
+                                            ", from " + device.source + ")",
                                         error));
     }
     try {
@@ -192,7 +206,7 @@ void SerialOpen(const SerialSettings& settings) {
         // this call's: a new port starts with an empty receive buffer.
         if (tcflush(port.fd, TCIFLUSH) != 0) posix::LineFault("tcflush", errno);
     } catch (...) {
-        posix::LetGo();
+        posix::ReleasePort();
         throw;
     }
 }

@@ -5,6 +5,8 @@
 // SIGTSTP (Ctrl+Z) stops it with the terminal given back, and SIGCONT says it
 // was resumed. The handlers only note the signal and wake a wait through a
 // pipe; the program acts on it at its next step.
+#include "posix/signals.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -12,7 +14,7 @@
 #include <csignal>
 
 #include "portable/backend.h"
-#include "posix/posix.h"
+#include "posix/keyboard.h"
 
 namespace platform::posix {
 namespace {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <ctime>
-#include <string>
 
 #include "portable/wall_clock.h"
 
@@ -36,13 +35,10 @@ private:
     int utc_offset_hours_ = 0;
 };
 
+// clock_settime of CLOCK_REALTIME: what sets the machine's clock.
 int SetRealtimeClock(const timespec* when);
 
 // Seconds since 1970 with a fraction as a timespec, to the nearest nanosecond.
 timespec TimespecOf(double seconds);
-
-// Parses "MM-DD-YYYY HH:MM:SS" into local seconds since 01-01-1970; a fault
-// when malformed.
-double ParseClockStart(const std::string& text);
 
 }  // namespace platform::posix

@@ -1,5 +1,7 @@
 // The trace file named by VEREVO_TRACE: one line per fault and per burst of
 // bytes on the wire, each with its monotonic time, appended as it happens.
+#include "posix/trace.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -10,7 +12,7 @@
 #include <string>
 
 #include "portable/backend.h"
-#include "posix/posix.h"
+#include "posix/system_reason.h"
 
 namespace platform::posix {
 namespace {

@@ -19,7 +19,7 @@
 
 #include "portable/backend.h"
 #include "platform.h"
-#include "posix/posix.h"
+#include "posix/system_reason.h"
 
 namespace platform::posix {
 namespace {

@@ -7,7 +7,9 @@
 #include <ctime>
 
 #include "portable/backend.h"
-#include "posix/posix.h"
+#include "posix/keyboard.h"
+#include "posix/serial.h"
+#include "posix/signals.h"
 
 namespace platform::backend {
 

@@ -72,6 +72,11 @@ bool ConsoleIsTerminal() { return machine.console_is_terminal; }
 
 WallClock& Clock() { return *simulated::clock; }
 
+// The simulated machine runs no time daemon: its clock is always set by the program.
+bool DaemonFeedOpen() { return false; }
+void HandDaemonSample(double, double, int) {}
+std::vector<double> HandedDaemonOffsets() { return {}; }
+
 std::string Environment(const std::string& name) {
     const auto found = machine.environment.find(name);
     return found == machine.environment.end() ? "" : found->second;

@@ -1,5 +1,7 @@
 // Samples in the NTP shared-memory segment of a unit, for ntpd's driver 28
 // (server 127.127.28.UNIT) and chronyd's refclock SHM.
+#include "posix/daemon_feed/shm_sink.h"
+
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -10,9 +12,8 @@
 #include <string>
 
 #include "platform.h"
-#include "posix/posix.h"
-#include "posix/refclock_formats.h"
-#include "posix/sample_sink.h"
+#include "posix/daemon_feed/refclock_formats.h"
+#include "posix/system_reason.h"
 
 namespace platform::posix {
 namespace {
@@ -50,30 +51,30 @@ public:
     ShmSink(const ShmSink&) = delete;
     ShmSink& operator=(const ShmSink&) = delete;
 
-    void Hand(const timespec& receive_time, double offset_seconds, int leap) override {
+    void Deliver(const timespec& receive_time, double offset_seconds, int leap) override {
         const int64_t received = receive_time.tv_sec * kNanoseconds + receive_time.tv_nsec;
         const int64_t reference = received + std::llround(offset_seconds * 1e9);
         // Mode 1: a reader copies the record and keeps the copy only when count
         // did not move meanwhile, so count rises before and after the fields.
-        ShmTime& s = *segment_;
-        s.mode = 1;
-        s.valid = 0;
+        ShmTime& record = *segment_;
+        record.mode = 1;
+        record.valid = 0;
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        s.count = s.count + 1;
+        record.count = record.count + 1;
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        s.clockTimeStampSec = static_cast<time_t>(FloorDivide(reference));
-        s.clockTimeStampNSec = static_cast<int>(reference - FloorDivide(reference) * kNanoseconds);
-        s.clockTimeStampUSec = s.clockTimeStampNSec / 1000;
-        s.receiveTimeStampSec = receive_time.tv_sec;
-        s.receiveTimeStampNSec = static_cast<int>(receive_time.tv_nsec);
-        s.receiveTimeStampUSec = s.receiveTimeStampNSec / 1000;
-        s.leap = leap;
-        s.precision = kPrecisionLog2;
-        s.nsamples = kSuggestedSamples;
+        record.clockTimeStampSec = static_cast<time_t>(FloorDivide(reference));
+        record.clockTimeStampNSec = static_cast<int>(reference - FloorDivide(reference) * kNanoseconds);
+        record.clockTimeStampUSec = record.clockTimeStampNSec / 1000;
+        record.receiveTimeStampSec = receive_time.tv_sec;
+        record.receiveTimeStampNSec = static_cast<int>(receive_time.tv_nsec);
+        record.receiveTimeStampUSec = record.receiveTimeStampNSec / 1000;
+        record.leap = leap;
+        record.precision = kPrecisionLog2;
+        record.nsamples = kSuggestedSamples;
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        s.count = s.count + 1;
+        record.count = record.count + 1;
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        s.valid = 1;
+        record.valid = 1;
     }
 
 private:

@@ -13,12 +13,12 @@ namespace platform::posix {
 class SampleSink {
 public:
     virtual ~SampleSink() = default;
-    // Hands one sample to the daemon. receive_time: the system clock
+    // Delivers one sample to the daemon. receive_time: the system clock
     // (CLOCK_REALTIME, UTC) at the on-time marker. offset_seconds: the
     // service's time minus receive_time; positive when the system clock is
     // behind. leap: 0 none, 1 a second inserted at the end of this UTC month,
     // 2 one deleted. A daemon that is gone or cannot be reached is a fault.
-    virtual void Hand(const timespec& receive_time, double offset_seconds, int leap) = 0;
+    virtual void Deliver(const timespec& receive_time, double offset_seconds, int leap) = 0;
 };
 
 // The sink that clock_setting names: "sock:PATH" or "shm:UNIT" (0 to 255).
@@ -29,10 +29,6 @@ std::unique_ptr<SampleSink> MakeSampleSink(const std::string& clock_setting);
 // The same setting read now and opened later, when the function is called: a
 // malformed setting is a fault here, a daemon that is not there one there.
 std::function<std::unique_ptr<SampleSink>()> SampleSinkOpener(const std::string& clock_setting);
-
-// The two sinks by their parameters: the socket's path, the unit (0 to 255).
-std::unique_ptr<SampleSink> MakeSockSink(const std::string& path);
-std::unique_ptr<SampleSink> MakeShmSink(int unit);
 
 // Whether clock_setting names a sample sink at all ("sock:" or "shm:" in front).
 bool NamesSampleSink(const std::string& clock_setting);

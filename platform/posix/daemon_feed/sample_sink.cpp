@@ -1,9 +1,11 @@
 // Reads a sample sink's setting: "sock:PATH" or "shm:UNIT".
-#include "posix/sample_sink.h"
+#include "posix/daemon_feed/sample_sink.h"
 
 #include <string>
 
 #include "platform.h"
+#include "posix/daemon_feed/shm_sink.h"
+#include "posix/daemon_feed/sock_sink.h"
 
 namespace platform::posix {
 namespace {
@@ -15,12 +17,12 @@ constexpr int kLastUnit = 255;  // ntpd's addresses 127.127.28.0 to .255
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 int ParseUnit(const std::string& setting, const std::string& digits) {
-    const bool plain = !digits.empty() && digits.size() <= 3 && digits.find_first_not_of("0123456789") == std::string::npos;
-    if (!plain || std::stoi(digits) > kLastUnit) {
+    const int32_t unit = DigitsValue(digits, 3);
+    if (unit < 0 || unit > kLastUnit) {
         throw Fault("Illegal function call", "VEREVO_CLOCK=\"" + setting + "\": the unit is a number from 0 to " +
                                                  std::to_string(kLastUnit));
     }
-    return std::stoi(digits);
+    return unit;
 }
 
 }  // namespace

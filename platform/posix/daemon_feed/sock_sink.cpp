@@ -1,5 +1,7 @@
 // Samples for chronyd's refclock SOCK: one datagram each on the Unix socket
 // that chronyd creates and listens on.
+#include "posix/daemon_feed/sock_sink.h"
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -9,9 +11,8 @@
 #include <string>
 
 #include "platform.h"
-#include "posix/posix.h"
-#include "posix/refclock_formats.h"
-#include "posix/sample_sink.h"
+#include "posix/daemon_feed/refclock_formats.h"
+#include "posix/system_reason.h"
 
 namespace platform::posix {
 namespace {
@@ -39,7 +40,7 @@ public:
     SockSink(const SockSink&) = delete;
     SockSink& operator=(const SockSink&) = delete;
 
-    void Hand(const timespec& receive_time, double offset_seconds, int leap) override {
+    void Deliver(const timespec& receive_time, double offset_seconds, int leap) override {
         SockSample sample{};
         // The offset holds at any instant, so the whole microseconds are enough for tv.
         sample.tv.tv_sec = receive_time.tv_sec;

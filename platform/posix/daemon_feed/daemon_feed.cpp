@@ -1,0 +1,32 @@
+// The way to the time daemon that keeps the clock: one sample for each
+// on-time marker, handed to its sink and traced.
+#include "posix/daemon_feed/daemon_feed.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "portable/backend.h"
+
+namespace platform::posix {
+
+DaemonFeed::DaemonFeed(OpenSink open_sink, std::shared_ptr<const SystemClock> clock)
+    : open_sink_(std::move(open_sink)), clock_(std::move(clock)) {}
+
+void DaemonFeed::Open() {
+    if (!sink_) sink_ = open_sink_();
+}
+
+void DaemonFeed::HandSample(double reading, double offset, int leap) {
+    Open();
+    // The reading is the program's local time, made from the system clock with the program's own offset:
+    // the same offset turns it back into the system clock's UTC.
+    const timespec received = TimespecOf(clock_->UtcOf(reading));
+    sink_->Deliver(received, offset, leap);
+    offsets_.push_back(offset);
+    char line[96];
+    std::snprintf(line, sizeof line, "sample %lld.%09ld offset %+.6f leap %d",
+                  static_cast<long long>(received.tv_sec), received.tv_nsec, offset, leap);
+    backend::Trace(line);
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,14 @@
+// Samples in the NTP shared-memory segment of a unit.
+#pragma once
+
+#include <memory>
+
+#include "posix/daemon_feed/sample_sink.h"
+
+namespace platform::posix {
+
+// The sink of the segment of unit (0 to 255), made when no daemon has made
+// it yet and attached now.
+std::unique_ptr<SampleSink> MakeShmSink(int unit);
+
+}  // namespace platform::posix
