@@ -236,44 +236,53 @@ int main(int argc, char** argv) {
     };
 
     const double end = start + options.lifetime;
-    bool port_closed = false;
-    // Bytes read at a close that a program opening the port since may have written: they go to the next call.
-    std::string carried;
+    bool port_closed = true;  // until the computer opens it
+    auto open_call = [&](double now) {
+        log.Line(now, "port opened");
+        port_closed = false;
+        follow_speed(now);
+        hayes.PortOpened(now);
+    };
     while (stop_requested == 0) {
         double now = wire::MonotonicSeconds();
-        // The open is taken before the bytes that follow it, so that the first command is answered;
-        // an open and a close both since the last wake still make a call.
-        const bool opened = port.TakeOpens();
-        if (port_closed && (opened || !port.Closed())) {
-            log.Line(now, "port opened");
-            port_closed = false;
+        if (port_closed) {
+            // The open is taken before any byte that follows it, so that the first command is answered.
+            if (port.TakeChanges(false).opened || !port.Closed()) {
+                open_call(now);
+                continue;  // for the bytes that came with it
+            }
+        } else {
             follow_speed(now);
-            hayes.PortOpened(now);
-            take(carried, now);
-            carried.clear();
-        }
-        if (!port_closed) {
-            follow_speed(now);
-            // Read first, then look for the close: what was read came before it (or from a program that came
-            // and went since), and a program that opens the port again at once keeps the call going rather
-            // than having its first command taken into the call that ended.
-            take(port.Read(), now);
-            if (port.Closed()) {
-                // What was written between that read and the close, unless somebody opened the port since.
-                std::string late = port.Read();
-                if (port.TakeOpens()) {
-                    carried = std::move(late);
-                } else {
-                    take(late, now);
+            // The bytes first, then what was done to the port: bytes read before a close came before it,
+            // unless the port was opened again since, when they may be the next program's.
+            std::string bytes = port.Read();
+            const modem::PseudoTerminal::Changes changes = port.TakeChanges(true);
+            const bool closed_now = port.Closed();
+            if (changes.closed || closed_now) {
+                bool reopened = changes.opened || !closed_now;
+                if (!reopened) {
+                    take(bytes, now);
+                    // And what came between that read and the close, unless somebody opened the port since.
+                    bytes = port.Read();
+                    reopened = port.TakeChanges(false).opened;
+                    if (!reopened) {
+                        take(bytes, now);
+                        bytes.clear();
+                    }
                 }
-                // The computer closed the port: the session is over, unless asked to stay.
+                // The computer closed the port: the call is over, unless asked to stay.
                 log.Line(now, "port closed");
                 port_closed = true;
                 hayes.PortClosed(now);
                 if (!options.stay) break;
                 port.DiscardUnread();
+                if (reopened) {
+                    open_call(now);
+                    take(bytes, now);
+                }
                 continue;
             }
+            take(bytes, now);
         }
         hayes.Advance(now);
         log_relation(now);

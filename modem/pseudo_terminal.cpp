@@ -48,7 +48,11 @@ PseudoTerminal::PseudoTerminal() {
     if (watch_ >= 0 && inotify_add_watch(watch_, slave_.c_str(), IN_OPEN | IN_CLOSE) < 0) {
         close(watch_);
         watch_ = -1;
+        return;
     }
+    // A master whose slave was never opened does not hang up: opened and
+    // closed once, it does until the computer opens it, and Closed() is true from the start.
+    DiscardUnread();
 }
 
 PseudoTerminal::~PseudoTerminal() {
@@ -56,18 +60,23 @@ PseudoTerminal::~PseudoTerminal() {
     if (master_ >= 0) close(master_);
 }
 
-bool PseudoTerminal::TakeOpens() {
-    bool opened = false;
+PseudoTerminal::Changes PseudoTerminal::TakeChanges(bool was_open) {
+    Changes changes;
+    int holders = was_open ? 1 : 0;  // files open on the computer's side, as the notices tell
     alignas(inotify_event) char buffer[4096];
     ssize_t n;
     while ((n = read(watch_, buffer, sizeof buffer)) > 0) {
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if ((event->mask & IN_OPEN) != 0) opened = true;
+            if ((event->mask & IN_OPEN) != 0) {
+                ++holders;
+                if (!was_open || changes.closed) changes.opened = true;
+            }
+            if ((event->mask & IN_CLOSE) != 0 && holders > 0 && --holders == 0) changes.closed = true;
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
-    return opened;
+    return changes;
 }
 
 std::string PseudoTerminal::Read() {
@@ -107,7 +116,7 @@ void PseudoTerminal::DiscardUnread() {
     }
     // The notices of this open and close are the emulator's own. A computer
     // that opened the port meanwhile still has it open, which Closed() tells.
-    TakeOpens();
+    TakeChanges(false);
 }
 
 }  // namespace modem

@@ -22,12 +22,19 @@ public:
     int Master() const { return master_; }
     // Everything the computer wrote that has not been read yet.
     std::string Read();
-    // Readable when somebody opened or closed the computer's side since the last TakeOpens.
+    // Readable when somebody opened or closed the computer's side since the last TakeChanges.
     int Watch() const { return watch_; }
 
-    // Whether the computer's side was opened since the last call; takes the notices waiting on Watch().
-    bool TakeOpens();
-    // Whether nobody has the computer's side open now, after somebody had.
+    // What was done to the computer's side since the last call, from the notices waiting on Watch().
+    struct Changes {
+        bool closed = false;  // its last holder closed it: DTR dropped
+        bool opened = false;  // it was opened after that close, or after the close the caller knew of
+    };
+    // was_open: whether the caller last knew the port open. The notices tell
+    // of a close and a new open that both came between two looks, which the
+    // port's state at either look cannot.
+    Changes TakeChanges(bool was_open);
+    // Whether nobody has the computer's side open now.
     bool Closed() const;
     // Seconds one character takes at the speed, data bits, parity and stop
     // bits set on the computer's side; 0 when the speed is none the table knows (or B0).
