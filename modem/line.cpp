@@ -40,6 +40,7 @@ double Line::NextArrival() const {
 void Line::Close() {
     open_ = false;
     pieces_.clear();
+    last_arrival_ = -1e300;  // what was on its way is lost: the wire is free at the next open
 }
 
 }  // namespace modem

@@ -236,30 +236,28 @@ int main(int argc, char** argv) {
     };
 
     const double end = start + options.lifetime;
-    bool port_closed = true;  // until the computer opens it
-    auto open_call = [&](double now) {
+    bool port_open = false;  // until the computer opens it
+    auto open_call = [&](double now, const std::string& carried) {
         log.Line(now, "port opened");
-        port_closed = false;
+        port_open = true;
         follow_speed(now);
         hayes.PortOpened(now);
+        take(carried, now);
     };
     while (stop_requested == 0) {
         double now = wire::MonotonicSeconds();
-        if (port_closed) {
-            // The open is taken before any byte that follows it, so that the first command is answered.
-            if (port.TakeChanges(false).opened || !port.Closed()) {
-                open_call(now);
-                continue;  // for the bytes that came with it
-            }
-        } else {
-            follow_speed(now);
+        if (port_open) {
             // The bytes first, then what was done to the port: bytes read before a close came before it,
-            // unless the port was opened again since, when they may be the next program's.
+            // unless the port was opened again since, when they may be the next program's. The speed
+            // after the bytes too, since a program sets it before it writes.
             std::string bytes = port.Read();
             const modem::PseudoTerminal::Changes changes = port.TakeChanges(true);
-            const bool closed_now = port.Closed();
-            if (changes.closed || closed_now) {
-                bool reopened = changes.opened || !closed_now;
+            follow_speed(now);
+            // The master's hang-up as well, for a close whose notice went with another's.
+            if (!changes.closed && !port.Closed()) {
+                take(bytes, now);
+            } else {
+                bool reopened = changes.opened;
                 if (!reopened) {
                     take(bytes, now);
                     // And what came between that read and the close, unless somebody opened the port since.
@@ -272,17 +270,17 @@ int main(int argc, char** argv) {
                 }
                 // The computer closed the port: the call is over, unless asked to stay.
                 log.Line(now, "port closed");
-                port_closed = true;
+                port_open = false;
                 hayes.PortClosed(now);
                 if (!options.stay) break;
-                port.DiscardUnread();
-                if (reopened) {
-                    open_call(now);
-                    take(bytes, now);
-                }
+                if (port.DiscardUnread()) reopened = true;
+                if (reopened) open_call(now, bytes);
                 continue;
             }
-            take(bytes, now);
+        } else if (port.TakeChanges(false).opened) {
+            // The open is taken before any byte that follows it, so that the first command is answered.
+            open_call(now, "");
+            continue;  // for the bytes that came with it
         }
         hayes.Advance(now);
         log_relation(now);
@@ -291,12 +289,12 @@ int main(int argc, char** argv) {
             break;
         }
         // Wake for the modem, for the computer (its bytes, or the port opened or closed), and
-        // at least once a second for the leap second's log line. While the port is closed the
-        // master only says it hangs up: the watch alone tells of the next open.
+        // at least once a second for the leap second's log line. Once the port is closed, the
+        // master says no more than that it hangs up, and the watch tells of the next open.
         const double next = std::min({hayes.NextEvent(), end, std::floor(now) + 1.0});
         const double wait = std::max(0.0, next - now);
         const timespec timeout{static_cast<time_t>(wait), static_cast<long>((wait - std::floor(wait)) * 1e9)};
-        pollfd fds[] = {{port_closed ? -1 : master, POLLIN, 0}, {port.Watch(), POLLIN, 0}};
+        pollfd fds[] = {{port_open ? master : -1, POLLIN, 0}, {port.Watch(), POLLIN, 0}};
         ppoll(fds, 2, &timeout, nullptr);
     }
     RemoveLink(options.link, slave);

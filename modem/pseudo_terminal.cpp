@@ -48,11 +48,7 @@ PseudoTerminal::PseudoTerminal() {
     if (watch_ >= 0 && inotify_add_watch(watch_, slave_.c_str(), IN_OPEN | IN_CLOSE) < 0) {
         close(watch_);
         watch_ = -1;
-        return;
     }
-    // A master whose slave was never opened does not hang up: opened and
-    // closed once, it does until the computer opens it, and Closed() is true from the start.
-    DiscardUnread();
 }
 
 PseudoTerminal::~PseudoTerminal() {
@@ -70,6 +66,7 @@ PseudoTerminal::Changes PseudoTerminal::TakeChanges(bool was_open) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             if ((event->mask & IN_OPEN) != 0) {
                 ++holders;
+                ++changes.opens;
                 if (!was_open || changes.closed) changes.opened = true;
             }
             if ((event->mask & IN_CLOSE) != 0 && holders > 0 && --holders == 0) changes.closed = true;
@@ -107,16 +104,19 @@ double PseudoTerminal::CharacterTime() const {
     return 0;
 }
 
-void PseudoTerminal::DiscardUnread() {
-    // What is left unread lies in the slave's input: open it briefly and flush that.
+bool PseudoTerminal::DiscardUnread() {
+    // What is left unread lies in the slave's input: open it briefly and
+    // flush that. (A flush from the master must set the slave's settings
+    // again, which would undo those of a program opening the port meanwhile.)
     const int fd = open(slave_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
         tcflush(fd, TCIFLUSH);
         close(fd);
     }
-    // The notices of this open and close are the emulator's own. A computer
-    // that opened the port meanwhile still has it open, which Closed() tells.
-    TakeChanges(false);
+    // One open of those noticed is the emulator's own. Two opens in a row
+    // make one notice, so a program that opened the port while the emulator
+    // had it is told rather by the master, which does not hang up at this close.
+    return TakeChanges(false).opens > (fd >= 0 ? 1 : 0) || !Closed();
 }
 
 }  // namespace modem

@@ -29,19 +29,24 @@ public:
     struct Changes {
         bool closed = false;  // its last holder closed it: DTR dropped
         bool opened = false;  // it was opened after that close, or after the close the caller knew of
+        int opens = 0;
     };
     // was_open: whether the caller last knew the port open. The notices tell
     // of a close and a new open that both came between two looks, which the
-    // port's state at either look cannot.
+    // port's state at either look cannot, and they are the ones to trust
+    // while a close or an open is under way: the kernel gives notice of a
+    // close before the master hangs up, and of an open after it stops; a
+    // program's bytes come after the notice of its open.
     Changes TakeChanges(bool was_open);
-    // Whether nobody has the computer's side open now.
+    // Whether nobody has the computer's side open now, after somebody had.
     bool Closed() const;
     // Seconds one character takes at the speed, data bits, parity and stop
     // bits set on the computer's side; 0 when the speed is none the table knows (or B0).
     double CharacterTime() const;
     // Throws away what arrived for the computer but was left unread, so that
-    // it does not greet the next program to open the port.
-    void DiscardUnread();
+    // it does not greet the next program to open the port. True when a
+    // program has opened the port meanwhile, and has it open.
+    bool DiscardUnread();
 
 private:
     int master_ = -1;
