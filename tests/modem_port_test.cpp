@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "process.h"
+#include "rig.h"
 #include "monotonic.h"
 
 namespace {
@@ -146,6 +147,27 @@ TEST(ModemPort, TenCallsInARowEachAnsweredFromItsFirstCommand) {
             const std::string dialled = port.ReadUntil(std::regex("CONNECT 1200\r\n"), Scaled(5));
             EXPECT_EQ(dialled, "ATDT1\r\r\nCONNECT 1200\r\n");
         }
+    }
+}
+
+// The program itself, twice on one emulator: the second call goes as the
+// first, its set-up commands answered from the first.
+TEST(ModemPort, TheProgramCallsTwiceOnOneEmulator) {
+    testing_support::Rig rig;
+    ASSERT_TRUE(rig.StartModem({"--stay"}));
+    for (int call = 1; call <= 2; ++call) {
+        SCOPED_TRACE("call " + std::to_string(call));
+        Process run({VEREVO_BINARY}, rig.Environment());
+        ASSERT_EQ(run.Wait(30), 0) << run.Output();
+        EXPECT_FALSE(testing_support::ReportedTime(run.Output()).empty()) << run.Output();
+        // This call's part of the log: both commands of the set-up string answered OK.
+        ASSERT_TRUE(testing_support::WaitUntil(
+            [&] { return testing_support::Count(rig.ModemLog(), "port closed") == call; }, 5));
+        const std::string log = rig.ModemLog();
+        const std::string part = log.substr(log.rfind("port opened"));
+        const size_t dial = part.find("< ATDT");
+        ASSERT_NE(dial, std::string::npos) << part;
+        EXPECT_EQ(testing_support::Count(part.substr(0, dial), "> \\r\\nOK\\r\\n"), 2) << part;  // ATZ, ATE1V1X4
     }
 }
 
