@@ -29,7 +29,7 @@ public:
     struct Changes {
         bool closed = false;  // its last holder closed it: DTR dropped
         bool opened = false;  // it was opened after that close, or after the close the caller knew of
-        int opens = 0;
+        int opens = 0;        // opens noticed (two in a row make one notice)
     };
     // was_open: whether the caller last knew the port open. The notices tell
     // of a close and a new open that both came between two looks, which the
