@@ -65,6 +65,11 @@ public:
     // DTR, and opened it again. Nothing reaches the computer in between.
     void PortClosed(double now);
     void PortOpened(double now);
+    // The time of one character at the speed the computer set on its port:
+    // the echo and result codes go at it from now on (not when pacing is off).
+    void PortCharacterTime(double seconds) {
+        if (options_.character_time > 0) line_.SetPortCharacterTime(seconds);
+    }
     // The service's UTC less the monotonic clock at monotonic second now, leap second applied.
     double UtcMinusMonotonic(double now) const { return clock_.UtcMinusMonotonic(now); }
 

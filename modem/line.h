@@ -1,7 +1,9 @@
 // The wire from the modem to the computer. A byte arrives when its last bit
 // has crossed: one character time after it began to leave, plus the line
 // delay for what comes from the far end of a call, and never sooner than one
-// character time after the byte before it. Nothing is delivered while the
+// character time after the byte before it. The modem's own bytes (echo,
+// result codes) go at the speed the computer set on its port; the far end's
+// at the slower of that and the phone line. Nothing is delivered while the
 // port is closed: what is queued at the close is lost, and so is what would
 // have been sent until the port is opened again.
 #pragma once
@@ -22,9 +24,14 @@ struct Delivery {
 
 class Line {
 public:
-    // Seconds: the time of one character (0: bytes arrive together), and the
-    // one-way delay of the modem pair and the phone line.
-    Line(double character_time, double line_delay) : character_time_(character_time), line_delay_(line_delay) {}
+    // Seconds: the time of one character on the phone line (0: bytes arrive
+    // together), and the one-way delay of the modem pair and the phone line.
+    // The port runs at the phone line's pace until told otherwise.
+    Line(double character_time, double line_delay)
+        : character_time_(character_time), port_character_time_(character_time), line_delay_(line_delay) {}
+
+    // The time of one character at the speed the computer set on its port; from now on.
+    void SetPortCharacterTime(double seconds) { port_character_time_ = seconds; }
 
     // Bytes that begin to leave at monotonic second send_at, from the far end
     // (remote) or from the modem itself; marker says what an on-time marker stands for.
@@ -41,10 +48,12 @@ private:
     struct Piece {
         std::string bytes;
         double first;   // arrival of bytes[0]; byte i arrives i character times later
+        double character_time;
         std::string marker;
         size_t delivered = 0;
     };
     double character_time_;
+    double port_character_time_;
     double line_delay_;
     bool open_ = true;
     std::deque<Piece> pieces_;

@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +21,7 @@
 
 #include "hayes_modem.h"
 #include "printable.h"
+#include "pseudo_terminal.h"
 #include "time_code.h"
 #include "monotonic.h"
 
@@ -197,25 +197,6 @@ void Write(int master, Log& log, const modem::Delivery& delivery) {
     }
 }
 
-// What arrived for the computer but was left unread when it closed the port
-// must not greet the next program that opens it: open the other side briefly
-// and discard its input.
-void DiscardUnread(const std::string& slave) {
-    const int fd = open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    tcflush(fd, TCIFLUSH);
-    close(fd);
-}
-
-int OpenPseudoTerminal(std::string& slave_name) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
-    char name[128];
-    if (ptsname_r(master, name, sizeof name) != 0) return -1;
-    slave_name = name;
-    return master;
-}
-
 // Links path to the pseudo-terminal; an existing symbolic link is replaced,
 // anything else at path is left alone and refused.
 bool MakeLink(const std::string& path, const std::string& target) {
@@ -256,12 +237,13 @@ int main(int argc, char** argv) {
     // Without --seed, a run's bit errors and jitter differ from the last; the log gives the seed to repeat it.
     if (!options.seeded) options.modem.impairments.seed = static_cast<uint64_t>(RealUtc() * 1e6);
 
-    std::string slave;
-    const int master = OpenPseudoTerminal(slave);
-    if (master < 0) {
+    modem::PseudoTerminal port;
+    if (!port.Valid()) {
         std::fprintf(stderr, "verevo-modem: no pseudo-terminal: %s\n", std::strerror(errno));
         return 1;
     }
+    const int master = port.Master();
+    const std::string& slave = port.SlaveName();
     if (!MakeLink(options.link, slave)) return 1;
 
     struct sigaction action{};
@@ -289,50 +271,85 @@ int main(int argc, char** argv) {
     };
     log_relation(start);
 
+    // The echo and result codes go at the speed the computer set on the port, read again at every wake.
+    double character_time = 0;
+    auto follow_speed = [&](double now) {
+        const double current = port.CharacterTime();
+        if (current <= 0 || current == character_time) return;
+        character_time = current;
+        hayes.PortCharacterTime(current);
+        char text[64];
+        std::snprintf(text, sizeof text, "port speed %.0f characters a second", 1.0 / current);
+        log.Line(now, text);
+    };
+    auto take = [&](const std::string& bytes, double now) {
+        if (bytes.empty()) return;
+        log.Line(now, "< " + wire::Printable(bytes));
+        for (char c : bytes) hayes.Receive(c, now);
+    };
+
     const double end = start + options.lifetime;
-    bool port_closed = false;
+    bool port_open = false;  // until the computer opens it
+    auto open_call = [&](double now, const std::string& carried) {
+        log.Line(now, "port opened");
+        port_open = true;
+        follow_speed(now);
+        hayes.PortOpened(now);
+        take(carried, now);
+    };
     while (stop_requested == 0) {
         double now = wire::MonotonicSeconds();
+        if (port_open) {
+            // The bytes first, then what was done to the port: bytes read before a close came before it,
+            // unless the port was opened again since, when they may be the next program's. The speed
+            // after the bytes too, since a program sets it before it writes.
+            std::string bytes = port.Read();
+            const modem::PseudoTerminal::Changes changes = port.TakeChanges(true);
+            follow_speed(now);
+            // The master's hang-up as well, for a close whose notice went with another's.
+            if (!changes.closed && !port.Closed()) {
+                take(bytes, now);
+            } else {
+                bool reopened = changes.opened;
+                if (!reopened) {
+                    take(bytes, now);
+                    // And what came between that read and the close, unless somebody opened the port since.
+                    bytes = port.Read();
+                    reopened = port.TakeChanges(false).opened;
+                    if (!reopened) {
+                        take(bytes, now);
+                        bytes.clear();
+                    }
+                }
+                // The computer closed the port: the call is over, unless asked to stay.
+                log.Line(now, "port closed");
+                port_open = false;
+                hayes.PortClosed(now);
+                if (!options.stay) break;
+                if (port.DiscardUnread()) reopened = true;
+                if (reopened) open_call(now, bytes);
+                continue;
+            }
+        } else if (port.TakeChanges(false).opened) {
+            // The open is taken before any byte that follows it, so that the first command is answered.
+            open_call(now, "");
+            continue;  // for the bytes that came with it
+        }
         hayes.Advance(now);
         log_relation(now);
         if (now >= end) {
             log.Line(now, "lifetime over");
             break;
         }
-        // Wake for the modem, and at least once a second for the leap second's log line.
+        // Wake for the modem, for the computer (its bytes, or the port opened or closed), and
+        // at least once a second for the leap second's log line. Once the port is closed, the
+        // master says no more than that it hangs up, and the watch tells of the next open.
         const double next = std::min({hayes.NextEvent(), end, std::floor(now) + 1.0});
         const double wait = std::max(0.0, next - now);
         const timespec timeout{static_cast<time_t>(wait), static_cast<long>((wait - std::floor(wait)) * 1e9)};
-        pollfd fd{master, POLLIN, 0};
-        if (ppoll(&fd, 1, &timeout, nullptr) < 0) continue;
-        now = wire::MonotonicSeconds();
-        if ((fd.revents & POLLIN) != 0) {
-            char buffer[256];
-            const ssize_t n = read(master, buffer, sizeof buffer);
-            if (n > 0) {
-                const std::string bytes(buffer, static_cast<size_t>(n));
-                log.Line(now, "< " + wire::Printable(bytes));
-                for (char c : bytes) hayes.Receive(c, now);
-            }
-        }
-        // The computer closed the port: the session is over, unless asked to stay.
-        if ((fd.revents & POLLHUP) != 0 && (fd.revents & POLLIN) == 0) {
-            if (!port_closed) {
-                log.Line(now, "port closed");
-                port_closed = true;
-                hayes.PortClosed(now);
-                if (!options.stay) break;
-                DiscardUnread(slave);
-            }
-            // Nothing more comes until the port is opened again; do not spin on the hang-up.
-            poll(nullptr, 0, 20);
-        } else if (port_closed && (fd.revents & POLLHUP) == 0) {
-            log.Line(now, "port opened");
-            port_closed = false;
-            hayes.PortOpened(now);
-        }
+        pollfd fds[] = {{port_open ? master : -1, POLLIN, 0}, {port.Watch(), POLLIN, 0}};
+        ppoll(fds, 2, &timeout, nullptr);
     }
     RemoveLink(options.link, slave);
-    close(master);
     return 0;
 }

@@ -1,5 +1,6 @@
-// The emulator binary on its pseudo-terminal: a program that opens the port
-// after another one closed it mid-call gets no backlog of old time codes.
+// The emulator binary on its pseudo-terminal, as a modem for any program:
+// call after call on one emulator, each answered from its first command, at
+// the speed the program set, with no backlog of the call before.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -11,23 +12,29 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <thread>
 
 #include "process.h"
+#include "rig.h"
 #include "monotonic.h"
 
 namespace {
 
 using testing_support::Process;
+using testing_support::Scaled;
 
+// The port as a program opens it: raw, at a speed of its choosing.
 class Port {
 public:
-    explicit Port(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_NOCTTY)) {
+    explicit Port(const std::string& path, speed_t speed = B1200) : fd_(open(path.c_str(), O_RDWR | O_NOCTTY)) {
         termios raw{};
         if (fd_ >= 0 && tcgetattr(fd_, &raw) == 0) {
             cfmakeraw(&raw);
+            cfsetspeed(&raw, speed);
             tcsetattr(fd_, TCSANOW, &raw);
         }
     }
@@ -54,51 +61,136 @@ private:
     int fd_;
 };
 
-bool WaitForLog(const std::string& path, const std::string& text, double seconds) {
-    const double end = wire::MonotonicSeconds() + seconds;
-    while (testing_support::ReadFile(path).find(text) == std::string::npos) {
-        if (wire::MonotonicSeconds() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// An emulator that stays for call after call, in a directory of its own.
+class StayingModem {
+public:
+    StayingModem() {
+        char pattern[] = "/tmp/verevo-port-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) std::abort();
+        dir_ = pattern;
+        process_ = std::make_unique<Process>(std::vector<std::string>{MODEM_BINARY, "--link", Link(), "--log", Log(),
+                                                                      "--connect-delay", "0.2", "--lifetime", "60",
+                                                                      "--stay"},
+                                             std::map<std::string, std::string>{});
+        testing_support::WaitUntil([&] { return std::filesystem::is_symlink(Link()); }, 5);
     }
-    return true;
+    ~StayingModem() {
+        process_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+    StayingModem(const StayingModem&) = delete;
+    StayingModem& operator=(const StayingModem&) = delete;
+    std::string Link() const { return dir_ + "/modem"; }
+    std::string Log() const { return dir_ + "/modem.log"; }
+    const std::string& Directory() const { return dir_; }
+
+private:
+    std::string dir_;
+    std::unique_ptr<Process> process_;
+};
+
+bool WaitForLog(const std::string& path, const std::string& text, double seconds) {
+    return testing_support::WaitUntil([&] { return testing_support::ReadFile(path).find(text) != std::string::npos; },
+                                      seconds);
+}
+
+bool WaitUntilOpenedTwice(const std::string& log) {
+    return testing_support::WaitUntil([&] { return testing_support::Count(testing_support::ReadFile(log), "port opened") == 2; },
+                                      5);
 }
 
 TEST(ModemPort, NoBacklogForTheNextProgramAfterAClose) {
     // &D0 keeps the call up while nobody has the port: the service goes on, but nothing of it may be kept.
-    char pattern[] = "/tmp/verevo-port-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern, link = dir + "/modem", log = dir + "/modem.log";
+    StayingModem modem;
+    const std::string log = modem.Log();
     {
-        Process modem({MODEM_BINARY, "--link", link, "--log", log, "--connect-delay", "0.2", "--lifetime", "30", "--stay"}, {});
-        for (int i = 0; i < 500 && !std::filesystem::is_symlink(link); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        {
-            Port first(link);
-            ASSERT_TRUE(first.IsOpen());
-            first.Write("ATE0&D0DT1\r");
-            ASSERT_TRUE(std::regex_search(first.ReadUntil(std::regex(" UTC\r\n\\*"), 5), std::regex(" UTC\r\n\\*")));
-        }
-        ASSERT_TRUE(WaitForLog(log, "dtr off ignored (&D0)", 5));
-        // Long enough for lines to have been sent; a slow machine only makes the test weaker.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        Port second(link);
-        ASSERT_TRUE(second.IsOpen());
-        const std::string got = second.ReadUntil(std::regex("\\d{5} \\d{3} \\d{6} UTC\r\n\\*\r\n"), 5);
-        // Everything read was sent after the reopen: the log's bytes from "port opened" on begin with it.
-        ASSERT_TRUE(WaitForLog(log, "port opened", 5));
-        const std::string text = testing_support::ReadFile(log);
-        std::string sent_after;
-        const std::regex sent("\\d+\\.\\d+ > (.*)\n");
-        for (auto it = std::sregex_iterator(text.begin() + static_cast<long>(text.find("port opened")), text.end(), sent);
-             it != std::sregex_iterator(); ++it) {
-            sent_after += (*it)[1].str();
-        }
-        std::string printable;
-        for (char c : got) printable += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
-        EXPECT_TRUE(sent_after.starts_with(printable)) << "read: " << printable << "\nsent after the reopen: " << sent_after;
+        Port first(modem.Link());
+        ASSERT_TRUE(first.IsOpen());
+        first.Write("ATE0&D0DT1\r");
+        ASSERT_TRUE(std::regex_search(first.ReadUntil(std::regex(" UTC\r\n\\*"), 5), std::regex(" UTC\r\n\\*")));
     }
-    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(WaitForLog(log, "dtr off ignored (&D0)", 5));
+    // Long enough for lines to have been sent; a slow machine only makes the test weaker.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Port second(modem.Link());
+    ASSERT_TRUE(second.IsOpen());
+    const std::string got = second.ReadUntil(std::regex("\\d{5} \\d{3} \\d{6} UTC\r\n\\*\r\n"), 5);
+    // Everything read was sent after the reopen: the log's bytes from its last "port opened" on begin with it.
+    ASSERT_TRUE(WaitUntilOpenedTwice(log));
+    const std::string text = testing_support::ReadFile(log);
+    std::string sent_after;
+    const std::regex sent("\\d+\\.\\d+ > (.*)\n");
+    for (auto it = std::sregex_iterator(text.begin() + static_cast<long>(text.rfind("port opened")), text.end(), sent);
+         it != std::sregex_iterator(); ++it) {
+        sent_after += (*it)[1].str();
+    }
+    std::string printable;
+    for (char c : got) printable += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    EXPECT_TRUE(sent_after.starts_with(printable)) << "read: " << printable << "\nsent after the reopen: " << sent_after;
+}
+
+// Ten programs in a row, each writing its set-up string the moment it has the
+// port, as a program that does not wait for the modem does; some of them dial
+// and close the port mid-call, which hangs up (&D2). Every one gets its echo
+// and OK, however soon after the last close it opens.
+TEST(ModemPort, TenCallsInARowEachAnsweredFromItsFirstCommand) {
+    StayingModem modem;
+    for (int call = 0; call < 10; ++call) {
+        SCOPED_TRACE("call " + std::to_string(call));
+        Port port(modem.Link());
+        ASSERT_TRUE(port.IsOpen());
+        const std::string setup = call % 2 == 0 ? "ATZ\r" : "AT&F E1 V1\r";
+        port.Write(setup);
+        EXPECT_EQ(port.ReadUntil(std::regex("OK\r\n"), Scaled(3)), setup + "\r\nOK\r\n");
+        if (call % 3 == 1) {
+            port.Write("ATDT1\r");
+            const std::string dialled = port.ReadUntil(std::regex("CONNECT 1200\r\n"), Scaled(5));
+            EXPECT_EQ(dialled, "ATDT1\r\r\nCONNECT 1200\r\n");
+        }
+    }
+}
+
+// The program itself, twice on one emulator: the second call goes as the
+// first, its set-up commands answered from the first.
+TEST(ModemPort, TheProgramCallsTwiceOnOneEmulator) {
+    testing_support::Rig rig;
+    ASSERT_TRUE(rig.StartModem({"--stay"}));
+    for (int call = 1; call <= 2; ++call) {
+        SCOPED_TRACE("call " + std::to_string(call));
+        Process run({VEREVO_BINARY}, rig.Environment());
+        ASSERT_EQ(run.Wait(30), 0) << run.Output();
+        EXPECT_FALSE(testing_support::ReportedTime(run.Output()).empty()) << run.Output();
+        // This call's part of the log: both commands of the set-up string answered OK.
+        ASSERT_TRUE(testing_support::WaitUntil(
+            [&] { return testing_support::Count(rig.ModemLog(), "port closed") == call; }, 5));
+        const std::string log = rig.ModemLog();
+        const std::string part = log.substr(log.rfind("port opened"));
+        const size_t dial = part.find("< ATDT");
+        ASSERT_NE(dial, std::string::npos) << part;
+        EXPECT_EQ(testing_support::Count(part.substr(0, dial), "> \\r\\nOK\\r\\n"), 2) << part;  // ATZ, ATE1V1X4
+    }
+}
+
+// The echo and the result come at the speed the program opened the port at:
+// eight times as fast at 9600 bit/s as at 1200, on one emulator.
+TEST(ModemPort, TheAnswerComesAtTheSpeedThePortWasOpenedAt) {
+    StayingModem modem;
+    std::map<int, double> took;  // bit/s: seconds from the command to the end of its answer
+    for (const auto& [speed, bits_per_second] : {std::pair{B9600, 9600}, std::pair{B1200, 1200}}) {
+        SCOPED_TRACE(bits_per_second);
+        Port port(modem.Link(), speed);
+        ASSERT_TRUE(port.IsOpen());
+        const double start = wire::MonotonicSeconds();
+        port.Write("AT&V\r");  // the profile: about 200 characters
+        const std::string answer = port.ReadUntil(std::regex("\r\nOK\r\n$"), Scaled(5));
+        took[bits_per_second] = wire::MonotonicSeconds() - start;
+        ASSERT_TRUE(answer.ends_with("\r\nOK\r\n")) << answer;
+        // Never sooner than its characters take at that speed.
+        EXPECT_GE(took[bits_per_second], static_cast<double>(answer.size()) * 10 / bits_per_second * 0.95);
+    }
+    // A loose ratio: a slow machine adds the same delay to both.
+    EXPECT_GT(took[1200], 3 * took[9600]) << "1200 bit/s: " << took[1200] << " s, 9600 bit/s: " << took[9600] << " s\n"
+                                          << testing_support::ReadFile(modem.Log());
 }
 
 }  // namespace

@@ -407,6 +407,33 @@ TEST(TimeService, AByteArrivesWhenItsLastBitHasCrossedTheLine) {
     }
 }
 
+// The modem's own bytes go at the speed the computer set on its port; what
+// the far end sends at the slower of that and the phone line's 1200 bit/s.
+TEST(TimeService, TheEchoAndResultsGoAtThePortsSpeedTheServiceAtTheLinesOrSlower) {
+    for (const int bits_per_second : {600, 1200, 9600}) {
+        SCOPED_TRACE(bits_per_second);
+        const double port = 10.0 / bits_per_second, far_end = std::max(port, kCharacter);
+        ModemOptions options = Unpaced(Scenario::kAnswer, 0.3);  // monotonic 100.7 is a whole second
+        options.character_time = kCharacter;
+        Modem m(options);
+        m.Device().PortCharacterTime(port);
+        m.Type("ATE1\r", 0.0);
+        EXPECT_EQ(m.RunUntil(1.0), "ATE1\r\r\nOK\r\n");
+        const std::vector<Sent>& answer = m.History();
+        ASSERT_EQ(answer.size(), 11u);  // a byte at a time
+        for (size_t i = 0; i < answer.size(); ++i) EXPECT_NEAR(answer[i].at, static_cast<double>(i + 1) * port, 1e-9);
+        const size_t before = answer.size();
+        m.Type("ATDT1\r", 98.0);
+        m.RunUntil(103.0);
+        const std::vector<Sent>& call = m.History();
+        EXPECT_NEAR(call[before + 6].at, 100.0 + port, 1e-9);  // after the echo of ATDT1, CONNECT's first byte
+        const std::vector<Sent> markers = m.Markers();
+        ASSERT_EQ(markers.size(), 3u);
+        EXPECT_NEAR(markers[0].at, 100.7 + far_end, 1e-9);
+        EXPECT_NEAR(markers[1].at, 101.7 + far_end, 1e-9);
+    }
+}
+
 // A leap second at the end of the month: 23:59:60 inserted, or 23:59:59 left
 // out, by every service; the ACTS L field announces it until it is done,
 // Europe's columns 56-58 for the whole month, its 23:59:60 included, and
