@@ -1,4 +1,4 @@
-// The banner line, put together from character codes a few at a time so that
+// The banner line, put together from character codes one at a time so that
 // it never stands in the program as one literal. The codes are kept masked,
 // each with a key of its own position, so that not even the bytes of the
 // line stand in order in the executable.
@@ -6,8 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
-#include "run_state.h"
 
 namespace sequence {
 namespace {
@@ -31,11 +29,8 @@ std::string BannerText() {
         138, 254, 218, 204, 163, 191, 162, 186, 150, 134, 130, 142,
         222, 103, 117, 51, 119, 78, 76, 74, 91,
     };
-    constexpr size_t kAtATime = 4;
     std::string banner;
-    for (size_t i = 0; i < sizeof kMasked; i += kAtATime) {
-        for (size_t j = i; j < i + kAtATime && j < sizeof kMasked; ++j) banner += Code(kMasked, j);
-    }
+    for (size_t i = 0; i < sizeof kMasked; ++i) banner += Code(kMasked, i);
     return banner;
 }
 

@@ -24,12 +24,12 @@ constexpr double kNewFrame = 0.5;
 int16_t SamplesWanted() {
     const std::string text = platform::Environment("VEREVO_SAMPLES");
     if (text.empty()) return kDefaultSamples;
-    const bool digits = text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos;
-    if (!digits || std::stoi(text) < 1) {
+    const int32_t samples = platform::DigitsValue(text, 2);
+    if (samples < 1) {
         throw platform::Fault("Illegal function call", "VEREVO_SAMPLES=\"" + text + "\": a whole number from 1 to " +
                                                            std::to_string(kMostSamples));
     }
-    return static_cast<int16_t>(std::stoi(text));
+    return static_cast<int16_t>(samples);
 }
 
 }  // namespace

@@ -17,8 +17,6 @@ namespace sequence {
 namespace {
 
 constexpr int64_t kSecondsPerDay = 86'400;
-constexpr int32_t kFirstSettableMjd = 44239;  // 01-01-1980
-constexpr int32_t kLastSettableMjd = 88068;   // 12-31-2099
 
 bool IsLastDayOfMonth(int32_t mjd) { return DateOfMjd(mjd + 1).day() == std::chrono::day{1}; }
 
@@ -32,7 +30,10 @@ int32_t MjdOfDate(std::chrono::year_month_day date) {
     return static_cast<int32_t>(std::chrono::sys_days{date}.time_since_epoch().count()) + kMjdOfUnixEpoch;
 }
 
-bool IsSettableDay(int32_t mjd) { return mjd >= kFirstSettableMjd && mjd <= kLastSettableMjd; }
+bool IsSettableDay(int32_t mjd) {
+    const int year = static_cast<int>(DateOfMjd(mjd).year());
+    return year >= platform::kFirstSettableYear && year <= platform::kLastSettableYear;
+}
 
 bool IsTimeOfDay(int32_t mjd, int32_t hour, int32_t minute, int32_t second) {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0) return false;
