@@ -22,9 +22,11 @@
 #include <sstream>
 #include <thread>
 
+#include "file_text.h"
 #include "process.h"
 #include "rig.h"
 #include "scripted_modem.h"
+#include "waiting.h"
 #include "monotonic.h"
 
 namespace {

@@ -18,8 +18,11 @@
 #include <sstream>
 #include <thread>
 
+#include "file_text.h"
 #include "process.h"
 #include "rig.h"
+#include "temporary_directory.h"
+#include "waiting.h"
 #include "monotonic.h"
 
 namespace {
@@ -65,9 +68,8 @@ private:
 class StayingModem {
 public:
     StayingModem() {
-        char pattern[] = "/tmp/verevo-port-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::abort();
-        dir_ = pattern;
+        dir_ = testing_support::MakeTemporaryDirectory("port");
+        if (dir_.empty()) std::abort();
         process_ = std::make_unique<Process>(std::vector<std::string>{MODEM_BINARY, "--link", Link(), "--log", Log(),
                                                                       "--connect-delay", "0.2", "--lifetime", "60",
                                                                       "--stay"},

@@ -1,6 +1,8 @@
 // Child processes for the end-to-end tests.
 #include "process.h"
+
 #include "monotonic.h"
+#include "waiting.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,44 +17,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace testing_support {
-namespace {
-
-}  // namespace
-
-double Scaled(double seconds) {
-    static const double factor = [] {
-        const char* text = std::getenv("VEREVO_TEST_TIME_SCALE");
-        const double value = text == nullptr ? 1.0 : std::atof(text);
-        return value >= 1.0 ? value : 1.0;
-    }();
-    return seconds * factor;
-}
-
-bool WaitUntil(const std::function<bool()>& condition, double seconds) {
-    const double end = wire::MonotonicSeconds() + Scaled(seconds);
-    while (!condition()) {
-        if (wire::MonotonicSeconds() > end) return false;
-        usleep(2000);
-    }
-    return true;
-}
-
-int Count(const std::string& text, const std::string& what) {
-    int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-    return count;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 Process::Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
                  Input input) {
