@@ -29,8 +29,9 @@ using testing_support::Count;
 using testing_support::Chronyd;
 using testing_support::Process;
 using testing_support::Rig;
-using testing_support::Scaled;
 using testing_support::PrivateShmUnit;
+using testing_support::kChronycInterval;
+using testing_support::WaitUntil;
 
 // The program's own latency and chronyd's arithmetic: a few milliseconds.
 constexpr double kTolerance = 0.003;
@@ -197,7 +198,8 @@ TEST_P(AnnouncedLeap, ReachesChronydsLeapStatus) {
         const auto rows = chronyd.Report("tracking");
         return rows.empty() ? std::string() : rows[0].back();
     };
-    EXPECT_TRUE(testing_support::WaitUntil([&] { return leap_status() == c.status; }, 5, 0.05)) << leap_status() << "\n" << chronyd.Log();
+    EXPECT_TRUE(WaitUntil([&] { return leap_status() == c.status; }, 5, kChronycInterval))
+        << leap_status() << "\n" << chronyd.Log();
     const auto tracking = chronyd.Report("tracking");
 
     // With '#' the service has taken the line's delay out: the samples are at the emulator's own offset.

@@ -23,19 +23,18 @@ namespace {
 
 using testing_support::Chronyd;
 using testing_support::PrivateShmUnit;
+using testing_support::kChronycInterval;
+using testing_support::WaitUntil;
 
 // The markers one call hands over by default.
 constexpr int kSamples = 8;
 // chronyd's own arithmetic may round; a few milliseconds is what the tests allow.
 constexpr double kTolerance = 0.003;
 
-// chronyc is asked at most this often while a test waits for chronyd.
-constexpr double kChronycInterval = 0.05;
-
 // The sink opens once chronyd has made its socket or segment.
 std::unique_ptr<platform::posix::SampleSink> OpenSink(const std::string& setting) {
     std::unique_ptr<platform::posix::SampleSink> sink;
-    testing_support::WaitUntil(
+    WaitUntil(
         [&] {
             try {
                 sink = platform::posix::MakeSampleSink(setting);
@@ -88,7 +87,7 @@ TEST_P(HandedSamples, ChronydHoldsEverySampleAtTheOffsetHandedOver) {
     ASSERT_NE(sink, nullptr) << chronyd.Log();
     for (int handed = 1; handed <= kSamples; ++handed) {
         sink->Deliver(testing_support::RealtimePlus(0), c.offset, platform::posix::kLeapNone);
-        ASSERT_TRUE(testing_support::WaitUntil([&] { return SampleCount(chronyd) == handed; }, 5, kChronycInterval))
+        ASSERT_TRUE(WaitUntil([&] { return SampleCount(chronyd) == handed; }, 5, kChronycInterval))
             << "sample " << handed << ": chronyd holds " << SampleCount(chronyd) << "\n" << chronyd.Log();
     }
     const auto stats = chronyd.Row("sourcestats", "DIAL");
@@ -144,7 +143,8 @@ TEST_P(AnnouncedLeap, ReachesChronydsLeapStatus) {
     // A few samples before chronyd selects the source; at most twice a call's.
     for (int handed = 1; handed <= 2 * kSamples && leap_status() != c.status; ++handed) {
         sink->Deliver(testing_support::RealtimePlus(shift), 0.250, c.leap);
-        ASSERT_TRUE(testing_support::WaitUntil([&] { return SampleCount(chronyd) == handed; }, 5, kChronycInterval)) << chronyd.Log();
+        ASSERT_TRUE(WaitUntil([&] { return SampleCount(chronyd) == handed; }, 5, kChronycInterval))
+            << chronyd.Log();
     }
     const auto tracking = chronyd.Report("tracking");
     ASSERT_FALSE(tracking.empty());

@@ -7,8 +7,8 @@
 
 namespace {
 
-// Clock strings and settings on the virtual clock that main() selects, made
-// afresh for each test.
+// Clock strings and settings on the virtual clock that the platform tests' main
+// (platform_test_main.cpp) selects, made afresh for each test.
 class VirtualClock : public ::testing::Test {
 protected:
     void SetUp() override { platform::posix::UseClock(nullptr); }

@@ -1,9 +1,6 @@
 // Child processes for the end-to-end tests.
 #include "process.h"
 
-#include "monotonic.h"
-#include "waiting.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -17,6 +14,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "waiting.h"
 
 namespace testing_support {
 
@@ -84,29 +83,32 @@ bool Process::Drain(double seconds) {
 }
 
 bool Process::WaitForOutput(const std::string& text, double seconds) {
-    const double end = wire::MonotonicSeconds() + Scaled(seconds);
-    while (output_.find(text) == std::string::npos) {
-        if (wire::MonotonicSeconds() > end) return false;
-        Drain(0.05);
-    }
-    return true;
+    const auto shown = [&] { return output_.find(text) != std::string::npos; };
+    // Drain itself waits for the output, so WaitUntil need not pause between looks.
+    return WaitUntil(
+        [&] {
+            if (shown()) return true;
+            Drain(0.05);
+            return shown();
+        },
+        seconds, 0);
 }
 
 int Process::Wait(double seconds) {
     if (status_ != -2) return status_;
-    const double end = wire::MonotonicSeconds() + Scaled(seconds);
     int raw = 0;
     rusage usage{};
-    for (;;) {
-        Drain(0.02);
-        const pid_t done = wait4(pid_, &raw, WNOHANG, &usage);
-        if (done == pid_) break;
-        if (wire::MonotonicSeconds() > end) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &raw, 0);
-            status_ = -1;
-            return status_;
-        }
+    const bool ended = WaitUntil(
+        [&] {
+            Drain(0.02);
+            return wait4(pid_, &raw, WNOHANG, &usage) == pid_;
+        },
+        seconds, 0);
+    if (!ended) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &raw, 0);
+        status_ = -1;
+        return status_;
     }
     while (Drain(0.5)) {}  // the rest of the output, up to its end
     auto as_seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
