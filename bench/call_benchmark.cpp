@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "monotonic.h"
+#include "file_text.h"
 #include "process.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "file_text.h"
 #include "process.h"
 #include "rig.h"
 

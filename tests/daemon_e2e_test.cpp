@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <ostream>
 #include <regex>
@@ -18,9 +17,11 @@
 #include <vector>
 
 #include "chronyd.h"
+#include "file_text.h"
 #include "private_ipc.h"
 #include "process.h"
 #include "rig.h"
+#include "waiting.h"
 
 namespace {
 
@@ -28,8 +29,9 @@ using testing_support::Count;
 using testing_support::Chronyd;
 using testing_support::Process;
 using testing_support::Rig;
-using testing_support::Scaled;
 using testing_support::PrivateShmUnit;
+using testing_support::kChronycInterval;
+using testing_support::WaitUntil;
 
 // The program's own latency and chronyd's arithmetic: a few milliseconds.
 constexpr double kTolerance = 0.003;
@@ -175,15 +177,6 @@ void PrintTo(const LeapFeed& c, std::ostream* out) { *out << c.name; }
 
 class AnnouncedLeap : public testing_support::WithShiftedChronyd<LeapFeed> {};
 
-bool WaitFor(const std::function<bool()>& done, double seconds) {
-    const double end = Seconds(CLOCK_MONOTONIC) + Scaled(seconds);
-    while (!done()) {
-        if (Seconds(CLOCK_MONOTONIC) > end) return false;
-        usleep(50'000);
-    }
-    return true;
-}
-
 // chronyd takes a leap announcement only on 30 June or 31 December: chronyd
 // and the program both believe, through the same libfaketime shift, that it
 // is noon of the next such day, and the emulator's UTC is a few seconds
@@ -205,7 +198,8 @@ TEST_P(AnnouncedLeap, ReachesChronydsLeapStatus) {
         const auto rows = chronyd.Report("tracking");
         return rows.empty() ? std::string() : rows[0].back();
     };
-    EXPECT_TRUE(WaitFor([&] { return leap_status() == c.status; }, 5)) << leap_status() << "\n" << chronyd.Log();
+    EXPECT_TRUE(WaitUntil([&] { return leap_status() == c.status; }, 5, kChronycInterval))
+        << leap_status() << "\n" << chronyd.Log();
     const auto tracking = chronyd.Report("tracking");
 
     // With '#' the service has taken the line's delay out: the samples are at the emulator's own offset.

@@ -8,13 +8,13 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "chronyd.h"
 #include "private_ipc.h"
+#include "waiting.h"
 #include "platform.h"
 #include "posix/daemon_feed/refclock_formats.h"
 #include "posix/daemon_feed/sample_sink.h"
@@ -23,24 +23,18 @@ namespace {
 
 using testing_support::Chronyd;
 using testing_support::PrivateShmUnit;
+using testing_support::kChronycInterval;
+using testing_support::WaitUntil;
 
 // The markers one call hands over by default.
 constexpr int kSamples = 8;
 // chronyd's own arithmetic may round; a few milliseconds is what the tests allow.
 constexpr double kTolerance = 0.003;
 
-bool WaitFor(const std::function<bool()>& done, double seconds) {
-    for (int tries = static_cast<int>(seconds * 20); tries > 0; --tries) {
-        if (done()) return true;
-        usleep(50'000);
-    }
-    return done();
-}
-
 // The sink opens once chronyd has made its socket or segment.
 std::unique_ptr<platform::posix::SampleSink> OpenSink(const std::string& setting) {
     std::unique_ptr<platform::posix::SampleSink> sink;
-    WaitFor(
+    WaitUntil(
         [&] {
             try {
                 sink = platform::posix::MakeSampleSink(setting);
@@ -48,7 +42,7 @@ std::unique_ptr<platform::posix::SampleSink> OpenSink(const std::string& setting
             }
             return sink != nullptr;
         },
-        10);
+        10, kChronycInterval);
     return sink;
 }
 
@@ -93,7 +87,7 @@ TEST_P(HandedSamples, ChronydHoldsEverySampleAtTheOffsetHandedOver) {
     ASSERT_NE(sink, nullptr) << chronyd.Log();
     for (int handed = 1; handed <= kSamples; ++handed) {
         sink->Deliver(testing_support::RealtimePlus(0), c.offset, platform::posix::kLeapNone);
-        ASSERT_TRUE(WaitFor([&] { return SampleCount(chronyd) == handed; }, 5))
+        ASSERT_TRUE(WaitUntil([&] { return SampleCount(chronyd) == handed; }, 5, kChronycInterval))
             << "sample " << handed << ": chronyd holds " << SampleCount(chronyd) << "\n" << chronyd.Log();
     }
     const auto stats = chronyd.Row("sourcestats", "DIAL");
@@ -149,7 +143,8 @@ TEST_P(AnnouncedLeap, ReachesChronydsLeapStatus) {
     // A few samples before chronyd selects the source; at most twice a call's.
     for (int handed = 1; handed <= 2 * kSamples && leap_status() != c.status; ++handed) {
         sink->Deliver(testing_support::RealtimePlus(shift), 0.250, c.leap);
-        ASSERT_TRUE(WaitFor([&] { return SampleCount(chronyd) == handed; }, 5)) << chronyd.Log();
+        ASSERT_TRUE(WaitUntil([&] { return SampleCount(chronyd) == handed; }, 5, kChronycInterval))
+            << chronyd.Log();
     }
     const auto tracking = chronyd.Report("tracking");
     ASSERT_FALSE(tracking.empty());

@@ -13,6 +13,7 @@
 
 #include "process.h"
 #include "rig.h"
+#include "waiting.h"
 
 namespace {
 

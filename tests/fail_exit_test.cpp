@@ -24,7 +24,7 @@ struct WayOut {
 void PrintTo(const WayOut& c, std::ostream* out) { *out << c.name; }
 
 // A modem that answers the initialisation, dials and gives result, hanging up with OK.
-void Result(const std::string& result, double after = 2.0) {
+void DialResult(const std::string& result, double after = 2.0) {
     Configure();
     ModemAnswersOk();
     sim::PeerReply(kDial, result, after);
@@ -34,7 +34,7 @@ void Result(const std::string& result, double after = 2.0) {
 // A call of one marker in which CONNECT comes and then each second a USNO line with its marker, from
 // 17:05:07 UTC: the second marker, at 6.0 s, sets the clock.
 void Answered(int lines) {
-    Result("\r\nCONNECT 1200\r\n");
+    DialResult("\r\nCONNECT 1200\r\n");
     sim::SetEnvironment("VEREVO_SAMPLES", "1");
     for (int i = 0; i < lines; ++i) {
         char text[48];
@@ -60,23 +60,23 @@ TEST_P(FailExit, EndsWithItsOwnStatusOnlyWithTheFlag) {
 
 const WayOut kWaysOut[] = {
     {"ClockSet", [] { Answered(2); }, 0, 0, " seconds.\n"},
-    {"Busy", [] { Result("\r\nBUSY\r\n"); }, 0, 10, " seconds.\n"},
-    {"NoCarrier", [] { Result("\r\nNO CARRIER\r\n"); }, 0, 11, " seconds.\n"},
-    {"CarrierLostAfterConnect", [] { Result("\r\nCONNECT 1200\r\n\r\nNO CARRIER\r\n"); }, 0, 11, " seconds.\n"},
-    {"NoDialtone", [] { Result("\r\nNO DIALTONE\r\n"); }, 0, 12, " seconds.\n"},
-    {"NoDialTone", [] { Result("\r\nNO DIAL TONE\r\n"); }, 0, 12, " seconds.\n"},
+    {"Busy", [] { DialResult("\r\nBUSY\r\n"); }, 0, 10, " seconds.\n"},
+    {"NoCarrier", [] { DialResult("\r\nNO CARRIER\r\n"); }, 0, 11, " seconds.\n"},
+    {"CarrierLostAfterConnect", [] { DialResult("\r\nCONNECT 1200\r\n\r\nNO CARRIER\r\n"); }, 0, 11, " seconds.\n"},
+    {"NoDialtone", [] { DialResult("\r\nNO DIALTONE\r\n"); }, 0, 12, " seconds.\n"},
+    {"NoDialTone", [] { DialResult("\r\nNO DIAL TONE\r\n"); }, 0, 12, " seconds.\n"},
     // Dialled, and neither CONNECT nor the service's time came before the watchdog.
-    {"NoAnswer", [] { Result("", 1e6); }, 0, 13, "Press Escape to Cancel\nERROR: TIMEOUT!\n"},
+    {"NoAnswer", [] { DialResult("", 1e6); }, 0, 13, "Press Escape to Cancel\nERROR: TIMEOUT!\n"},
     // The modem never answered the initialisation.
     {"TimeoutBeforeDialling", [] { Configure(); }, 0, 14, "ATZ   ERROR: TIMEOUT!\n"},
     // Answered, but no time code came.
-    {"TimeoutAfterConnect", [] { Result("\r\nCONNECT 1200\r\n"); }, 0, 14, "Press Escape to Cancel\nERROR: TIMEOUT!\n"},
+    {"TimeoutAfterConnect", [] { DialResult("\r\nCONNECT 1200\r\n"); }, 0, 14, "Press Escape to Cancel\nERROR: TIMEOUT!\n"},
     {"Fault", [] { sim::SetEnvironment("KXPATH", "C:\\NOWHERE"); }, 0, 15, "Something went wrong!\n"},
     {"TheClocksYearOutOfRange", [] { sim::Reset("07-04-2048", "12:00:00"); }, 0, 15,
      "TimeDate2Second: not in range 1980 to 2047\n"},
     {"EscapeDuringTheCall",
      [] {
-         Result("", 1e6);
+         DialResult("", 1e6);
          sim::PressKey(6.0, platform::kEscapeKey);
      },
      0, 16, " seconds.\n"},
@@ -88,7 +88,7 @@ const WayOut kWaysOut[] = {
      0, 16, "Call cancelled\n"},
     {"Break",
      [] {
-         Result("", 1e6);
+         DialResult("", 1e6);
          sim::PressBreak(6.0);
      },
      0, 16, "*Break*\n"},

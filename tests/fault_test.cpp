@@ -10,8 +10,10 @@
 #include <regex>
 #include <thread>
 
+#include "file_text.h"
 #include "process.h"
 #include "rig.h"
+#include "waiting.h"
 #include "monotonic.h"
 
 namespace {
@@ -28,7 +30,7 @@ enum class Action { kNone, kCtrlC, kQuitKey, kSignal, kKillModem, kEscape, kCurs
 // What a row checks besides the end: the modem saw the hang-up ("+++", then "ATH"), or the clock got the
 // second of the marker after the first the emulator sent, the first that agrees with the one before it
 // (in local time, five hours behind).
-enum class Also { kNothing, kHungUp, kMarkersTime };
+enum class ExtraCheck { kNone, kModemHungUp, kClockAtSecondMarker };
 
 struct FaultCase {
     const char* name;
@@ -39,7 +41,7 @@ struct FaultCase {
     int status;
     const char* ending;              // a pattern that the output ends with
     bool clock_set;                  // time and date both set, or neither
-    Also also = Also::kNothing;
+    ExtraCheck extra_check = ExtraCheck::kNone;
     int signal = SIGTERM;            // with Action::kSignal
 };
 
@@ -93,9 +95,9 @@ TEST_P(Faults, EndCleanly) {
     }
     EXPECT_TRUE(std::regex_search(run.Output(), std::regex(std::string(c.ending) + "$"))) << run.Output();
     ExpectCleanEnd(rig, run, c.clock_set, c.action != Action::kKillModem);
-    switch (c.also) {
-        case Also::kNothing: break;
-        case Also::kHungUp: {
+    switch (c.extra_check) {
+        case ExtraCheck::kNone: break;
+        case ExtraCheck::kModemHungUp: {
             // The emulator logs what it reads a moment after the program has written it.
             const auto hung_up = [&] {
                 const std::string log = rig.ModemLog();
@@ -104,7 +106,7 @@ TEST_P(Faults, EndCleanly) {
             EXPECT_TRUE(testing_support::WaitUntil(hung_up, 5)) << rig.ModemLog();
             break;
         }
-        case Also::kMarkersTime:
+        case ExtraCheck::kClockAtSecondMarker:
             EXPECT_EQ(testing_support::ReportedTime(run.Output()), testing_support::LessHours(rig.Marker(1), 5))
                 << run.Output() << rig.ModemLog();
             break;
@@ -113,14 +115,14 @@ TEST_P(Faults, EndCleanly) {
 
 const FaultCase kFaultCases[] = {
     {"CarrierLostMidCall", {"--scenario", "drop"}, nullptr, nullptr, Action::kNone, 0,
-     "\nNO CARRIER\r\n+Call duration: [0-9.]+ seconds\\.\n", false, Also::kHungUp},
+     "\nNO CARRIER\r\n+Call duration: [0-9.]+ seconds\\.\n", false, ExtraCheck::kModemHungUp},
     {"EscapeCancelsTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kEscape, 0,
-     "Press Escape to Cancel\nCall cancelled\n\nCall duration: [0-9.]+ seconds\\.\n", false, Also::kHungUp},
+     "Press Escape to Cancel\nCall cancelled\n\nCall duration: [0-9.]+ seconds\\.\n", false, ExtraCheck::kModemHungUp},
     // Shown to be no Escape by the call that goes on to set the clock.
     {"ACursorKeyIsNoEscape", {"--utc", "2026-12-23 17:05:00"}, nullptr, "Press Escape to Cancel\n",
      Action::kCursorKey, 0,
      "The OLD date was: 12-23-2026\n[^\n]+the median of 1 marker\\.\n\nCall duration: [0-9.]+ seconds\\.\n", true,
-     Also::kMarkersTime},
+     ExtraCheck::kClockAtSecondMarker},
     {"EmulatorGoneMidCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kKillModem, 0,
      "Press Escape to Cancel\nSomething went wrong!\n", false},
     {"CtrlCInTheInitWait", {"--scenario", "silent"}, nullptr, "ATE1V1X4   ", Action::kCtrlC, 0,
@@ -134,20 +136,20 @@ const FaultCase kFaultCases[] = {
      "Press Escape to Cancel\n", false},
     // Ctrl+\ and the user signals end the run as SIGTERM does, with their own status.
     {"QuitDuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kSignal, 128 + SIGQUIT,
-     "Press Escape to Cancel\n", false, Also::kNothing, SIGQUIT},
+     "Press Escape to Cancel\n", false, ExtraCheck::kNone, SIGQUIT},
     {"QuitKeyDuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kQuitKey,
      128 + SIGQUIT, "Press Escape to Cancel\n", false},
     {"User1DuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kSignal,
-     128 + SIGUSR1, "Press Escape to Cancel\n", false, Also::kNothing, SIGUSR1},
+     128 + SIGUSR1, "Press Escape to Cancel\n", false, ExtraCheck::kNone, SIGUSR1},
     {"User2DuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kSignal,
-     128 + SIGUSR2, "Press Escape to Cancel\n", false, Also::kNothing, SIGUSR2},
+     128 + SIGUSR2, "Press Escape to Cancel\n", false, ExtraCheck::kNone, SIGUSR2},
     {"User1DuringAPause", {}, "COM1\r\nMI ATZ~|\r\nTL 20000\r\n", "... ATZ", Action::kSignal, 128 + SIGUSR1,
-     "\\.\\.\\. ATZ", false, Also::kNothing, SIGUSR1},
+     "\\.\\.\\. ATZ", false, ExtraCheck::kNone, SIGUSR1},
     {"QuitAfterTheClockIsSet", {}, nullptr, "the median of 1 marker.\n", Action::kSignal, 128 + SIGQUIT,
-     "The OLD date was: 12-23-2026\n[^\n]+the median of 1 marker\\.\n", true, Also::kNothing, SIGQUIT},
+     "The OLD date was: 12-23-2026\n[^\n]+the median of 1 marker\\.\n", true, ExtraCheck::kNone, SIGQUIT},
     {"NoiseBetweenTheLines", {"--scenario", "noise", "--utc", "2026-12-23 17:05:00"}, nullptr, nullptr, Action::kNone, 0,
      "The OLD date was: 12-23-2026\n[^\n]+the median of 1 marker\\.\n\nCall duration: [0-9.]+ seconds\\.\n", true,
-     Also::kMarkersTime},
+     ExtraCheck::kClockAtSecondMarker},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Faults, ::testing::ValuesIn(kFaultCases),

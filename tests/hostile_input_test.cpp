@@ -22,9 +22,11 @@
 #include <sstream>
 #include <thread>
 
+#include "file_text.h"
 #include "process.h"
 #include "rig.h"
 #include "scripted_modem.h"
+#include "waiting.h"
 #include "monotonic.h"
 
 namespace {
@@ -47,7 +49,7 @@ struct Stamped {
     std::string value;
 };
 
-std::vector<Stamped> Find(const std::string& log, const std::string& pattern) {
+std::vector<Stamped> StampedMatches(const std::string& log, const std::string& pattern) {
     std::vector<Stamped> found;
     const std::regex line("(\\d+\\.\\d+) " + pattern);
     std::istringstream lines(log);
@@ -95,8 +97,8 @@ TEST_P(Pause, TheClockTakesAMarkerSentAfterTheResume) {
     run.Signal(SIGCONT);
     ASSERT_EQ(run.Wait(60), 0) << run.Output();
 
-    const std::vector<Stamped> markers = Find(rig.ModemLog(), "marker \\d{5} \\d{3} (\\d{6}) UTC");
-    const std::vector<Stamped> set = Find(rig.Trace(), "set time (\\S+)");
+    const std::vector<Stamped> markers = StampedMatches(rig.ModemLog(), "marker \\d{5} \\d{3} (\\d{6}) UTC");
+    const std::vector<Stamped> set = StampedMatches(rig.Trace(), "set time (\\S+)");
     ASSERT_EQ(set.size(), 1u) << rig.Trace();
     EXPECT_EQ(Count(rig.Trace(), " set date "), 1) << rig.Trace();
     int while_stopped = 0;
@@ -309,7 +311,7 @@ TEST(EndlessInput, SigtermEndsTheRunAtOnce) {
 
 // ---- a far end of the test's own
 
-std::string Line(const char* mjd, const char* hhmmss) { return std::string(mjd) + " 357 " + hhmmss + " UTC\r\n"; }
+std::string UsnoLine(const char* mjd, const char* hhmmss) { return std::string(mjd) + " 357 " + hhmmss + " UTC\r\n"; }
 
 // What the far end sends after the dial, in sections; the bytes go in random
 // pieces of up to 24, with a short pause before each piece and a longer one
@@ -399,8 +401,8 @@ TEST_P(FarEnd, TheClockGetsAWholeValidLineOrNothing) {
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
     const std::string trace = rig.Trace();
     EXPECT_EQ(trace.find("refused"), std::string::npos) << trace;
-    const std::vector<Stamped> times = Find(trace, "set time (\\d+:\\d\\d:\\d\\d)\\.\\d{6}");
-    const std::vector<Stamped> dates = Find(trace, "set date (\\S+)");
+    const std::vector<Stamped> times = StampedMatches(trace, "set time (\\d+:\\d\\d:\\d\\d)\\.\\d{6}");
+    const std::vector<Stamped> dates = StampedMatches(trace, "set date (\\S+)");
     ASSERT_EQ(times.size(), 1u) << trace;
     ASSERT_EQ(dates.size(), 1u) << trace;
     EXPECT_EQ(dates[0].value, "12-23-2026");
@@ -415,7 +417,7 @@ TEST_P(FarEnd, TheClockGetsAWholeValidLineOrNothing) {
 std::vector<std::string> RealisticStream() {
     std::vector<std::string> sections{"\r\nCONNECT 1200\r\n0005 UTC\r\n", "USNO UTC\r\n", "*"};
     for (const char* second : {"170500", "170501", "170502", "170503", "170504", "170505"}) {
-        sections.push_back(Line("61397", second));
+        sections.push_back(UsnoLine("61397", second));
         sections.push_back("*\r\n");
     }
     return sections;
@@ -424,7 +426,7 @@ std::vector<std::string> RealisticStream() {
 // A line with a field out of range and its marker, where 17:05:08 would stand, then two whole valid ones:
 // the first of them only starts the chain, as it would not if the bad line had been taken for 17:05:08.
 std::vector<std::string> BadThenGood(const std::string& bad) {
-    return {"\r\nCONNECT 1200\r\n", bad, "*\r\n", Line("61397", "170509"), "*\r\n", Line("61397", "170510"), "*\r\n"};
+    return {"\r\nCONNECT 1200\r\n", bad, "*\r\n", UsnoLine("61397", "170509"), "*\r\n", UsnoLine("61397", "170510"), "*\r\n"};
 }
 
 const StreamCase kStreamCases[] = {
@@ -432,11 +434,11 @@ const StreamCase kStreamCases[] = {
     {"Bursts2", RealisticStream(), 2, true, {1, 2, 3, 4, 5}},
     {"Bursts3", RealisticStream(), 3, true, {1, 2, 3, 4, 5}},
     {"Bursts4", RealisticStream(), 4, true, {1, 2, 3, 4, 5}},
-    {"HourTwentyNine", BadThenGood(Line("61397", "290508")), 5, false, {10}},
-    {"MinuteSixty", BadThenGood(Line("61397", "176008")), 6, false, {10}},
-    {"MjdZero", BadThenGood(Line("00000", "170508")), 7, false, {10}},
-    {"Mjd99999", BadThenGood(Line("99999", "170508")), 8, false, {10}},
-    {"LettersInTheTime", BadThenGood(Line("61397", "17xx08")), 9, false, {10}},
+    {"HourTwentyNine", BadThenGood(UsnoLine("61397", "290508")), 5, false, {10}},
+    {"MinuteSixty", BadThenGood(UsnoLine("61397", "176008")), 6, false, {10}},
+    {"MjdZero", BadThenGood(UsnoLine("00000", "170508")), 7, false, {10}},
+    {"Mjd99999", BadThenGood(UsnoLine("99999", "170508")), 8, false, {10}},
+    {"LettersInTheTime", BadThenGood(UsnoLine("61397", "17xx08")), 9, false, {10}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FarEnd, ::testing::ValuesIn(kStreamCases),
@@ -448,7 +450,7 @@ TEST(ReceiveBuffer, MoreThanItHoldsAtOnceIsTheOverflowFault) {
     rig.WriteConfig(kConfig);
     std::string burst = "\r\nCONNECT 1200\r\n";
     for (const char* second : {"170500", "170501", "170502", "170503", "170504", "170505", "170506"}) {
-        burst += Line("61397", second) + "*\r\n";
+        burst += UsnoLine("61397", second) + "*\r\n";
     }
     ScriptedModem modem({{0.2, burst}});
     auto env = rig.Environment();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <regex>
 
+#include "file_text.h"
 #include "process.h"
 #include "rig.h"
 

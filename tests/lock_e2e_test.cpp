@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "file_text.h"
 #include "process.h"
 #include "rig.h"
 

@@ -10,17 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <regex>
-#include <sstream>
 #include <thread>
 
+#include "file_text.h"
 #include "process.h"
 #include "rig.h"
+#include "waiting.h"
 #include "monotonic.h"
+#include "printable.h"
 
 namespace {
 
@@ -61,71 +60,41 @@ private:
     int fd_;
 };
 
-// An emulator that stays for call after call, in a directory of its own.
-class StayingModem {
-public:
-    StayingModem() {
-        char pattern[] = "/tmp/verevo-port-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::abort();
-        dir_ = pattern;
-        process_ = std::make_unique<Process>(std::vector<std::string>{MODEM_BINARY, "--link", Link(), "--log", Log(),
-                                                                      "--connect-delay", "0.2", "--lifetime", "60",
-                                                                      "--stay"},
-                                             std::map<std::string, std::string>{});
-        testing_support::WaitUntil([&] { return std::filesystem::is_symlink(Link()); }, 5);
-    }
-    ~StayingModem() {
-        process_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-    StayingModem(const StayingModem&) = delete;
-    StayingModem& operator=(const StayingModem&) = delete;
-    std::string Link() const { return dir_ + "/modem"; }
-    std::string Log() const { return dir_ + "/modem.log"; }
-    const std::string& Directory() const { return dir_; }
-
-private:
-    std::string dir_;
-    std::unique_ptr<Process> process_;
-};
-
-bool WaitForLog(const std::string& path, const std::string& text, double seconds) {
-    return testing_support::WaitUntil([&] { return testing_support::ReadFile(path).find(text) != std::string::npos; },
-                                      seconds);
+// The emulator's log (of an emulator that stays for call after call), read as it grows.
+bool WaitForLog(const testing_support::Rig& rig, const std::string& text, double seconds) {
+    return testing_support::WaitUntil([&] { return rig.ModemLog().find(text) != std::string::npos; }, seconds);
 }
 
-bool WaitUntilOpenedTwice(const std::string& log) {
-    return testing_support::WaitUntil([&] { return testing_support::Count(testing_support::ReadFile(log), "port opened") == 2; },
-                                      5);
+bool WaitUntilOpenedTwice(const testing_support::Rig& rig) {
+    return testing_support::WaitUntil([&] { return testing_support::Count(rig.ModemLog(), "port opened") == 2; }, 5);
 }
 
 TEST(ModemPort, NoBacklogForTheNextProgramAfterAClose) {
     // &D0 keeps the call up while nobody has the port: the service goes on, but nothing of it may be kept.
-    StayingModem modem;
-    const std::string log = modem.Log();
+    testing_support::Rig modem;
+    ASSERT_TRUE(modem.StartModem({"--stay"}));
     {
         Port first(modem.Link());
         ASSERT_TRUE(first.IsOpen());
         first.Write("ATE0&D0DT1\r");
         ASSERT_TRUE(std::regex_search(first.ReadUntil(std::regex(" UTC\r\n\\*"), 5), std::regex(" UTC\r\n\\*")));
     }
-    ASSERT_TRUE(WaitForLog(log, "dtr off ignored (&D0)", 5));
+    ASSERT_TRUE(WaitForLog(modem, "dtr off ignored (&D0)", 5));
     // Long enough for lines to have been sent; a slow machine only makes the test weaker.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     Port second(modem.Link());
     ASSERT_TRUE(second.IsOpen());
     const std::string got = second.ReadUntil(std::regex("\\d{5} \\d{3} \\d{6} UTC\r\n\\*\r\n"), 5);
     // Everything read was sent after the reopen: the log's bytes from its last "port opened" on begin with it.
-    ASSERT_TRUE(WaitUntilOpenedTwice(log));
-    const std::string text = testing_support::ReadFile(log);
+    ASSERT_TRUE(WaitUntilOpenedTwice(modem));
+    const std::string text = modem.ModemLog();
     std::string sent_after;
     const std::regex sent("\\d+\\.\\d+ > (.*)\n");
     for (auto it = std::sregex_iterator(text.begin() + static_cast<long>(text.rfind("port opened")), text.end(), sent);
          it != std::sregex_iterator(); ++it) {
         sent_after += (*it)[1].str();
     }
-    std::string printable;
-    for (char c : got) printable += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    const std::string printable = wire::Printable(got);
     EXPECT_TRUE(sent_after.starts_with(printable)) << "read: " << printable << "\nsent after the reopen: " << sent_after;
 }
 
@@ -134,7 +103,8 @@ TEST(ModemPort, NoBacklogForTheNextProgramAfterAClose) {
 // and close the port mid-call, which hangs up (&D2). Every one gets its echo
 // and OK, however soon after the last close it opens.
 TEST(ModemPort, TenCallsInARowEachAnsweredFromItsFirstCommand) {
-    StayingModem modem;
+    testing_support::Rig modem;
+    ASSERT_TRUE(modem.StartModem({"--stay"}));
     for (int call = 0; call < 10; ++call) {
         SCOPED_TRACE("call " + std::to_string(call));
         Port port(modem.Link());
@@ -174,7 +144,8 @@ TEST(ModemPort, TheProgramCallsTwiceOnOneEmulator) {
 // The echo and the result come at the speed the program opened the port at:
 // eight times as fast at 9600 bit/s as at 1200, on one emulator.
 TEST(ModemPort, TheAnswerComesAtTheSpeedThePortWasOpenedAt) {
-    StayingModem modem;
+    testing_support::Rig modem;
+    ASSERT_TRUE(modem.StartModem({"--stay"}));
     std::map<int, double> took;  // bit/s: seconds from the command to the end of its answer
     for (const auto& [speed, bits_per_second] : {std::pair{B9600, 9600}, std::pair{B1200, 1200}}) {
         SCOPED_TRACE(bits_per_second);
@@ -190,7 +161,7 @@ TEST(ModemPort, TheAnswerComesAtTheSpeedThePortWasOpenedAt) {
     }
     // A loose ratio: a slow machine adds the same delay to both.
     EXPECT_GT(took[1200], 3 * took[9600]) << "1200 bit/s: " << took[1200] << " s, 9600 bit/s: " << took[9600] << " s\n"
-                                          << testing_support::ReadFile(modem.Log());
+                                          << modem.ModemLog();
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "posix/daemon_feed/refclock_formats.h"
 #include "posix/daemon_feed/sample_sink.h"
 #include "private_ipc.h"
+#include "temporary_directory.h"
 
 namespace {
 
@@ -69,19 +69,18 @@ TEST(SampleSinkSetting, RefusesWhatNamesNoSink) {
 }
 
 // A datagram socket where chronyd would have its refclock SOCK.
-class SockReceiver : public ::testing::Test {
+class SockReceiver : public testing_support::WithTemporaryDirectory {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/verevo-sock-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        WithTemporaryDirectory::SetUp();
+        if (HasFatalFailure()) return;
         path_ = dir_ + "/refclock.sock";
         receiver_ = Bind(path_);
         ASSERT_GE(receiver_, 0);
     }
     void TearDown() override {
         if (receiver_ >= 0) close(receiver_);
-        std::filesystem::remove_all(dir_);
+        WithTemporaryDirectory::TearDown();
     }
     static int Bind(const std::string& path) {
         const int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
@@ -90,7 +89,7 @@ protected:
         std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
         return bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? fd : -1;
     }
-    std::string dir_, path_;
+    std::string path_;
     int receiver_ = -1;
 };
 

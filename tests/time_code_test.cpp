@@ -15,7 +15,7 @@ using namespace testing_support;
 const std::string kDial = "ATDT" VEREVO_DIAL_STRING "\r";
 
 // A USNO line of the UTC day mjd, its day of the year that of the MJD.
-std::string Line(int mjd, const char* hhmmss) {
+std::string UsnoLine(int mjd, const char* hhmmss) {
     const std::chrono::year_month_day date = sequence::DateOfMjd(mjd);
     const int day_of_year = mjd - sequence::MjdOfDate(date.year() / std::chrono::January / 1) + 1;
     char text[64];
@@ -24,7 +24,7 @@ std::string Line(int mjd, const char* hhmmss) {
 }
 
 // A line and its marker, as the service sends them for one second.
-std::string Marked(int mjd, const char* hhmmss) { return Line(mjd, hhmmss) + "*\r\n"; }
+std::string Marked(int mjd, const char* hhmmss) { return UsnoLine(mjd, hhmmss) + "*\r\n"; }
 
 // Between the parts of a stream, the line waits a second.
 const std::string kThen = "|";
@@ -76,14 +76,14 @@ TEST_P(TimeCodeStreams, CaptureAndMarker) {
 const StreamCase kStreamCases[] = {
     {"LineAndMarker", "01-15-1993", "EST5EDT", Marked(49002, "170506") + kThen + Marked(49002, "170507"),
      "12:05:07.01", "01-15-1993"},
-    {"MarkerBeforeAnyCaptureIsIgnored", "01-15-1993", "EST5EDT", "*\r\n" + Line(49002, "170507"), nullptr, ""},
+    {"MarkerBeforeAnyCaptureIsIgnored", "01-15-1993", "EST5EDT", "*\r\n" + UsnoLine(49002, "170507"), nullptr, ""},
     {"UtcBelowPosition18IsNotCaptured", "01-15-1993", "EST5EDT",
      Marked(49002, "170506") + kThen + "002 015 170507 UTC\r\n*\r\n", nullptr, ""},
     {"AShortLineThenAWholeOne", "01-15-1993", "EST5EDT",
      Marked(49002, "170507") + kThen + "USNO UTC\r\n9002 015 170507 UTC\r\n" + Marked(49002, "170508"),
      "12:05:08.01", "01-15-1993"},
     {"TheLastLineBeforeTheMarkerCounts", "01-15-1993", "EST5EDT",
-     Marked(49002, "170507") + kThen + Line(49002, "170507") + Line(49002, "170508") + "*", "12:05:08.01",
+     Marked(49002, "170507") + kThen + UsnoLine(49002, "170507") + UsnoLine(49002, "170508") + "*", "12:05:08.01",
      "01-15-1993"},
     {"AnEarlyMarkerThenTheLine", "01-15-1993", "EST5EDT",
      Marked(49002, "170506") + kThen + "*" + Marked(49002, "170507"), "12:05:07.01", "01-15-1993"},
@@ -95,7 +95,7 @@ const StreamCase kStreamCases[] = {
     {"OneDigitHour", "01-15-1993", "EST5EDT", Marked(49002, "135959") + kThen + Marked(49002, "140000"),
      "09:00:00.01", "01-15-1993"},
     {"MidnightBetweenCaptures", "01-15-1993", "EST5EDT",
-     Marked(49003, "045959") + kThen + Line(49002, "045959") + Line(49003, "050000") + "*", "00:00:00.01",
+     Marked(49003, "045959") + kThen + UsnoLine(49002, "045959") + UsnoLine(49003, "050000") + "*", "00:00:00.01",
      "01-16-1993"},
     {"OffsetZeroHourZero", "01-15-1993", "UTC0", Marked(49001, "235959") + kThen + Marked(49002, "000000"),
      "00:00:00.01", "01-15-1993"},
@@ -128,7 +128,7 @@ const StreamCase kStreamCases[] = {
     // The marker after a line that fails is that line's, never the line's before, which would have agreed;
     // the chain starts again after it.
     {"TheMarkerAfterALeapSecondIsNotTheLineBefore", "01-15-1993", "EST5EDT",
-     Marked(49002, "235958") + kThen + Line(49002, "235959") + Marked(49002, "235960") + kThen +
+     Marked(49002, "235958") + kThen + UsnoLine(49002, "235959") + Marked(49002, "235960") + kThen +
          Marked(49003, "000000") + kThen + Marked(49003, "000001"),
      "19:00:01.01", "01-15-1993"},
     {"ABadLineThenAGoodOne", "01-15-1993", "EST5EDT",
@@ -147,7 +147,7 @@ void Service(int mjd, int hour, int minute, int second, int seconds_of_code) {
         const int total = hour * 3600 + minute * 60 + second + i;
         char hhmmss[16];
         std::snprintf(hhmmss, sizeof hhmmss, "%02d%02d%02d", total / 3600 % 24, total / 60 % 60, total % 60);
-        sim::PeerSend(6.0 + i, Line(mjd, hhmmss));
+        sim::PeerSend(6.0 + i, UsnoLine(mjd, hhmmss));
         sim::PeerSend(6.9 + i, "*\r\n");
     }
     sim::PeerReply("ATH\r", "\r\nOK\r\n");

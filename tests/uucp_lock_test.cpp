@@ -17,12 +17,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <set>
-#include <sstream>
 
 #include "platform.h"
 #include "posix/uucp_lock.h"
-#include "process.h"
+#include "file_text.h"
+#include "pseudo_terminal_line.h"
+#include "temporary_directory.h"
 
 namespace {
 
@@ -40,24 +40,7 @@ pid_t EndedProcess() {
     return child;
 }
 
-class TemporaryDirectory : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/verevo-lock-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    // The names in the directory, in order.
-    std::string Listing() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
-        std::string listing;
-        for (const std::string& name : names) listing += name + " ";
-        return listing;
-    }
-    std::string dir_;
-};
+using TemporaryDirectory = testing_support::WithTemporaryDirectory;
 
 TEST(UucpLockName, ThePathBelowDevWithSlashesAsUnderscores) {
     struct Case {
@@ -228,32 +211,20 @@ TEST_F(UucpLock, ADirectoryThatCannotBeWrittenGivesNoLockAndNoFault) {
 }
 
 // The serial line through a pseudo-terminal, with its locks in a directory of the test's.
-class LockedLine : public TemporaryDirectory {
+class LockedLine : public testing_support::PseudoTerminalLine {
 protected:
     void SetUp() override {
-        TemporaryDirectory::SetUp();
-        char name[256];
-        ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
-        lock_ = dir_ + "/" + UucpLockName(name);
-        device_ = name;
-        setenv("VEREVO_COM1", name, 1);
-        setenv("VEREVO_LOCK_DIR", dir_.c_str(), 1);
+        PseudoTerminalLine::SetUp();
+        lock_ = dir_ + "/" + UucpLockName(device_);
     }
     void TearDown() override {
         platform::SerialClose();
-        close(master_);
-        close(slave_);
-        unsetenv("VEREVO_COM1");
-        unsetenv("VEREVO_LOCK_DIR");
-        TemporaryDirectory::TearDown();
+        PseudoTerminalLine::TearDown();
     }
-    int master_ = -1;
-    int slave_ = -1;
-    std::string device_;
     std::string lock_;
 };
 
-const char* const kPortSpec = "COM1:1200,N,8,1,RB128,TB128,CS0,DS0";
+using testing_support::kPortSpec;
 
 TEST_F(LockedLine, HeldWhileThePortIsOpen) {
     platform::SerialOpen(kPortSpec);

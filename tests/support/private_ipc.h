@@ -7,12 +7,11 @@
 
 namespace testing_support {
 
-// Before main, a program that links private_ipc.cpp enters an IPC namespace
+// Before main, a program that links test_private_ipc enters an IPC namespace
 // of its own, which the processes it starts inherit (as unshare --ipc does,
-// with --map-root-user for a user other than root). Empty when it did; else
-// why not, and the tests that need shared memory skip rather than touch the
-// machine's units.
-const std::string& PrivateIpcFailure();
+// with --map-root-user for a user other than root). Where it cannot, the
+// tests that need shared memory skip (PrivateShmUnit::Unavailable says why)
+// rather than touch the machine's units.
 
 // A unit of the NTP shared memory that a test makes, or its chronyd or the
 // program: removed afterwards, so that the next test of the same program

@@ -10,6 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "file_text.h"
+#include "temporary_directory.h"
+#include "waiting.h"
+
 namespace testing_support {
 namespace {
 
@@ -23,9 +27,8 @@ std::string Replace(std::string text, const std::string& from, const std::string
 }  // namespace
 
 Chronyd::Chronyd(const std::string& refclock, long clock_shift_seconds) {
-    char pattern[] = "/tmp/verevo-chronyd-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    dir_ = pattern;
+    dir_ = MakeTemporaryDirectory("chronyd");
+    if (dir_.empty()) std::abort();
     // No NTP port, no UDP command port, nothing written outside the directory.
     std::ofstream(dir_ + "/chrony.conf") << "refclock " << Replace(refclock, "{dir}", dir_) << "\n"
                                          << "port 0\n"

@@ -5,7 +5,6 @@
 
 #include <sys/types.h>
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,20 +17,6 @@ enum class Input {
     kTerminalConsole,  // a pseudo-terminal as standard input, output and error, as in a terminal window
     kEndless,          // /dev/zero: input that never ends, as fast as it is read
 };
-
-// A time bound of a test, stretched by the factor that VEREVO_TEST_TIME_SCALE
-// holds (default 1): a slow build, such as the sanitizers', sets it so that
-// no bound fails for want of speed alone. The waits below apply it.
-double Scaled(double seconds);
-
-// Waits until condition holds or the time (scaled) runs out; true when it holds.
-bool WaitUntil(const std::function<bool()>& condition, double seconds);
-
-// How many times what stands in text.
-int Count(const std::string& text, const std::string& what);
-
-// The whole of a file, or nothing when it cannot be read.
-std::string ReadFile(const std::string& path);
 
 class Process {
 public:

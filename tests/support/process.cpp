@@ -1,6 +1,5 @@
 // Child processes for the end-to-end tests.
 #include "process.h"
-#include "monotonic.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,44 +14,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "waiting.h"
 
 namespace testing_support {
-namespace {
-
-}  // namespace
-
-double Scaled(double seconds) {
-    static const double factor = [] {
-        const char* text = std::getenv("VEREVO_TEST_TIME_SCALE");
-        const double value = text == nullptr ? 1.0 : std::atof(text);
-        return value >= 1.0 ? value : 1.0;
-    }();
-    return seconds * factor;
-}
-
-bool WaitUntil(const std::function<bool()>& condition, double seconds) {
-    const double end = wire::MonotonicSeconds() + Scaled(seconds);
-    while (!condition()) {
-        if (wire::MonotonicSeconds() > end) return false;
-        usleep(2000);
-    }
-    return true;
-}
-
-int Count(const std::string& text, const std::string& what) {
-    int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-    return count;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 Process::Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
                  Input input) {
@@ -118,29 +83,32 @@ bool Process::Drain(double seconds) {
 }
 
 bool Process::WaitForOutput(const std::string& text, double seconds) {
-    const double end = wire::MonotonicSeconds() + Scaled(seconds);
-    while (output_.find(text) == std::string::npos) {
-        if (wire::MonotonicSeconds() > end) return false;
-        Drain(0.05);
-    }
-    return true;
+    const auto shown = [&] { return output_.find(text) != std::string::npos; };
+    // Drain itself waits for the output, so WaitUntil need not pause between looks.
+    return WaitUntil(
+        [&] {
+            if (shown()) return true;
+            Drain(0.05);
+            return shown();
+        },
+        seconds, 0);
 }
 
 int Process::Wait(double seconds) {
     if (status_ != -2) return status_;
-    const double end = wire::MonotonicSeconds() + Scaled(seconds);
     int raw = 0;
     rusage usage{};
-    for (;;) {
-        Drain(0.02);
-        const pid_t done = wait4(pid_, &raw, WNOHANG, &usage);
-        if (done == pid_) break;
-        if (wire::MonotonicSeconds() > end) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &raw, 0);
-            status_ = -1;
-            return status_;
-        }
+    const bool ended = WaitUntil(
+        [&] {
+            Drain(0.02);
+            return wait4(pid_, &raw, WNOHANG, &usage) == pid_;
+        },
+        seconds, 0);
+    if (!ended) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &raw, 0);
+        status_ = -1;
+        return status_;
     }
     while (Drain(0.5)) {}  // the rest of the output, up to its end
     auto as_seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };

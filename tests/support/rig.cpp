@@ -14,6 +14,10 @@
 #include <sstream>
 #include <thread>
 
+#include "file_text.h"
+#include "temporary_directory.h"
+#include "waiting.h"
+
 namespace testing_support {
 
 std::string ReportedTime(const std::string& output) {
@@ -37,9 +41,8 @@ std::string LessHours(const std::string& hhmmss, int hours) {
 }
 
 Rig::Rig() {
-    char pattern[] = "/tmp/verevo-e2e-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    dir_ = pattern;
+    dir_ = MakeTemporaryDirectory("e2e");
+    if (dir_.empty()) std::abort();
     std::filesystem::create_directory(LockDirectory());
     WriteConfig("COM1\r\nMI ATZ|ATE1V1X4|\r\nTL 500\r\n");
 }

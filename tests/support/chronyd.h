@@ -23,6 +23,9 @@ inline constexpr const char* kChronyd = "/usr/sbin/chronyd";
 inline constexpr const char* kChronyc = "/usr/bin/chronyc";
 inline constexpr const char* kFaketime = FAKETIME_LIBRARY;  // Debian's libfaketime, set by CMake
 
+// How often, in seconds, a test that waits on chronyd asks chronyc again: each asking is a process.
+inline constexpr double kChronycInterval = 0.05;
+
 class Chronyd {
 public:
     // refclock: the directive's words after "refclock", with {dir} for the

@@ -44,8 +44,6 @@ const std::string kFailure = EnterPrivateIpc();
 
 }  // namespace
 
-const std::string& PrivateIpcFailure() { return kFailure; }
-
 const std::string& PrivateShmUnit::Unavailable() const {
     static const std::string kNone;
     static const std::string kShared = "no IPC namespace of the test's own, and the machine's NTP shared-memory "
