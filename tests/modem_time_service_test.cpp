@@ -103,8 +103,9 @@ TEST(TimeService, TheEchoAndResultsGoAtThePortsSpeedTheServiceAtTheLinesOrSlower
         EXPECT_NEAR(call[before + 6].at, 100.0 + port, 1e-9);  // after the echo of ATDT1, CONNECT's first byte
         const std::vector<Sent> markers = m.Markers();
         ASSERT_EQ(markers.size(), 3u);
-        EXPECT_NEAR(markers[0].at, 100.7 + far_end, 1e-9);
-        EXPECT_NEAR(markers[1].at, 101.7 + far_end, 1e-9);
+        // USNO's marker begins 1.7 ms after its second.
+        EXPECT_NEAR(markers[0].at, 100.7 + 0.0017 + far_end, 1e-9);
+        EXPECT_NEAR(markers[1].at, 101.7 + 0.0017 + far_end, 1e-9);
     }
 }
 
