@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "time_code.h"
+#include "civil_time.h"
 
 namespace modem {
 namespace {

@@ -6,15 +6,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "time_code.h"
+#include "civil_time.h"
 
 namespace modem {
 namespace {
 
 using namespace std::chrono;
 
-constexpr int64_t kSecondsPerDay = 86400;
-constexpr int64_t kSecondsPerHour = 3600;
 constexpr int64_t kChangeoverUtcHour = 1;  // both changes happen at 01:00 UTC
 constexpr size_t kTextLength = 14;         // columns 63-76
 

@@ -22,7 +22,7 @@
 #include "hayes_modem.h"
 #include "printable.h"
 #include "pseudo_terminal.h"
-#include "time_code.h"
+#include "civil_time.h"
 #include "monotonic.h"
 
 namespace {

@@ -12,17 +12,11 @@
 
 #include <cstdint>
 
+#include "civil_time.h"
+
 namespace modem {
 
 enum class Leap { kNone, kInsert, kDelete };
-
-// A second as the service labels it: a UTC second count, or (sixtieth) the
-// inserted second 23:59:60 that follows the count's 23:59:59.
-struct UtcSecond {
-    int64_t count = 0;
-    bool sixtieth = false;
-    bool operator==(const UtcSecond&) const = default;
-};
 
 class ServiceClock {
 public:

@@ -9,7 +9,8 @@
 #include "acts_code.h"
 #include "europe_code.h"
 #include "printable.h"
-#include "time_code.h"
+#include "civil_time.h"
+#include "usno_code.h"
 
 namespace modem {
 namespace {
@@ -121,7 +122,7 @@ void TimeService::SendLine() {
     marker_shift_ = impairments_.MarkerShift();
     std::string text;
     switch (options_.service) {
-        case Service::kUsno: text = TimeCodeLine(label) + "\r\n"; break;
+        case Service::kUsno: text = UsnoLine(label) + "\r\n"; break;
         case Service::kActs: {
             ActsFields fields;
             fields.leap_indicator = clock_.LeapIndicator(tick);
@@ -154,7 +155,7 @@ void TimeService::SendMarker() {
     const UtcSecond label = clock_.LabelOf(next_tick_);
     const double at = MarkerSendAt();
     const char marker = options_.service == Service::kUsno ? '*' : line_marker_;
-    std::string what = TimeCodeLine(label) + " " + marker + " utc " + UtcText(label);
+    std::string what = UsnoLine(label) + " " + marker + " utc " + UtcText(label);
     char advance[32];
     if (options_.service == Service::kActs) {
         std::snprintf(advance, sizeof advance, " msadv %05.1f", line_advance_ * 1e3);
