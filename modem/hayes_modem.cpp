@@ -1,10 +1,11 @@
-// The modem's command interpreter, call states and DTR.
+// The modem's commands as tables and what each does, its call states and DTR.
 #include "hayes_modem.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace modem {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 // Result codes: numeric value and verbose text.
 enum Code { kOk = 0, kConnect = 1, kNoCarrierCode = 3, kError = 4, kConnect1200 = 5, kNoDialToneCode = 6, kBusyCode = 7 };
 
-constexpr size_t kLongestCommand = 255;
+constexpr int kLargestRegisterValue = 255;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // The settings of a 2400 bit/s Hayes-compatible modem that a command line can
@@ -31,32 +32,12 @@ constexpr SettingRange kSettings[] = {
     {"%E", 0, 2},
 };
 
-// Commands that act rather than set, with their largest arguments. &W stores
-// the profile and &T runs a line test: neither is modelled (Z restores the
-// factory settings, as &F does).
-struct ActionRange {
-    const char* name;
-    int largest;
-};
-constexpr ActionRange kActions[] = {
-    {"A", 0}, {"H", 1}, {"I", 7}, {"O", 1}, {"P", 0}, {"T", 0}, {"Z", 1}, {"&F", 0}, {"&T", 8}, {"&V", 1}, {"&W", 1},
-};
-
 const SettingRange* FindSetting(const std::string& name) {
-    for (const SettingRange& s : kSettings) {
-        if (name == s.name) return &s;
+    for (const SettingRange& setting : kSettings) {
+        if (name == setting.name) return &setting;
     }
     return nullptr;
 }
-
-const ActionRange* FindAction(const std::string& name) {
-    for (const ActionRange& a : kActions) {
-        if (name == a.name) return &a;
-    }
-    return nullptr;
-}
-
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 }  // namespace
 
@@ -159,91 +140,125 @@ void HayesModem::Receive(char byte, double now) {
                 Execute(line, now);
             } else if (byte == registers_[5]) {
                 if (!typed_.empty()) typed_.pop_back();
-            } else if (typed_.size() <= kLongestCommand) {
+            } else if (typed_.size() <= kLongestCommandLine) {
                 typed_ += byte;
             }
             return;
     }
 }
 
-void HayesModem::Execute(const std::string& line, double now) {
-    // A command line begins with AT; whatever stands before it is ignored, and so is a line without it.
-    size_t i = 0;
-    while (i + 1 < line.size() && !(Upper(line[i]) == 'A' && Upper(line[i + 1]) == 'T')) ++i;
-    if (i + 1 >= line.size()) return;
-    if (line.size() > kLongestCommand) return Result(kError, now);
-    i += 2;
-    auto number = [&](int fallback) {
-        if (i >= line.size() || !std::isdigit(static_cast<unsigned char>(line[i]))) return fallback;
-        int value = 0;
-        while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])) && value < 1000) {
-            value = value * 10 + (line[i++] - '0');
-        }
-        return value;
+// Commands that act rather than set, with their largest arguments and what
+// they do; those without a handler are taken and change nothing: P and T
+// (pulse or tone dialling by default), &W (store the profile: Z restores the
+// factory settings, as &F does) and &T (a line test).
+struct HayesModem::ActionRow {
+    const char* name;
+    int largest;
+    Then (HayesModem::*act)(double now, std::string& answers);
+};
+
+const HayesModem::ActionRow* HayesModem::FindAction(const std::string& name) {
+    static constexpr ActionRow kActions[] = {
+        {"A", 0, &HayesModem::Answer},        {"D", 0, &HayesModem::Dial},        {"H", 1, &HayesModem::GoOnHook},
+        {"I", 7, &HayesModem::Identify},      {"O", 1, &HayesModem::ReturnOnline}, {"P", 0, nullptr},
+        {"T", 0, nullptr},                    {"Z", 1, &HayesModem::ResetAndEndLine},
+        {"&F", 0, &HayesModem::FactorySettings}, {"&T", 8, nullptr},             {"&V", 1, &HayesModem::ViewProfile},
+        {"&W", 1, nullptr},
     };
+    for (const ActionRow& action : kActions) {
+        if (name == action.name) return &action;
+    }
+    return nullptr;
+}
+
+void HayesModem::Execute(const std::string& line, double now) {
+    const std::optional<std::vector<HayesCommand>> commands = SplitCommandLine(line);
+    if (!commands) return;
     std::string answers;  // register values and the profile, shown before the final result
-    while (i < line.size()) {
-        const char first = Upper(line[i++]);
-        if (first == ' ') continue;
-        if (first == 'D') {
-            // The rest of the line is the number: digits, dashes, T or P and the other dial modifiers.
-            if (call_up_) return Result(kError, now);
-            mode_ = Mode::kDialling;
-            connect_at_ = now + options_.connect_delay;
-            return;
-        }
-        if (first == 'S') {
-            const int reg = number(-1);
-            if (reg < 0 || reg >= static_cast<int>(registers_.size()) || i >= line.size()) return Result(kError, now);
-            if (line[i] == '?') {
-                ++i;
-                char text[8];
-                std::snprintf(text, sizeof text, "%03d", registers_[static_cast<size_t>(reg)]);
-                answers += LineEnd() + text;
-            } else if (line[i] == '=') {
-                ++i;
-                const int value = number(-1);
-                if (value < 0 || value > 255) return Result(kError, now);
-                registers_[static_cast<size_t>(reg)] = value;
-            } else {
-                return Result(kError, now);
-            }
-            continue;
-        }
-        std::string name(1, first);
-        if (first == '&' || first == '\\' || first == '%') {
-            if (i >= line.size()) return Result(kError, now);
-            name += Upper(line[i++]);
-        }
-        const int value = number(0);
-        if (const SettingRange* setting = FindSetting(name)) {
-            if (value > setting->largest) return Result(kError, now);
-            settings_[name] = value;
-            continue;
-        }
-        const ActionRange* action = FindAction(name);
-        if (action == nullptr || value > action->largest) return Result(kError, now);
-        if (name == "Z") {
-            Reset();
-            break;  // Z ends the command line
-        } else if (name == "&F") {
-            Reset();
-        } else if (name == "H") {
-            HangUp();
-        } else if (name == "O") {
-            if (!call_up_) return Result(kError, now);
-            Connect(now);
-            return;
-        } else if (name == "I") {
-            answers += LineEnd() + "VE-REVO MODEM EMULATOR 1.1";
-        } else if (name == "A") {
-            return Result(kNoCarrierCode, now);
-        } else if (name == "&V") {
-            answers += Profile();
-        }
+    for (const HayesCommand& command : *commands) {
+        const Then then = Perform(command, now, answers);
+        if (then == Then::kResultGiven) return;
+        if (then == Then::kEndLine) break;
     }
     if (!answers.empty() && Setting("Q") == 0) Say(answers + LineEnd(), now);
     Result(kOk, now);
+}
+
+HayesModem::Then HayesModem::Perform(const HayesCommand& command, double now, std::string& answers) {
+    switch (command.form) {
+        case HayesCommand::Form::kMalformed: return Error(now);
+        case HayesCommand::Form::kRegisterQuery: {
+            if (command.number >= static_cast<int>(registers_.size())) return Error(now);
+            char text[8];
+            std::snprintf(text, sizeof text, "%03d", registers_[static_cast<size_t>(command.number)]);
+            answers += LineEnd() + text;
+            return Then::kNext;
+        }
+        case HayesCommand::Form::kRegisterSet:
+            if (command.number >= static_cast<int>(registers_.size()) || command.argument > kLargestRegisterValue) {
+                return Error(now);
+            }
+            registers_[static_cast<size_t>(command.number)] = command.argument;
+            return Then::kNext;
+        case HayesCommand::Form::kCommand: break;
+    }
+    if (const SettingRange* setting = FindSetting(command.name)) {
+        if (command.argument > setting->largest) return Error(now);
+        settings_[command.name] = command.argument;
+        return Then::kNext;
+    }
+    const ActionRow* action = FindAction(command.name);
+    if (action == nullptr || command.argument > action->largest) return Error(now);
+    return action->act == nullptr ? Then::kNext : (this->*action->act)(now, answers);
+}
+
+HayesModem::Then HayesModem::Error(double now) {
+    Result(kError, now);
+    return Then::kResultGiven;
+}
+
+HayesModem::Then HayesModem::Answer(double now, std::string&) {
+    // Nobody is calling in.
+    Result(kNoCarrierCode, now);
+    return Then::kResultGiven;
+}
+
+HayesModem::Then HayesModem::Dial(double now, std::string&) {
+    if (call_up_) return Error(now);
+    mode_ = Mode::kDialling;
+    connect_at_ = now + options_.connect_delay;
+    return Then::kResultGiven;  // when the far end has answered, or not
+}
+
+HayesModem::Then HayesModem::GoOnHook(double, std::string&) {
+    HangUp();
+    return Then::kNext;
+}
+
+HayesModem::Then HayesModem::Identify(double, std::string& answers) {
+    answers += LineEnd() + "VE-REVO MODEM EMULATOR 1.1";
+    return Then::kNext;
+}
+
+HayesModem::Then HayesModem::ReturnOnline(double now, std::string&) {
+    if (!call_up_) return Error(now);
+    Connect(now);
+    return Then::kResultGiven;
+}
+
+HayesModem::Then HayesModem::ResetAndEndLine(double, std::string&) {
+    Reset();
+    return Then::kEndLine;
+}
+
+HayesModem::Then HayesModem::FactorySettings(double, std::string&) {
+    Reset();
+    return Then::kNext;
+}
+
+HayesModem::Then HayesModem::ViewProfile(double, std::string& answers) {
+    answers += Profile();
+    return Then::kNext;
 }
 
 void HayesModem::Connect(double now) {

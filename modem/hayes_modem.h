@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "hayes_command.h"
 #include "line.h"
 #include "service_clock.h"
 #include "time_service.h"
@@ -76,8 +77,30 @@ public:
 private:
     enum class Mode { kCommand, kDialling, kOnline };
 
+    // What the rest of a command line does after one of its commands.
+    enum class Then {
+        kNext,         // the next command
+        kEndLine,      // none: the line's answers and OK follow
+        kResultGiven,  // none, and no OK: the command gave its own result (or gives it later, as dialling does)
+    };
+    // A command that acts rather than sets, as a row of the modem's table.
+    struct ActionRow;
+    static const ActionRow* FindAction(const std::string& name);
+
     void Reset();
     void Execute(const std::string& line, double now);
+    // Carries out one command of a line; answers gathers what it shows before the final result.
+    Then Perform(const HayesCommand& command, double now, std::string& answers);
+    Then Error(double now);
+    // The commands that act.
+    Then Answer(double now, std::string& answers);
+    Then Dial(double now, std::string& answers);
+    Then GoOnHook(double now, std::string& answers);
+    Then Identify(double now, std::string& answers);
+    Then ReturnOnline(double now, std::string& answers);
+    Then ResetAndEndLine(double now, std::string& answers);
+    Then FactorySettings(double now, std::string& answers);
+    Then ViewProfile(double now, std::string& answers);
     void Result(int code, double now);
     void Say(const std::string& bytes, double now) { line_.Send(bytes, now, false); }
     void Connect(double now);
