@@ -10,8 +10,10 @@
 namespace modem {
 namespace {
 
-// Result codes: numeric value and verbose text.
-enum Code { kOk = 0, kConnect = 1, kNoCarrierCode = 3, kError = 4, kConnect1200 = 5, kNoDialToneCode = 6, kBusyCode = 7 };
+// Result codes by their numeric value; Result gives their verbose texts.
+enum ResultCode {
+    kOk = 0, kConnect = 1, kNoCarrierCode = 3, kError = 4, kConnect1200 = 5, kNoDialToneCode = 6, kBusyCode = 7
+};
 
 constexpr int kLargestRegisterValue = 255;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -58,7 +60,7 @@ HayesModem::HayesModem(const ModemOptions& options, Emit emit, Note note)
 
 void HayesModem::Reset() {
     settings_.clear();
-    for (const SettingRange& s : kSettings) settings_[s.name] = s.factory;
+    for (const SettingRange& setting : kSettings) settings_[setting.name] = setting.factory;
     registers_.fill(0);
     registers_[2] = '+';   // escape character
     registers_[3] = '\r';  // command line end
@@ -75,12 +77,14 @@ std::string HayesModem::LineEnd() const {
 
 std::string HayesModem::Profile() const {
     std::string profile = LineEnd() + "ACTIVE PROFILE:" + LineEnd();
-    for (const SettingRange& s : kSettings) profile += std::string(s.name) + std::to_string(Setting(s.name)) + " ";
+    for (const SettingRange& setting : kSettings) {
+        profile += std::string(setting.name) + std::to_string(Setting(setting.name)) + " ";
+    }
     profile.pop_back();
     profile += LineEnd();
-    for (int reg : {0, 2, 3, 4, 5, 6, 7, 12}) {
+    for (int number : {0, 2, 3, 4, 5, 6, 7, 12}) {
         char text[16];
-        std::snprintf(text, sizeof text, "S%02d:%03d ", reg, registers_[static_cast<size_t>(reg)]);
+        std::snprintf(text, sizeof text, "S%02d:%03d ", number, registers_[static_cast<size_t>(number)]);
         profile += text;
     }
     profile.pop_back();
@@ -118,8 +122,8 @@ void HayesModem::Receive(char byte, double now) {
             return;
         case Mode::kOnline: {
             if (byte == registers_[2]) {
-                const bool starts = pluses_ == 0 && quiet_before >= Guard();
-                const bool continues = pluses_ > 0 && pluses_ < 3 && quiet_before <= Guard();
+                const bool starts = pluses_ == 0 && quiet_before >= GuardTime();
+                const bool continues = pluses_ > 0 && pluses_ < 3 && quiet_before <= GuardTime();
                 pluses_ = starts || continues ? pluses_ + 1 : 0;
                 last_plus_ = now;
             } else {
@@ -284,7 +288,7 @@ double HayesModem::CarrierLossAt() const {
     return (service_.LineSendAt() + service_.MarkerSendAt()) / 2;
 }
 
-void HayesModem::ServiceStep(double now) {
+void HayesModem::RunService(double now) {
     if (options_.scenario == Scenario::kMute) return;
     while (mode_ == Mode::kOnline) {
         const double loss = CarrierLossAt(), next = service_.NextEvent();
@@ -321,16 +325,19 @@ void HayesModem::PortOpened(double) { line_.Open(); }
 void HayesModem::Advance(double now) {
     if (mode_ == Mode::kDialling && now >= connect_at_) {
         mode_ = Mode::kCommand;
-        const int x = Setting("X");
+        const int result_set = Setting("X");  // which result codes the modem gives
         switch (options_.scenario) {
-            case Scenario::kBusy: Result(x >= 3 ? kBusyCode : kNoCarrierCode, now); break;
+            case Scenario::kBusy: Result(result_set >= 3 ? kBusyCode : kNoCarrierCode, now); break;
             case Scenario::kNoDialTone:
-            case Scenario::kNoDialToneSpaced: Result(x == 2 || x == 4 ? kNoDialToneCode : kNoCarrierCode, now); break;
+            case Scenario::kNoDialToneSpaced:
+                Result(result_set == 2 || result_set == 4 ? kNoDialToneCode : kNoCarrierCode, now);
+                break;
             case Scenario::kNoCarrier: Result(kNoCarrierCode, now); break;
             default: Connect(now); break;
         }
     }
-    if (mode_ == Mode::kOnline && pluses_ == 3 && now - last_plus_ >= Guard() && now - last_received_ >= Guard()) {
+    const bool escaped = pluses_ == 3 && now - last_plus_ >= GuardTime() && now - last_received_ >= GuardTime();
+    if (mode_ == Mode::kOnline && escaped) {
         // Guard time after the escape: back to command mode, the call still up.
         mode_ = Mode::kCommand;
         pluses_ = 0;
@@ -340,7 +347,7 @@ void HayesModem::Advance(double now) {
         service_.Receive(uplink_.front().second, uplink_.front().first);
         uplink_.pop_front();
     }
-    if (mode_ == Mode::kOnline) ServiceStep(now);
+    if (mode_ == Mode::kOnline) RunService(now);
     line_.Deliver(now, emit_);
 }
 
@@ -350,7 +357,9 @@ double HayesModem::NextEvent() const {
     if (mode_ == Mode::kOnline && options_.scenario != Scenario::kMute) {
         next = std::min({next, service_.NextEvent(), CarrierLossAt()});
     }
-    if (mode_ == Mode::kOnline && pluses_ == 3) next = std::min(next, std::max(last_plus_, last_received_) + Guard());
+    if (mode_ == Mode::kOnline && pluses_ == 3) {
+        next = std::min(next, std::max(last_plus_, last_received_) + GuardTime());
+    }
     if (!uplink_.empty()) next = std::min(next, uplink_.front().first);
     return next;
 }

@@ -105,12 +105,12 @@ private:
     void Say(const std::string& bytes, double now) { line_.Send(bytes, now, false); }
     void Connect(double now);
     void HangUp();
-    void ServiceStep(double now);
+    void RunService(double now);
     double CarrierLossAt() const;
     std::string Profile() const;
     std::string LineEnd() const;
     int Setting(const std::string& name) const { return settings_.at(name); }
-    double Guard() const { return registers_[12] / 50.0; }
+    double GuardTime() const { return registers_[12] / 50.0; }
 
     ModemOptions options_;
     Emit emit_;

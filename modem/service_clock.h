@@ -37,7 +37,7 @@ public:
     // (during 23:59:60 a clock reads 23:59:59 again) and one more after a
     // deleted one.
     double UtcMinusMonotonic(double now) const;
-    Leap Kind() const { return leap_; }
+    Leap LeapKind() const { return leap_; }
     // The tick from which the labels are shifted; meaningless without a leap.
     int64_t ShiftTick() const;
 
