@@ -151,22 +151,31 @@ void HayesModem::Receive(char byte, double now) {
     }
 }
 
-// Commands that act rather than set, with their largest arguments and what
-// they do; those without a handler are taken and change nothing: P and T
-// (pulse or tone dialling by default), &W (store the profile: Z restores the
-// factory settings, as &F does) and &T (a line test).
+// A command that acts rather than sets: its largest argument and what it
+// does (nothing for those the modem takes and does not model: P and T,
+// pulse or tone dialling by default; &W, store the profile, since Z restores
+// the factory settings as &F does; &T, a line test).
 struct HayesModem::ActionRow {
     const char* name;
     int largest;
-    Then (HayesModem::*act)(double now, std::string& answers);
+    AfterCommand (*act)(HayesModem& modem, double now, std::string& answers);
 };
 
 const HayesModem::ActionRow* HayesModem::FindAction(const std::string& name) {
+    using Answers = std::string;
     static constexpr ActionRow kActions[] = {
-        {"A", 0, &HayesModem::Answer},        {"D", 0, &HayesModem::Dial},        {"H", 1, &HayesModem::GoOnHook},
-        {"I", 7, &HayesModem::Identify},      {"O", 1, &HayesModem::ReturnOnline}, {"P", 0, nullptr},
-        {"T", 0, nullptr},                    {"Z", 1, &HayesModem::ResetAndEndLine},
-        {"&F", 0, &HayesModem::FactorySettings}, {"&T", 8, nullptr},             {"&V", 1, &HayesModem::ViewProfile},
+        // Answering finds no carrier: nobody is calling in.
+        {"A", 0, [](HayesModem& modem, double now, Answers&) { return modem.FinalResult(kNoCarrierCode, now); }},
+        {"D", 0, [](HayesModem& modem, double now, Answers&) { return modem.Dial(now); }},
+        {"H", 1, [](HayesModem& modem, double, Answers&) { modem.HangUp(); return AfterCommand::kNextCommand; }},
+        {"I", 7, [](HayesModem& modem, double, Answers& answers) { answers += modem.Identity(); return AfterCommand::kNextCommand; }},
+        {"O", 1, [](HayesModem& modem, double now, Answers&) { return modem.ReturnOnline(now); }},
+        {"P", 0, nullptr},
+        {"T", 0, nullptr},
+        {"Z", 1, [](HayesModem& modem, double, Answers&) { modem.Reset(); return AfterCommand::kEndOfLine; }},
+        {"&F", 0, [](HayesModem& modem, double, Answers&) { modem.Reset(); return AfterCommand::kNextCommand; }},
+        {"&T", 8, nullptr},
+        {"&V", 1, [](HayesModem& modem, double, Answers& answers) { answers += modem.Profile(); return AfterCommand::kNextCommand; }},
         {"&W", 1, nullptr},
     };
     for (const ActionRow& action : kActions) {
@@ -180,90 +189,61 @@ void HayesModem::Execute(const std::string& line, double now) {
     if (!commands) return;
     std::string answers;  // register values and the profile, shown before the final result
     for (const HayesCommand& command : *commands) {
-        const Then then = Perform(command, now, answers);
-        if (then == Then::kResultGiven) return;
-        if (then == Then::kEndLine) break;
+        const AfterCommand after = Perform(command, now, answers);
+        if (after == AfterCommand::kResultGiven) return;
+        if (after == AfterCommand::kEndOfLine) break;
     }
     if (!answers.empty() && Setting("Q") == 0) Say(answers + LineEnd(), now);
     Result(kOk, now);
 }
 
-HayesModem::Then HayesModem::Perform(const HayesCommand& command, double now, std::string& answers) {
+HayesModem::AfterCommand HayesModem::Perform(const HayesCommand& command, double now, std::string& answers) {
     switch (command.form) {
-        case HayesCommand::Form::kMalformed: return Error(now);
+        case HayesCommand::Form::kMalformed: return FinalResult(kError, now);
         case HayesCommand::Form::kRegisterQuery: {
-            if (command.number >= static_cast<int>(registers_.size())) return Error(now);
+            if (command.number >= static_cast<int>(registers_.size())) return FinalResult(kError, now);
             char text[8];
             std::snprintf(text, sizeof text, "%03d", registers_[static_cast<size_t>(command.number)]);
             answers += LineEnd() + text;
-            return Then::kNext;
+            return AfterCommand::kNextCommand;
         }
         case HayesCommand::Form::kRegisterSet:
             if (command.number >= static_cast<int>(registers_.size()) || command.argument > kLargestRegisterValue) {
-                return Error(now);
+                return FinalResult(kError, now);
             }
             registers_[static_cast<size_t>(command.number)] = command.argument;
-            return Then::kNext;
+            return AfterCommand::kNextCommand;
         case HayesCommand::Form::kCommand: break;
     }
     if (const SettingRange* setting = FindSetting(command.name)) {
-        if (command.argument > setting->largest) return Error(now);
+        if (command.argument > setting->largest) return FinalResult(kError, now);
         settings_[command.name] = command.argument;
-        return Then::kNext;
+        return AfterCommand::kNextCommand;
     }
     const ActionRow* action = FindAction(command.name);
-    if (action == nullptr || command.argument > action->largest) return Error(now);
-    return action->act == nullptr ? Then::kNext : (this->*action->act)(now, answers);
+    if (action == nullptr || command.argument > action->largest) return FinalResult(kError, now);
+    return action->act == nullptr ? AfterCommand::kNextCommand : action->act(*this, now, answers);
 }
 
-HayesModem::Then HayesModem::Error(double now) {
-    Result(kError, now);
-    return Then::kResultGiven;
+HayesModem::AfterCommand HayesModem::FinalResult(int code, double now) {
+    Result(code, now);
+    return AfterCommand::kResultGiven;
 }
 
-HayesModem::Then HayesModem::Answer(double now, std::string&) {
-    // Nobody is calling in.
-    Result(kNoCarrierCode, now);
-    return Then::kResultGiven;
-}
-
-HayesModem::Then HayesModem::Dial(double now, std::string&) {
-    if (call_up_) return Error(now);
+HayesModem::AfterCommand HayesModem::Dial(double now) {
+    if (call_up_) return FinalResult(kError, now);
     mode_ = Mode::kDialling;
     connect_at_ = now + options_.connect_delay;
-    return Then::kResultGiven;  // when the far end has answered, or not
+    return AfterCommand::kResultGiven;  // when the far end has answered, or not
 }
 
-HayesModem::Then HayesModem::GoOnHook(double, std::string&) {
-    HangUp();
-    return Then::kNext;
-}
-
-HayesModem::Then HayesModem::Identify(double, std::string& answers) {
-    answers += LineEnd() + "VE-REVO MODEM EMULATOR 1.1";
-    return Then::kNext;
-}
-
-HayesModem::Then HayesModem::ReturnOnline(double now, std::string&) {
-    if (!call_up_) return Error(now);
+HayesModem::AfterCommand HayesModem::ReturnOnline(double now) {
+    if (!call_up_) return FinalResult(kError, now);
     Connect(now);
-    return Then::kResultGiven;
+    return AfterCommand::kResultGiven;
 }
 
-HayesModem::Then HayesModem::ResetAndEndLine(double, std::string&) {
-    Reset();
-    return Then::kEndLine;
-}
-
-HayesModem::Then HayesModem::FactorySettings(double, std::string&) {
-    Reset();
-    return Then::kNext;
-}
-
-HayesModem::Then HayesModem::ViewProfile(double, std::string& answers) {
-    answers += Profile();
-    return Then::kNext;
-}
+std::string HayesModem::Identity() const { return LineEnd() + "VE-REVO MODEM EMULATOR 1.1"; }
 
 void HayesModem::Connect(double now) {
     const bool new_call = !call_up_;

@@ -78,9 +78,9 @@ private:
     enum class Mode { kCommand, kDialling, kOnline };
 
     // What the rest of a command line does after one of its commands.
-    enum class Then {
-        kNext,         // the next command
-        kEndLine,      // none: the line's answers and OK follow
+    enum class AfterCommand {
+        kNextCommand,  // the next command
+        kEndOfLine,    // none: the line's answers and OK follow
         kResultGiven,  // none, and no OK: the command gave its own result (or gives it later, as dialling does)
     };
     // A command that acts rather than sets, as a row of the modem's table.
@@ -90,17 +90,12 @@ private:
     void Reset();
     void Execute(const std::string& line, double now);
     // Carries out one command of a line; answers gathers what it shows before the final result.
-    Then Perform(const HayesCommand& command, double now, std::string& answers);
-    Then Error(double now);
-    // The commands that act.
-    Then Answer(double now, std::string& answers);
-    Then Dial(double now, std::string& answers);
-    Then GoOnHook(double now, std::string& answers);
-    Then Identify(double now, std::string& answers);
-    Then ReturnOnline(double now, std::string& answers);
-    Then ResetAndEndLine(double now, std::string& answers);
-    Then FactorySettings(double now, std::string& answers);
-    Then ViewProfile(double now, std::string& answers);
+    AfterCommand Perform(const HayesCommand& command, double now, std::string& answers);
+    // Gives the result that ends the command line.
+    AfterCommand FinalResult(int code, double now);
+    AfterCommand Dial(double now);
+    AfterCommand ReturnOnline(double now);
+    std::string Identity() const;
     void Result(int code, double now);
     void Say(const std::string& bytes, double now) { line_.Send(bytes, now, false); }
     void Connect(double now);
