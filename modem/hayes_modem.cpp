@@ -168,14 +168,22 @@ const HayesModem::ActionRow* HayesModem::FindAction(const std::string& name) {
         {"A", 0, [](HayesModem& modem, double now, Answers&) { return modem.FinalResult(kNoCarrierCode, now); }},
         {"D", 0, [](HayesModem& modem, double now, Answers&) { return modem.Dial(now); }},
         {"H", 1, [](HayesModem& modem, double, Answers&) { modem.HangUp(); return AfterCommand::kNextCommand; }},
-        {"I", 7, [](HayesModem& modem, double, Answers& answers) { answers += modem.Identity(); return AfterCommand::kNextCommand; }},
+        {"I", 7,
+         [](HayesModem& modem, double, Answers& answers) {
+             answers += modem.Identity();
+             return AfterCommand::kNextCommand;
+         }},
         {"O", 1, [](HayesModem& modem, double now, Answers&) { return modem.ReturnOnline(now); }},
         {"P", 0, nullptr},
         {"T", 0, nullptr},
         {"Z", 1, [](HayesModem& modem, double, Answers&) { modem.Reset(); return AfterCommand::kEndOfLine; }},
         {"&F", 0, [](HayesModem& modem, double, Answers&) { modem.Reset(); return AfterCommand::kNextCommand; }},
         {"&T", 8, nullptr},
-        {"&V", 1, [](HayesModem& modem, double, Answers& answers) { answers += modem.Profile(); return AfterCommand::kNextCommand; }},
+        {"&V", 1,
+         [](HayesModem& modem, double, Answers& answers) {
+             answers += modem.Profile();
+             return AfterCommand::kNextCommand;
+         }},
         {"&W", 1, nullptr},
     };
     for (const ActionRow& action : kActions) {
