@@ -17,6 +17,7 @@
 #include <string>
 
 #include "emulator_log.h"
+#include "hayes_modem.h"
 #include "monotonic.h"
 #include "port_link.h"
 #include "printable.h"

@@ -105,6 +105,7 @@ private:
     std::string Profile() const;
     std::string LineEnd() const;
     int Setting(const std::string& name) const { return settings_.at(name); }
+    // Seconds of quiet before and after "+++" (S12, in fiftieths of a second).
     double GuardTime() const { return registers_[12] / 50.0; }
 
     ModemOptions options_;
