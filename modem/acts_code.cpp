@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "time_code.h"
+#include "civil_time.h"
 
 namespace modem {
 namespace {
@@ -13,8 +13,9 @@ namespace {
 using namespace std::chrono;
 
 // The day of the month of the n-th Sunday (n from 1) of a month.
-int NthSunday(int y, unsigned m, unsigned n) {
-    return static_cast<int>(static_cast<unsigned>(year_month_day{year{y} / month{m} / Sunday[n]}.day()));
+int NthSunday(int year_number, unsigned month_number, unsigned nth) {
+    return static_cast<int>(
+        static_cast<unsigned>(year_month_day{year{year_number} / month{month_number} / Sunday[nth]}.day()));
 }
 
 }  // namespace
@@ -32,25 +33,26 @@ std::string ActsHeader() {
 
 int DaylightCode(UtcSecond utc) {
     // Since 2007: daylight time from the second Sunday of March to the first Sunday of November.
-    const Civil c = CivilOf(utc);
-    if (c.month == 3) {
-        const int change = NthSunday(c.year, 3, 2);
-        return c.day <= change ? 51 + (change - c.day) : 50;
+    const Civil civil = CivilOf(utc);
+    if (civil.month == 3) {
+        const int change = NthSunday(civil.year, 3, 2);
+        return civil.day <= change ? 51 + (change - civil.day) : 50;
     }
-    if (c.month == 11) {
-        const int change = NthSunday(c.year, 11, 1);
-        return c.day <= change ? 1 + (change - c.day) : 0;
+    if (civil.month == 11) {
+        const int change = NthSunday(civil.year, 11, 1);
+        return civil.day <= change ? 1 + (change - civil.day) : 0;
     }
-    return c.month > 3 && c.month < 11 ? 50 : 0;
+    return civil.month > 3 && civil.month < 11 ? 50 : 0;
 }
 
 std::string ActsLine(UtcSecond utc, const ActsFields& fields) {
-    const Civil c = CivilOf(utc);
+    const Civil civil = CivilOf(utc);
     // DUT1 in tenths with its sign and no leading zero: "+.1", "-.4".
     const long tenths = std::lround(fields.dut1 * 10.0);
     char line[80];
     std::snprintf(line, sizeof line, "%05lld %02d-%02d-%02d %02d:%02d:%02d %02d %d %c.%ld %05.1f UTC(NIST) %c",
-                  static_cast<long long>(c.mjd), c.year % 100, c.month, c.day, c.hour, c.minute, c.second,
+                  static_cast<long long>(civil.mjd), civil.year % 100, civil.month, civil.day, civil.hour,
+                  civil.minute, civil.second,
                   DaylightCode(utc), fields.leap_indicator, tenths < 0 ? '-' : '+', std::labs(tenths),
                   fields.advance_ms, fields.marker);
     return line;

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "service_clock.h"
+#include "civil_time.h"
 
 namespace modem {
 

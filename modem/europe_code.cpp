@@ -6,21 +6,19 @@
 #include <cmath>
 #include <cstdio>
 
-#include "time_code.h"
+#include "civil_time.h"
 
 namespace modem {
 namespace {
 
 using namespace std::chrono;
 
-constexpr int64_t kSecondsPerDay = 86400;
-constexpr int64_t kSecondsPerHour = 3600;
 constexpr int64_t kChangeoverUtcHour = 1;  // both changes happen at 01:00 UTC
 constexpr size_t kTextLength = 14;         // columns 63-76
 
-// The UTC second count at which summer time begins (March) or ends (October) in year y.
-int64_t Changeover(int y, unsigned m) {
-    const sys_days day{year{y} / month{m} / Sunday[last]};
+// The UTC second count at which summer time begins (March) or ends (October) of a year.
+int64_t Changeover(int year_number, unsigned month_number) {
+    const sys_days day{year{year_number} / month{month_number} / Sunday[last]};
     return day.time_since_epoch().count() * kSecondsPerDay + kChangeoverUtcHour * kSecondsPerHour;
 }
 
@@ -38,8 +36,8 @@ int IsoWeek(sys_days day) {
 }  // namespace
 
 bool GermanSummerTime(int64_t utc_seconds) {
-    const int y = YearOf(utc_seconds);
-    return utc_seconds >= Changeover(y, 3) && utc_seconds < Changeover(y, 10);
+    const int this_year = YearOf(utc_seconds);
+    return utc_seconds >= Changeover(this_year, 3) && utc_seconds < Changeover(this_year, 10);
 }
 
 std::string EuropeLine(UtcSecond utc, const EuropeFields& fields) {
@@ -50,17 +48,17 @@ std::string EuropeLine(UtcSecond utc, const EuropeFields& fields) {
 
     // The hour that October's change counts twice: 02:00-02:59 local, first
     // in summer time (the hour before the change), then in standard time.
-    const int y = universal.year;
-    const int64_t autumn = Changeover(y, 10);
+    const int this_year = universal.year;
+    const int64_t autumn = Changeover(this_year, 10);
     char hour_mark = ':';
     if (utc.count >= autumn - kSecondsPerHour && utc.count < autumn) hour_mark = 'A';
     if (utc.count >= autumn && utc.count < autumn + kSecondsPerHour) hour_mark = 'B';
 
     // The next changeover after this second: the change to summer time happens
     // at 02:00 local (standard time), the change back at 03:00 local (summer time).
-    int64_t next = Changeover(y, 3);
+    int64_t next = Changeover(this_year, 3);
     if (utc.count >= next) next = autumn;
-    if (utc.count >= next) next = Changeover(y + 1, 3);
+    if (utc.count >= next) next = Changeover(this_year + 1, 3);
     const bool to_summer = next != autumn;
     const Civil change = CivilOf({next, false});
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "service_clock.h"
+#include "civil_time.h"
 
 namespace modem {
 

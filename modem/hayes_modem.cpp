@@ -1,18 +1,21 @@
-// The modem's command interpreter, call states and DTR.
+// The modem's commands as tables and what each does, its call states and DTR.
 #include "hayes_modem.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace modem {
 namespace {
 
-// Result codes: numeric value and verbose text.
-enum Code { kOk = 0, kConnect = 1, kNoCarrierCode = 3, kError = 4, kConnect1200 = 5, kNoDialToneCode = 6, kBusyCode = 7 };
+// Result codes by their numeric value; Result gives their verbose texts.
+enum ResultCode {
+    kOk = 0, kConnect = 1, kNoCarrierCode = 3, kError = 4, kConnect1200 = 5, kNoDialToneCode = 6, kBusyCode = 7
+};
 
-constexpr size_t kLongestCommand = 255;
+constexpr int kLargestRegisterValue = 255;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // The settings of a 2400 bit/s Hayes-compatible modem that a command line can
@@ -31,32 +34,12 @@ constexpr SettingRange kSettings[] = {
     {"%E", 0, 2},
 };
 
-// Commands that act rather than set, with their largest arguments. &W stores
-// the profile and &T runs a line test: neither is modelled (Z restores the
-// factory settings, as &F does).
-struct ActionRange {
-    const char* name;
-    int largest;
-};
-constexpr ActionRange kActions[] = {
-    {"A", 0}, {"H", 1}, {"I", 7}, {"O", 1}, {"P", 0}, {"T", 0}, {"Z", 1}, {"&F", 0}, {"&T", 8}, {"&V", 1}, {"&W", 1},
-};
-
 const SettingRange* FindSetting(const std::string& name) {
-    for (const SettingRange& s : kSettings) {
-        if (name == s.name) return &s;
+    for (const SettingRange& setting : kSettings) {
+        if (name == setting.name) return &setting;
     }
     return nullptr;
 }
-
-const ActionRange* FindAction(const std::string& name) {
-    for (const ActionRange& a : kActions) {
-        if (name == a.name) return &a;
-    }
-    return nullptr;
-}
-
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 }  // namespace
 
@@ -77,7 +60,7 @@ HayesModem::HayesModem(const ModemOptions& options, Emit emit, Note note)
 
 void HayesModem::Reset() {
     settings_.clear();
-    for (const SettingRange& s : kSettings) settings_[s.name] = s.factory;
+    for (const SettingRange& setting : kSettings) settings_[setting.name] = setting.factory;
     registers_.fill(0);
     registers_[2] = '+';   // escape character
     registers_[3] = '\r';  // command line end
@@ -94,12 +77,14 @@ std::string HayesModem::LineEnd() const {
 
 std::string HayesModem::Profile() const {
     std::string profile = LineEnd() + "ACTIVE PROFILE:" + LineEnd();
-    for (const SettingRange& s : kSettings) profile += std::string(s.name) + std::to_string(Setting(s.name)) + " ";
+    for (const SettingRange& setting : kSettings) {
+        profile += std::string(setting.name) + std::to_string(Setting(setting.name)) + " ";
+    }
     profile.pop_back();
     profile += LineEnd();
-    for (int reg : {0, 2, 3, 4, 5, 6, 7, 12}) {
+    for (int number : {0, 2, 3, 4, 5, 6, 7, 12}) {
         char text[16];
-        std::snprintf(text, sizeof text, "S%02d:%03d ", reg, registers_[static_cast<size_t>(reg)]);
+        std::snprintf(text, sizeof text, "S%02d:%03d ", number, registers_[static_cast<size_t>(number)]);
         profile += text;
     }
     profile.pop_back();
@@ -137,8 +122,8 @@ void HayesModem::Receive(char byte, double now) {
             return;
         case Mode::kOnline: {
             if (byte == registers_[2]) {
-                const bool starts = pluses_ == 0 && quiet_before >= Guard();
-                const bool continues = pluses_ > 0 && pluses_ < 3 && quiet_before <= Guard();
+                const bool starts = pluses_ == 0 && quiet_before >= GuardTime();
+                const bool continues = pluses_ > 0 && pluses_ < 3 && quiet_before <= GuardTime();
                 pluses_ = starts || continues ? pluses_ + 1 : 0;
                 last_plus_ = now;
             } else {
@@ -159,92 +144,114 @@ void HayesModem::Receive(char byte, double now) {
                 Execute(line, now);
             } else if (byte == registers_[5]) {
                 if (!typed_.empty()) typed_.pop_back();
-            } else if (typed_.size() <= kLongestCommand) {
+            } else if (typed_.size() <= kLongestCommandLine) {
                 typed_ += byte;
             }
             return;
     }
 }
 
-void HayesModem::Execute(const std::string& line, double now) {
-    // A command line begins with AT; whatever stands before it is ignored, and so is a line without it.
-    size_t i = 0;
-    while (i + 1 < line.size() && !(Upper(line[i]) == 'A' && Upper(line[i + 1]) == 'T')) ++i;
-    if (i + 1 >= line.size()) return;
-    if (line.size() > kLongestCommand) return Result(kError, now);
-    i += 2;
-    auto number = [&](int fallback) {
-        if (i >= line.size() || !std::isdigit(static_cast<unsigned char>(line[i]))) return fallback;
-        int value = 0;
-        while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])) && value < 1000) {
-            value = value * 10 + (line[i++] - '0');
-        }
-        return value;
+// A command that acts rather than sets: its largest argument and what it
+// does (nothing for those the modem takes and does not model: P and T,
+// pulse or tone dialling by default; &W, store the profile, since Z restores
+// the factory settings as &F does; &T, a line test).
+struct HayesModem::ActionRow {
+    const char* name;
+    int largest;
+    AfterCommand (*act)(HayesModem& modem, double now, std::string& answers);
+};
+
+const HayesModem::ActionRow* HayesModem::FindAction(const std::string& name) {
+    using Answers = std::string;
+    static constexpr ActionRow kActions[] = {
+        // Answering finds no carrier: nobody is calling in.
+        {"A", 0, [](HayesModem& modem, double now, Answers&) { return modem.FinalResult(kNoCarrierCode, now); }},
+        {"D", 0, [](HayesModem& modem, double now, Answers&) { return modem.Dial(now); }},
+        {"H", 1, [](HayesModem& modem, double, Answers&) { modem.HangUp(); return AfterCommand::kNextCommand; }},
+        {"I", 7,
+         [](HayesModem& modem, double, Answers& answers) {
+             answers += modem.Identity();
+             return AfterCommand::kNextCommand;
+         }},
+        {"O", 1, [](HayesModem& modem, double now, Answers&) { return modem.ReturnOnline(now); }},
+        {"P", 0, nullptr},
+        {"T", 0, nullptr},
+        {"Z", 1, [](HayesModem& modem, double, Answers&) { modem.Reset(); return AfterCommand::kEndOfLine; }},
+        {"&F", 0, [](HayesModem& modem, double, Answers&) { modem.Reset(); return AfterCommand::kNextCommand; }},
+        {"&T", 8, nullptr},
+        {"&V", 1,
+         [](HayesModem& modem, double, Answers& answers) {
+             answers += modem.Profile();
+             return AfterCommand::kNextCommand;
+         }},
+        {"&W", 1, nullptr},
     };
+    for (const ActionRow& action : kActions) {
+        if (name == action.name) return &action;
+    }
+    return nullptr;
+}
+
+void HayesModem::Execute(const std::string& line, double now) {
+    const std::optional<std::vector<HayesCommand>> commands = SplitCommandLine(line);
+    if (!commands) return;
     std::string answers;  // register values and the profile, shown before the final result
-    while (i < line.size()) {
-        const char first = Upper(line[i++]);
-        if (first == ' ') continue;
-        if (first == 'D') {
-            // The rest of the line is the number: digits, dashes, T or P and the other dial modifiers.
-            if (call_up_) return Result(kError, now);
-            mode_ = Mode::kDialling;
-            connect_at_ = now + options_.connect_delay;
-            return;
-        }
-        if (first == 'S') {
-            const int reg = number(-1);
-            if (reg < 0 || reg >= static_cast<int>(registers_.size()) || i >= line.size()) return Result(kError, now);
-            if (line[i] == '?') {
-                ++i;
-                char text[8];
-                std::snprintf(text, sizeof text, "%03d", registers_[static_cast<size_t>(reg)]);
-                answers += LineEnd() + text;
-            } else if (line[i] == '=') {
-                ++i;
-                const int value = number(-1);
-                if (value < 0 || value > 255) return Result(kError, now);
-                registers_[static_cast<size_t>(reg)] = value;
-            } else {
-                return Result(kError, now);
-            }
-            continue;
-        }
-        std::string name(1, first);
-        if (first == '&' || first == '\\' || first == '%') {
-            if (i >= line.size()) return Result(kError, now);
-            name += Upper(line[i++]);
-        }
-        const int value = number(0);
-        if (const SettingRange* setting = FindSetting(name)) {
-            if (value > setting->largest) return Result(kError, now);
-            settings_[name] = value;
-            continue;
-        }
-        const ActionRange* action = FindAction(name);
-        if (action == nullptr || value > action->largest) return Result(kError, now);
-        if (name == "Z") {
-            Reset();
-            break;  // Z ends the command line
-        } else if (name == "&F") {
-            Reset();
-        } else if (name == "H") {
-            HangUp();
-        } else if (name == "O") {
-            if (!call_up_) return Result(kError, now);
-            Connect(now);
-            return;
-        } else if (name == "I") {
-            answers += LineEnd() + "VE-REVO MODEM EMULATOR 1.1";
-        } else if (name == "A") {
-            return Result(kNoCarrierCode, now);
-        } else if (name == "&V") {
-            answers += Profile();
-        }
+    for (const HayesCommand& command : *commands) {
+        const AfterCommand after = Perform(command, now, answers);
+        if (after == AfterCommand::kResultGiven) return;
+        if (after == AfterCommand::kEndOfLine) break;
     }
     if (!answers.empty() && Setting("Q") == 0) Say(answers + LineEnd(), now);
     Result(kOk, now);
 }
+
+HayesModem::AfterCommand HayesModem::Perform(const HayesCommand& command, double now, std::string& answers) {
+    switch (command.form) {
+        case HayesCommand::Form::kMalformed: return FinalResult(kError, now);
+        case HayesCommand::Form::kRegisterQuery: {
+            if (command.number >= static_cast<int>(registers_.size())) return FinalResult(kError, now);
+            char text[8];
+            std::snprintf(text, sizeof text, "%03d", registers_[static_cast<size_t>(command.number)]);
+            answers += LineEnd() + text;
+            return AfterCommand::kNextCommand;
+        }
+        case HayesCommand::Form::kRegisterSet:
+            if (command.number >= static_cast<int>(registers_.size()) || command.argument > kLargestRegisterValue) {
+                return FinalResult(kError, now);
+            }
+            registers_[static_cast<size_t>(command.number)] = command.argument;
+            return AfterCommand::kNextCommand;
+        case HayesCommand::Form::kCommand: break;
+    }
+    if (const SettingRange* setting = FindSetting(command.name)) {
+        if (command.argument > setting->largest) return FinalResult(kError, now);
+        settings_[command.name] = command.argument;
+        return AfterCommand::kNextCommand;
+    }
+    const ActionRow* action = FindAction(command.name);
+    if (action == nullptr || command.argument > action->largest) return FinalResult(kError, now);
+    return action->act == nullptr ? AfterCommand::kNextCommand : action->act(*this, now, answers);
+}
+
+HayesModem::AfterCommand HayesModem::FinalResult(int code, double now) {
+    Result(code, now);
+    return AfterCommand::kResultGiven;
+}
+
+HayesModem::AfterCommand HayesModem::Dial(double now) {
+    if (call_up_) return FinalResult(kError, now);
+    mode_ = Mode::kDialling;
+    connect_at_ = now + options_.connect_delay;
+    return AfterCommand::kResultGiven;  // when the far end has answered, or not
+}
+
+HayesModem::AfterCommand HayesModem::ReturnOnline(double now) {
+    if (!call_up_) return FinalResult(kError, now);
+    Connect(now);
+    return AfterCommand::kResultGiven;
+}
+
+std::string HayesModem::Identity() const { return LineEnd() + "VE-REVO MODEM EMULATOR 1.1"; }
 
 void HayesModem::Connect(double now) {
     const bool new_call = !call_up_;
@@ -269,7 +276,7 @@ double HayesModem::CarrierLossAt() const {
     return (service_.LineSendAt() + service_.MarkerSendAt()) / 2;
 }
 
-void HayesModem::ServiceStep(double now) {
+void HayesModem::RunService(double now) {
     if (options_.scenario == Scenario::kMute) return;
     while (mode_ == Mode::kOnline) {
         const double loss = CarrierLossAt(), next = service_.NextEvent();
@@ -306,16 +313,19 @@ void HayesModem::PortOpened(double) { line_.Open(); }
 void HayesModem::Advance(double now) {
     if (mode_ == Mode::kDialling && now >= connect_at_) {
         mode_ = Mode::kCommand;
-        const int x = Setting("X");
+        const int result_set = Setting("X");  // which result codes the modem gives
         switch (options_.scenario) {
-            case Scenario::kBusy: Result(x >= 3 ? kBusyCode : kNoCarrierCode, now); break;
+            case Scenario::kBusy: Result(result_set >= 3 ? kBusyCode : kNoCarrierCode, now); break;
             case Scenario::kNoDialTone:
-            case Scenario::kNoDialToneSpaced: Result(x == 2 || x == 4 ? kNoDialToneCode : kNoCarrierCode, now); break;
+            case Scenario::kNoDialToneSpaced:
+                Result(result_set == 2 || result_set == 4 ? kNoDialToneCode : kNoCarrierCode, now);
+                break;
             case Scenario::kNoCarrier: Result(kNoCarrierCode, now); break;
             default: Connect(now); break;
         }
     }
-    if (mode_ == Mode::kOnline && pluses_ == 3 && now - last_plus_ >= Guard() && now - last_received_ >= Guard()) {
+    const bool escaped = pluses_ == 3 && now - last_plus_ >= GuardTime() && now - last_received_ >= GuardTime();
+    if (mode_ == Mode::kOnline && escaped) {
         // Guard time after the escape: back to command mode, the call still up.
         mode_ = Mode::kCommand;
         pluses_ = 0;
@@ -325,7 +335,7 @@ void HayesModem::Advance(double now) {
         service_.Receive(uplink_.front().second, uplink_.front().first);
         uplink_.pop_front();
     }
-    if (mode_ == Mode::kOnline) ServiceStep(now);
+    if (mode_ == Mode::kOnline) RunService(now);
     line_.Deliver(now, emit_);
 }
 
@@ -335,7 +345,9 @@ double HayesModem::NextEvent() const {
     if (mode_ == Mode::kOnline && options_.scenario != Scenario::kMute) {
         next = std::min({next, service_.NextEvent(), CarrierLossAt()});
     }
-    if (mode_ == Mode::kOnline && pluses_ == 3) next = std::min(next, std::max(last_plus_, last_received_) + Guard());
+    if (mode_ == Mode::kOnline && pluses_ == 3) {
+        next = std::min(next, std::max(last_plus_, last_received_) + GuardTime());
+    }
     if (!uplink_.empty()) next = std::min(next, uplink_.front().first);
     return next;
 }

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "hayes_command.h"
 #include "line.h"
 #include "service_clock.h"
 #include "time_service.h"
@@ -76,18 +77,36 @@ public:
 private:
     enum class Mode { kCommand, kDialling, kOnline };
 
+    // What the rest of a command line does after one of its commands.
+    enum class AfterCommand {
+        kNextCommand,  // the next command
+        kEndOfLine,    // none: the line's answers and OK follow
+        kResultGiven,  // none, and no OK: the command gave its own result (or gives it later, as dialling does)
+    };
+    // A command that acts rather than sets, as a row of the modem's table.
+    struct ActionRow;
+    static const ActionRow* FindAction(const std::string& name);
+
     void Reset();
     void Execute(const std::string& line, double now);
+    // Carries out one command of a line; answers gathers what it shows before the final result.
+    AfterCommand Perform(const HayesCommand& command, double now, std::string& answers);
+    // Gives the result that ends the command line.
+    AfterCommand FinalResult(int code, double now);
+    AfterCommand Dial(double now);
+    AfterCommand ReturnOnline(double now);
+    std::string Identity() const;
     void Result(int code, double now);
     void Say(const std::string& bytes, double now) { line_.Send(bytes, now, false); }
     void Connect(double now);
     void HangUp();
-    void ServiceStep(double now);
+    void RunService(double now);
     double CarrierLossAt() const;
     std::string Profile() const;
     std::string LineEnd() const;
     int Setting(const std::string& name) const { return settings_.at(name); }
-    double Guard() const { return registers_[12] / 50.0; }
+    // Seconds of quiet before and after "+++" (S12, in fiftieths of a second).
+    double GuardTime() const { return registers_[12] / 50.0; }
 
     ModemOptions options_;
     Emit emit_;

@@ -60,9 +60,9 @@ PseudoTerminal::Changes PseudoTerminal::TakeChanges(bool was_open) {
     Changes changes;
     int holders = was_open ? 1 : 0;  // files open on the computer's side, as the notices tell
     alignas(inotify_event) char buffer[4096];
-    ssize_t n;
-    while ((n = read(watch_, buffer, sizeof buffer)) > 0) {
-        for (ssize_t at = 0; at < n;) {
+    ssize_t length;
+    while ((length = read(watch_, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < length;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             if ((event->mask & IN_OPEN) != 0) {
                 ++holders;
@@ -79,8 +79,8 @@ PseudoTerminal::Changes PseudoTerminal::TakeChanges(bool was_open) {
 std::string PseudoTerminal::Read() {
     std::string bytes;
     char buffer[256];
-    ssize_t n;
-    while ((n = read(master_, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
+    ssize_t length;
+    while ((length = read(master_, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(length));
     return bytes;
 }
 

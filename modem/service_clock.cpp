@@ -7,11 +7,9 @@
 namespace modem {
 namespace {
 
-constexpr int64_t kSecondsPerDay = 86400;
-
 int64_t FirstOfNextMonth(int64_t utc_count) {
     using namespace std::chrono;
-    const sys_days day{days{utc_count >= 0 ? utc_count / kSecondsPerDay : -((-utc_count + kSecondsPerDay - 1) / kSecondsPerDay)}};
+    const sys_days day{days{DayOf(utc_count)}};
     const year_month_day date{day};
     const year_month_day next = date.year() / date.month() / 1d + months{1};
     return sys_days{next}.time_since_epoch().count() * kSecondsPerDay;

@@ -12,17 +12,11 @@
 
 #include <cstdint>
 
+#include "civil_time.h"
+
 namespace modem {
 
 enum class Leap { kNone, kInsert, kDelete };
-
-// A second as the service labels it: a UTC second count, or (sixtieth) the
-// inserted second 23:59:60 that follows the count's 23:59:59.
-struct UtcSecond {
-    int64_t count = 0;
-    bool sixtieth = false;
-    bool operator==(const UtcSecond&) const = default;
-};
 
 class ServiceClock {
 public:
@@ -43,7 +37,7 @@ public:
     // (during 23:59:60 a clock reads 23:59:59 again) and one more after a
     // deleted one.
     double UtcMinusMonotonic(double now) const;
-    Leap Kind() const { return leap_; }
+    Leap LeapKind() const { return leap_; }
     // The tick from which the labels are shifted; meaningless without a leap.
     int64_t ShiftTick() const;
 

@@ -9,7 +9,8 @@
 #include "acts_code.h"
 #include "europe_code.h"
 #include "printable.h"
-#include "time_code.h"
+#include "civil_time.h"
+#include "usno_code.h"
 
 namespace modem {
 namespace {
@@ -34,7 +35,7 @@ constexpr int kEuropeTextCount = static_cast<int>(std::size(kEuropeTexts));
 // UT1 - UTC: a leap second moves it by a whole second; values that show it.
 double Dut1(const ServiceClock& clock, int64_t tick) {
     const bool after_leap = tick >= clock.ShiftTick();
-    switch (clock.Kind()) {
+    switch (clock.LeapKind()) {
         case Leap::kNone: break;
         case Leap::kInsert: return after_leap ? 0.6 : -0.4;
         case Leap::kDelete: return after_leap ? -0.6 : 0.4;
@@ -121,7 +122,7 @@ void TimeService::SendLine() {
     marker_shift_ = impairments_.MarkerShift();
     std::string text;
     switch (options_.service) {
-        case Service::kUsno: text = TimeCodeLine(label) + "\r\n"; break;
+        case Service::kUsno: text = UsnoLine(label) + "\r\n"; break;
         case Service::kActs: {
             ActsFields fields;
             fields.leap_indicator = clock_.LeapIndicator(tick);
@@ -135,7 +136,9 @@ void TimeService::SendLine() {
             EuropeFields fields;
             fields.dut1 = Dut1(clock_, tick);
             // Announced for the whole month of the leap, its own 23:59:60 included.
-            if (clock_.LeapIndicator(tick) != 0 || label.sixtieth) fields.leap = clock_.Kind() == Leap::kInsert ? 1 : -1;
+            if (clock_.LeapIndicator(tick) != 0 || label.sixtieth) {
+                fields.leap = clock_.LeapKind() == Leap::kInsert ? 1 : -1;
+            }
             fields.delay_ms = static_cast<int>(std::lround(line_advance_ * 1e3));
             fields.text_number = static_cast<int>(tick % kEuropeTextCount);
             fields.text = kEuropeTexts[fields.text_number];
@@ -154,7 +157,7 @@ void TimeService::SendMarker() {
     const UtcSecond label = clock_.LabelOf(next_tick_);
     const double at = MarkerSendAt();
     const char marker = options_.service == Service::kUsno ? '*' : line_marker_;
-    std::string what = TimeCodeLine(label) + " " + marker + " utc " + UtcText(label);
+    std::string what = UsnoLine(label) + " " + marker + " utc " + UtcText(label);
     char advance[32];
     if (options_.service == Service::kActs) {
         std::snprintf(advance, sizeof advance, " msadv %05.1f", line_advance_ * 1e3);
@@ -182,10 +185,11 @@ void TimeService::SendMarker() {
         // Anything but the markers and the letters of "UTC".
         std::string noise;
         std::uniform_int_distribution<int> length(3, 12), value(1, 255);
-        for (int n = length(noise_); n > 0; --n) {
-            char c;
-            do c = static_cast<char>(value(noise_)); while (c == '*' || c == '#' || c == 'U' || c == 'T' || c == 'C');
-            noise += c;
+        for (int left = length(noise_); left > 0; --left) {
+            char byte;
+            do byte = static_cast<char>(value(noise_));
+            while (byte == '*' || byte == '#' || byte == 'U' || byte == 'T' || byte == 'C');
+            noise += byte;
         }
         Transmit(noise, at + kNoiseAfter);
     }
@@ -218,7 +222,7 @@ void TimeService::Receive(char byte, double at) {
     if (round_trips_.size() > kEchoesToCalibrate) round_trips_.pop_front();
     if (round_trips_.size() < kEchoesToCalibrate) return;
     double sum = 0;
-    for (double r : round_trips_) sum += r;
+    for (double each : round_trips_) sum += each;
     advance_ = sum / static_cast<double>(round_trips_.size()) / 2.0;
     calibrated_ = true;
     char text[96];

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "acts_code.h"
+#include "civil_time.h"
 #include "emulated_modem.h"
 #include "hayes_modem.h"
-#include "time_code.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "civil_time.h"
 #include "emulated_modem.h"
 #include "europe_code.h"
-#include "time_code.h"
 
 namespace {
 

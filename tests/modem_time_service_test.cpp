@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "civil_time.h"
 #include "emulated_modem.h"
 #include "hayes_modem.h"
-#include "time_code.h"
+#include "usno_code.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ TEST(TimeService, TheLineAnnouncesTheSecondAndTheMarkerFallsOnIt) {
 }
 
 TEST(TimeService, TimeCodeLines) {
-    EXPECT_EQ(modem::TimeCodeLine(modem::ParseUtc("1993-01-15 17:05:07")), "49002 015 170507 UTC");
-    EXPECT_EQ(modem::TimeCodeLine(modem::ParseUtc("2000-12-31 23:59:59")), "51909 366 235959 UTC");
-    EXPECT_EQ(modem::TimeCodeLine(0), "40587 001 000000 UTC");
+    EXPECT_EQ(modem::UsnoLine(modem::ParseUtc("1993-01-15 17:05:07")), "49002 015 170507 UTC");
+    EXPECT_EQ(modem::UsnoLine(modem::ParseUtc("2000-12-31 23:59:59")), "51909 366 235959 UTC");
+    EXPECT_EQ(modem::UsnoLine(0), "40587 001 000000 UTC");
     EXPECT_EQ(modem::ParseUtc("2026-02-30 00:00:00"), -1);
     EXPECT_EQ(modem::ParseUtc("2026-01-01 24:00:00"), -1);
 }

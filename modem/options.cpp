@@ -1,0 +1,148 @@
+// Reads the emulator's command line, with its usage and help texts.
+#include "options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "civil_time.h"
+
+namespace modem {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: verevo-modem --link PATH [--service usno|acts|europe] [--no-loopback] [--scenario NAME]\n"
+    "                    [--connect-delay SECONDS] [--line-delay MS] [--utc \"YYYY-MM-DD HH:MM:SS\"]\n"
+    "                    [--leap insert|delete] [--bit-errors RATE] [--jitter MS] [--seed N]\n"
+    "                    [--no-pacing] [--log FILE] [--lifetime SECONDS] [--stay] [--help]\n"
+    "scenarios: answer busy no-dial-tone no-dial-tone-spaced no-carrier silent drop noise mute\n";
+
+constexpr const char* kHelp =
+    "  --link PATH           link the pseudo-terminal at PATH (an existing symbolic link is replaced)\n"
+    "  --service NAME        usno (the default), acts, or europe (the European telephone time code,\n"
+    "                        German legal time)\n"
+    "  --no-loopback         acts, europe: ignore the echoed markers, never measure the line\n"
+    "  --scenario NAME       what the far end does (answer by default)\n"
+    "  --connect-delay S     seconds from the dial command to its result (1.5)\n"
+    "  --line-delay MS       one-way delay of the modem pair and the phone line (0)\n"
+    "  --utc TIME            the service's UTC at the start (the machine's clock by default)\n"
+    "  --leap insert|delete  a leap second at the end of the UTC month the emulator starts in\n"
+    "  --bit-errors RATE     flip each data bit the service sends with this probability, 0 to 1 (0)\n"
+    "  --jitter MS           shift each on-time marker by a normal draw of this standard deviation,\n"
+    "                        one in ten by five times that, never before the byte ahead of it (0)\n"
+    "  --seed N              seed of the bit errors and the jitter (by default taken from the clock\n"
+    "                        at the start; the log's \"seed\" line gives it, to repeat a run)\n"
+    "  --no-pacing           bytes arrive as they leave, without the 1200 bit/s character time\n"
+    "  --log FILE            log every byte both ways, each on-time marker and the service's UTC\n"
+    "  --lifetime S          end after this many seconds (120)\n"
+    "  --stay                keep running when the program closes the port\n";
+
+const std::map<std::string, Scenario> kScenarios = {
+    {"answer", Scenario::kAnswer},         {"busy", Scenario::kBusy},
+    {"no-dial-tone", Scenario::kNoDialTone}, {"no-dial-tone-spaced", Scenario::kNoDialToneSpaced},
+    {"no-carrier", Scenario::kNoCarrier}, {"silent", Scenario::kSilent},
+    {"drop", Scenario::kDrop},             {"noise", Scenario::kNoise},
+    {"mute", Scenario::kMute},
+};
+
+const std::map<std::string, Service> kServices = {
+    {"usno", Service::kUsno}, {"acts", Service::kActs}, {"europe", Service::kEurope}};
+
+[[noreturn]] void Usage(const std::string& why) {
+    std::fprintf(stderr, "verevo-modem: %s\n%s", why.c_str(), kUsage);
+    std::exit(2);
+}
+
+double Seconds(const char* text) {
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(value >= 0) || !std::isfinite(value)) Usage("a duration must be a number >= 0");
+    return value;
+}
+
+double Probability(const char* text) {
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(value >= 0 && value <= 1)) Usage("--bit-errors takes a probability from 0 to 1");
+    return value;
+}
+
+uint64_t Seed(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || text[0] == '-') Usage("--seed takes a whole number >= 0");
+    return value;
+}
+
+template <typename Value>
+Value Named(const std::map<std::string, Value>& names, const char* name, const char* why) {
+    const auto found = names.find(name);
+    if (found == names.end()) Usage(why);
+    return found->second;
+}
+
+// Takes one option of argv and its value, if it has one, from argv[at]; at moves past what was taken.
+void TakeOption(int argc, char** argv, int& at, EmulatorOptions& options) {
+    const std::string flag = argv[at];
+    auto value = [&]() -> const char* {
+        if (at + 1 >= argc) Usage("missing value after " + flag);
+        return argv[++at];
+    };
+    ModemOptions& modem = options.modem;
+    if (flag == "--link") {
+        options.link = value();
+    } else if (flag == "--log") {
+        options.log = value();
+    } else if (flag == "--scenario") {
+        modem.scenario = Named(kScenarios, value(), "unknown scenario");
+    } else if (flag == "--connect-delay") {
+        modem.connect_delay = Seconds(value());
+    } else if (flag == "--lifetime") {
+        options.lifetime = Seconds(value());
+    } else if (flag == "--utc") {
+        // Malformed (-1) is told once every option has been read, after a missing --link; empty is not given.
+        const std::string text = value();
+        options.utc = text.empty() ? std::nullopt : std::optional<int64_t>(ParseUtc(text));
+    } else if (flag == "--service") {
+        modem.service = Named(kServices, value(), "--service takes usno, acts or europe");
+    } else if (flag == "--no-loopback") {
+        modem.loopback = false;
+    } else if (flag == "--line-delay") {
+        modem.line_delay = Seconds(value()) / 1e3;
+    } else if (flag == "--leap") {
+        const std::string leap = value();
+        if (leap != "insert" && leap != "delete") Usage("--leap takes insert or delete");
+        modem.leap = leap == "insert" ? Leap::kInsert : Leap::kDelete;
+    } else if (flag == "--bit-errors") {
+        modem.impairments.bit_error_rate = Probability(value());
+    } else if (flag == "--jitter") {
+        modem.impairments.jitter = Seconds(value()) / 1e3;
+    } else if (flag == "--seed") {
+        modem.impairments.seed = Seed(value());
+        options.seeded = true;
+    } else if (flag == "--help") {
+        std::printf("%s%s", kUsage, kHelp);
+        std::exit(0);
+    } else if (flag == "--no-pacing") {
+        modem.character_time = 0;
+    } else if (flag == "--stay") {
+        options.stay = true;
+    } else {
+        Usage("unknown option " + flag);
+    }
+}
+
+}  // namespace
+
+EmulatorOptions ParseOptions(int argc, char** argv) {
+    EmulatorOptions options;
+    for (int at = 1; at < argc; ++at) TakeOption(argc, argv, at, options);
+    if (options.link.empty()) Usage("--link PATH is required");
+    if (options.utc && *options.utc < 0) Usage("--utc takes \"YYYY-MM-DD HH:MM:SS\"");
+    return options;
+}
+
+}  // namespace modem
