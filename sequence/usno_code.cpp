@@ -40,11 +40,16 @@ std::optional<OnTimeMarker> UsnoMarker() {
     // Stamped before anything else is done in the pass, so that the capture's work does not delay it.
     const std::optional<OnTimeMarker> stamped =
         ThisRun.LastReceived == '*' ? std::optional<OnTimeMarker>(MarkerReadNow()) : std::nullopt;
-    const size_t found = ThisRun.RxBuffer.find("UTC");
+    // While RxBuffer still begins with the captured text, its first "UTC" is the captured one: capturing it
+    // again would give the same line.
+    const std::string& buffer = ThisRun.RxBuffer;
+    const bool captured_still = !ThisRun.TimeLine.empty() && buffer.size() >= ThisRun.TimeLine.size() &&
+                                buffer.compare(0, ThisRun.TimeLine.size(), ThisRun.TimeLine) == 0;
+    const size_t found = captured_still ? std::string::npos : buffer.find("UTC");
     const size_t position = found == std::string::npos ? 0 : found + 1;
     if (position >= kLeastUtcPosition) {
-        ThisRun.TimeLine = ThisRun.RxBuffer;
-        ThisRun.CapturedLine = UsnoLineAt(ThisRun.RxBuffer, position);
+        ThisRun.TimeLine = buffer;
+        ThisRun.CapturedLine = UsnoLineAt(buffer, position);
     }
     // The marker is acted on in the pass that reads it; one read in an earlier pass, or one that waited in
     // the port, is not on time.
