@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "clock_capability.h"
 #include "waiting.h"
 
 namespace testing_support {
@@ -49,6 +50,8 @@ Process::Process(const std::vector<std::string>& argv, const std::map<std::strin
         dup2(stdin_fd, STDIN_FILENO);
         dup2(output, STDOUT_FILENO);
         dup2(output, STDERR_FILENO);
+        // Whatever a test starts (the program, the emulator, a chronyd) can never move the machine's clock.
+        DropClockCapability();
         execve(args[0], args.data(), env.data());
         _exit(127);
     }
