@@ -9,13 +9,6 @@
 namespace sequence {
 namespace {
 
-constexpr int64_t kSecondsPerDay = 86'400;
-
-// Seconds since the MJD epoch, leap seconds not counted: 23:59:60 gives the count of the next midnight.
-int64_t Count(const TimeCode& code) {
-    return code.mjd * kSecondsPerDay + code.hour * 3600LL + code.minute * 60LL + code.second;
-}
-
 bool IsMidnight(const TimeCode& code) { return code.hour == 0 && code.minute == 0 && code.second == 0; }
 
 bool BeginsAMonth(const TimeCode& code) { return IsMidnight(code) && DateOfMjd(code.mjd).day() == std::chrono::day{1}; }
@@ -30,20 +23,19 @@ bool LeapAnnouncementsAgree(const TimeCode& earlier, const TimeCode& later) {
 // an inserted second (two real seconds for one count), +1 after a deleted one.
 int LeapBetween(const TimeCode& earlier, const TimeCode& later) {
     if (earlier.second == 60) return -1;
-    return Count(later) - Count(earlier) == 2 ? 1 : 0;
+    return UtcSeconds(later) - UtcSeconds(earlier) == 2 ? 1 : 0;
 }
 
 }  // namespace
 
 bool Consecutive(const TimeCode& earlier, const TimeCode& later) {
     // The line validation lets 60 stand only as 23:59:60 on a month's last day.
-    if (later.second == 60) return earlier.mjd == later.mjd && Count(later) - Count(earlier) == 1;
+    if (later.second == 60) return earlier.mjd == later.mjd && UtcSeconds(later) - UtcSeconds(earlier) == 1;
     if (earlier.second == 60) return later.mjd == earlier.mjd + 1 && IsMidnight(later);
-    const int64_t step = Count(later) - Count(earlier);
+    const int64_t step = UtcSeconds(later) - UtcSeconds(earlier);
     if (step == 1) return true;
     // A deleted second: 23:59:58 of a month's last day is followed by midnight.
-    const bool month_ends = DateOfMjd(later.mjd).day() == std::chrono::day{1};
-    return step == 2 && IsMidnight(later) && month_ends;
+    return step == 2 && BeginsAMonth(later);
 }
 
 bool Agree(const OnTimeMarker& earlier, const OnTimeMarker& later) {

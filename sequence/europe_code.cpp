@@ -55,7 +55,7 @@ bool IsOfForm(std::string_view line) {
 
 // The number in columns first to first + width - 1 (from 0) of a line of the form.
 int32_t Field(std::string_view line, size_t first, size_t width) {
-    return DigitsAt(std::string(line), first + 1, width);
+    return DigitsAt(std::string(line.substr(first, width)), 1, width);
 }
 
 std::optional<year_month_day> DateAt(std::string_view line, size_t year, size_t month, size_t day) {

@@ -76,15 +76,17 @@ OnTimeMarker MarkerReadNow() {
     return marker;
 }
 
+int64_t UtcSeconds(const TimeCode& line) {
+    return (static_cast<int64_t>(line.mjd) - kMjdOfUnixEpoch) * kSecondsPerDay + line.hour * 3600LL +
+           line.minute * 60LL + line.second;
+}
+
 int32_t LocalDay(double local_seconds) {
     return static_cast<int32_t>(std::floor(local_seconds / static_cast<double>(kSecondsPerDay))) + kMjdOfUnixEpoch;
 }
 
 double ServiceTimeAtArrival(const OnTimeMarker& marker) {
-    const TimeCode& line = *marker.line;
-    const int64_t utc = (static_cast<int64_t>(line.mjd) - kMjdOfUnixEpoch) * kSecondsPerDay + line.hour * 3600LL +
-                        line.minute * 60LL + line.second;
-    return static_cast<double>(utc - ThisRun.UtcOffset * 3600LL) + marker.lateness;
+    return static_cast<double>(UtcSeconds(*marker.line) - ThisRun.UtcOffset * 3600LL) + marker.lateness;
 }
 
 bool TimeCodeHandling() {

@@ -71,6 +71,10 @@ inline constexpr int kFreshBacklog = 3;
 // first, before anything else is done with it.
 OnTimeMarker MarkerReadNow();
 
+// The UTC second a line announces, as seconds since 01-01-1970 with leap
+// seconds not counted: an inserted 23:59:60 gives the next midnight's count.
+int64_t UtcSeconds(const TimeCode& line);
+
 // The day (MJD) of local_seconds, the program's local seconds since 01-01-1970.
 int32_t LocalDay(double local_seconds);
 
@@ -81,7 +85,7 @@ bool TimeCodeHandling();
 
 // The service's time at the marker's arrival in the program's local time
 // (seconds since 01-01-1970): the line's UTC second, less UtcOffset hours,
-// plus the marker's lateness. An inserted 23:59:60 counts as the next second.
+// plus the marker's lateness.
 double ServiceTimeAtArrival(const OnTimeMarker& marker);
 
 }  // namespace sequence

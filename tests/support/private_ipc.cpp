@@ -10,11 +10,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "posix/daemon_feed/refclock_formats.h"
+
 namespace testing_support {
 namespace {
-
-// The key of unit 0 is "NTP0".
-constexpr key_t kShmKeyOfUnit0 = 0x4e545030;
 
 bool WriteWhole(const char* path, const std::string& text) {
     const int fd = open(path, O_WRONLY | O_CLOEXEC);
@@ -53,7 +52,7 @@ const std::string& PrivateShmUnit::Unavailable() const {
 
 PrivateShmUnit::~PrivateShmUnit() {
     if (!Unavailable().empty() || unit_ < 0) return;
-    const int id = shmget(kShmKeyOfUnit0 + unit_, 0, 0);
+    const int id = shmget(platform::posix::kShmKeyBase + unit_, 0, 0);
     if (id >= 0) shmctl(id, IPC_RMID, nullptr);
 }
 
