@@ -8,13 +8,18 @@ namespace sequence {
 
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
-    bool help = false, version = false;
+    bool help = false, version = false, check = false, options_ended = false;
     for (const std::string& argument : arguments) {
-        if (argument == "--help") {
+        const bool option = !options_ended;
+        if (option && argument == "--") {
+            options_ended = true;
+        } else if (option && (argument == "--help" || argument == "-h")) {
             help = true;
-        } else if (argument == "--version") {
+        } else if (option && (argument == "--version" || argument == "-V")) {
             version = true;
-        } else if (argument == "--fail-exit") {
+        } else if (option && argument == "--check") {
+            check = true;
+        } else if (option && argument == "--fail-exit") {
             line.FailExit = true;
         } else {
             line.request = CommandLine::Request::kUnknown;
@@ -26,27 +31,36 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
         line.request = CommandLine::Request::kHelp;
     } else if (version) {
         line.request = CommandLine::Request::kVersion;
+    } else if (check) {
+        line.request = CommandLine::Request::kCheck;
     }
     return line;
 }
 
 std::string VersionText() {
     const std::string banner = BannerText();
-    return banner.substr(0, banner.find(" - "));
+    return banner.substr(0, banner.find(" - ")) +
+           "\n"
+           "Time services: USNO, NIST ACTS, and the European telephone time code (PTB)\n";
 }
 
 std::string UsageText() {
     return "Usage: verevo [--fail-exit]\n"
+           "       verevo --check\n"
            "       verevo --help | --version\n"
            "\n"
-           "Dials a time service (the US Naval Observatory's or NIST's ACTS) through the\n"
-           "Hayes modem on a serial port and sets the clock from it, or hands its time to\n"
-           "chronyd or ntpd.\n"
+           "Dials a time service through the Hayes modem on a serial port and sets the\n"
+           "clock from it, or hands its time to chronyd or ntpd: the US Naval\n"
+           "Observatory (USNO), NIST's Automated Computer Time Service (ACTS), or the\n"
+           "European telephone time code of Germany's PTB and other time institutes.\n"
            "\n"
-           "  --fail-exit  a run that neither set the clock nor handed over its samples\n"
-           "               ends with a non-zero status of its own\n"
-           "  --help       print this text and end\n"
-           "  --version    print the name and version and end\n"
+           "  --fail-exit   a run that neither set the clock nor handed over its samples\n"
+           "                ends with a non-zero status of its own\n"
+           "  --check       open the port, send the initialisation string and wait for the\n"
+           "                modem's OK, then close the port: no call is made\n"
+           "  -h, --help    print this text and end\n"
+           "  -V, --version print the name, version and time services and end\n"
+           "  --            end of the options\n"
            "\n"
            "Environment:\n"
            "  TZ                   first digit: hours from UTC to local standard time (5)\n"
@@ -57,9 +71,14 @@ std::string UsageText() {
            "                       SOCK reference clock) or shm:UNIT (NTP shared memory)\n"
            "  VEREVO_CLOCK_START   where the virtual clock starts: MM-DD-YYYY HH:MM:SS\n"
            "  VEREVO_TRACE         a file for the faults' causes and the bytes on the wire\n"
-           "  VEREVO_DIAL          the number dialled, such as 1-303-494-4774\n"
+           "  VEREVO_DIAL          the number dialled, such as 1-303-494-4774; up to four\n"
+           "                       separated by |, tried in turn\n"
+           "  VEREVO_WHEN          always (the default), or unsynchronised: call only when\n"
+           "                       no time daemon keeps the clock\n"
+           "  VEREVO_MAXERROR      seconds of the kernel's maximum error under which the\n"
+           "                       clock counts as kept (5)\n"
            "  VEREVO_DELAY         seconds added to the time: the delay of modem and line\n"
-           "  VEREVO_SAMPLES       on-time markers handed to a time daemon (8)\n"
+           "  VEREVO_SAMPLES       on-time markers one call takes (8)\n"
            "  VEREVO_LOCK_DIR      the directory of the UUCP lock files (/var/lock)\n"
            "\n"
            "See man verevo.\n";

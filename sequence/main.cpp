@@ -1,11 +1,13 @@
 // The program's entry: answers --help and --version, refuses what it does not
-// know before anything is opened, and otherwise ends with the run's status.
+// know before anything is opened, checks the modem for --check, and otherwise
+// ends with the run's status.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
 #include "main_sequence.h"
+#include "modem_check.h"
 
 int main(int argc, char** argv) {
     const sequence::CommandLine line = sequence::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -14,11 +16,13 @@ int main(int argc, char** argv) {
             std::fputs(sequence::UsageText().c_str(), stdout);
             return 0;
         case sequence::CommandLine::Request::kVersion:
-            std::puts(sequence::VersionText().c_str());
+            std::fputs(sequence::VersionText().c_str(), stdout);
             return 0;
         case sequence::CommandLine::Request::kUnknown:
             std::fprintf(stderr, "verevo: unknown argument '%s'; see verevo --help\n", line.Unknown.c_str());
             return sequence::kUsageStatus;
+        case sequence::CommandLine::Request::kCheck:
+            return sequence::Check();
         case sequence::CommandLine::Request::kRun:
             break;
     }

@@ -189,11 +189,15 @@ void EndOfCall() {
 
 }  // namespace
 
-void ModemDialogue() {
+void OpenAndInitialise() {
     platform::SerialOpen("COM" + ThisRun.PortLine.substr(ThisRun.PortLine.empty() ? 0 : ThisRun.PortLine.size() - 1) +
                          ":" + std::to_string(kPortRate) + ",N,8,1,RB128,TB128,CS0,DS0");
     SendModemInit();
     InitWait();
+}
+
+void ModemDialogue() {
+    OpenAndInitialise();
     platform::PrintLine("");
     platform::PrintLine();
     platform::PrintLine("OK");

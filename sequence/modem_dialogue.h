@@ -10,6 +10,11 @@ namespace sequence {
 // markers taken and the clock set, the hang-up and the call's duration.
 void ModemDialogue();
 
+// The start of every call, and all that verevo --check does: the port opened
+// (and its lock taken), the initialisation string sent, and the modem's "OK"
+// awaited. Escape meanwhile ends the program ("Call cancelled").
+void OpenAndInitialise();
+
 // How the call loop ended: the call has its markers, the user cancelled it, or the modem reported a failure.
 enum class CallOutcome { kClockSet, kCancelled, kFailed };
 

@@ -21,9 +21,17 @@ TEST(CommandLineReading, EachRequestAndTheFailExitFlag) {
         {"--fail-exit", {"--fail-exit"}, Request::kRun, true, ""},
         {"--fail-exit twice", {"--fail-exit", "--fail-exit"}, Request::kRun, true, ""},
         {"--help", {"--help"}, Request::kHelp, false, ""},
+        {"-h", {"-h"}, Request::kHelp, false, ""},
         {"--version", {"--version"}, Request::kVersion, false, ""},
-        {"--help wins over --version", {"--version", "--help"}, Request::kHelp, false, ""},
+        {"-V", {"-V"}, Request::kVersion, false, ""},
+        {"--check", {"--check"}, Request::kCheck, false, ""},
+        {"--help wins over --version", {"-V", "--help"}, Request::kHelp, false, ""},
+        {"--version wins over --check", {"--check", "-V"}, Request::kVersion, false, ""},
+        {"-- alone ends the options of a run", {"--fail-exit", "--"}, Request::kRun, true, ""},
+        {"after --, an option is an operand", {"--", "--help"}, Request::kUnknown, false, "--help"},
+        {"a second -- is an operand", {"--", "--"}, Request::kUnknown, false, "--"},
         {"the first unknown argument wins", {"--help", "-x", "--y"}, Request::kUnknown, false, "-x"},
+        {"short options do not combine", {"-hV"}, Request::kUnknown, false, "-hV"},
         {"an abbreviation is unknown", {"--fail"}, Request::kUnknown, false, "--fail"},
         {"an option with a value is unknown", {"--help=all"}, Request::kUnknown, false, "--help=all"},
     };
@@ -35,6 +43,9 @@ TEST(CommandLineReading, EachRequestAndTheFailExitFlag) {
     }
 }
 
-TEST(CommandLineReading, TheVersionIsTheBannersNameAndVersion) { EXPECT_EQ(sequence::VersionText(), "VE-REVO 1.1"); }
+TEST(CommandLineReading, TheVersionIsTheBannersNameAndVersionThenTheServices) {
+    EXPECT_EQ(sequence::VersionText(),
+              "VE-REVO 1.1\nTime services: USNO, NIST ACTS, and the European telephone time code (PTB)\n");
+}
 
 }  // namespace

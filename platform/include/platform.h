@@ -198,6 +198,10 @@ void SerialDiscardInput();
 // Lets pending output drain for a bounded time, then drops DTR and RTS.
 void SerialClose();
 
+// The open port's device as the machine names it ("/dev/ttyUSB0"), for what
+// the program tells the user; empty when no port is open.
+std::string SerialDevice();
+
 // ---------------------------------------------------------------- process
 
 // Ends the program with an exit status: never returns.

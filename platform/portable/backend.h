@@ -44,6 +44,8 @@ void SerialWrite(const std::string& bytes);
 // Throws away what has arrived and not been read.
 void SerialDiscardInput();
 void SerialClose();
+// The open port's device, for the user: its path on the machine.
+std::string SerialDevice();
 
 // A signal taken since the last call: nothing, Ctrl+Break, or a request to end.
 struct SignalEvent {

@@ -68,6 +68,8 @@ void SerialDiscardInput() {
     backend::SerialDiscardInput();
 }
 
+std::string SerialDevice() { return backend::SerialIsOpen() ? backend::SerialDevice() : ""; }
+
 void SerialClose() {
     if (!backend::SerialIsOpen()) return;
     backend::SerialClose();

@@ -262,4 +262,6 @@ void SerialDiscardInput() {
 
 void SerialClose() { posix::ClosePort(); }
 
+std::string SerialDevice() { return posix::port.device; }
+
 }  // namespace platform::backend

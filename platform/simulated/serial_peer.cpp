@@ -63,6 +63,7 @@ void SerialOpen(const SerialSettings& settings) {
     }
     simulated::CheckLine();
     Peer().open = true;
+    Peer().open_port = settings.port;
     ++Peer().open_count;
 }
 
@@ -111,6 +112,8 @@ void SerialWrite(const std::string& bytes) {
 void SerialDiscardInput() { simulated::DiscardArrived(); }
 
 void SerialClose() { Peer().open = false; }
+
+std::string SerialDevice() { return "COM" + std::to_string(Peer().open_port); }
 
 }  // namespace backend
 }  // namespace platform
