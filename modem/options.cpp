@@ -16,7 +16,8 @@ constexpr const char* kUsage =
     "usage: verevo-modem --link PATH [--service usno|acts|europe] [--no-loopback] [--scenario NAME]\n"
     "                    [--connect-delay SECONDS] [--line-delay MS] [--utc \"YYYY-MM-DD HH:MM:SS\"]\n"
     "                    [--leap insert|delete] [--bit-errors RATE] [--jitter MS] [--seed N]\n"
-    "                    [--no-pacing] [--log FILE] [--lifetime SECONDS] [--stay] [--help]\n"
+    "                    [--no-pacing] [--log FILE] [--lifetime SECONDS] [--stay]\n"
+    "       verevo-modem -h | --help | -V | --version\n"
     "scenarios: answer busy no-dial-tone no-dial-tone-spaced no-carrier silent drop noise mute\n";
 
 constexpr const char* kHelp =
@@ -37,7 +38,13 @@ constexpr const char* kHelp =
     "  --no-pacing           bytes arrive as they leave, without the 1200 bit/s character time\n"
     "  --log FILE            log every byte both ways, each on-time marker and the service's UTC\n"
     "  --lifetime S          end after this many seconds (120)\n"
-    "  --stay                keep running when the program closes the port\n";
+    "  --stay                keep running when the program closes the port\n"
+    "  -h, --help            print this help and end\n"
+    "  -V, --version         print the name, version and time services and end\n";
+
+constexpr const char* kVersion =
+    "verevo-modem (VE-REVO) " VEREVO_VERSION "\n"
+    "Time services: USNO, NIST ACTS, and the European telephone time code (PTB)\n";
 
 const std::map<std::string, Scenario> kScenarios = {
     {"answer", Scenario::kAnswer},         {"busy", Scenario::kBusy},
@@ -123,8 +130,11 @@ void TakeOption(int argc, char** argv, int& at, EmulatorOptions& options) {
     } else if (flag == "--seed") {
         modem.impairments.seed = Seed(value());
         options.seeded = true;
-    } else if (flag == "--help") {
+    } else if (flag == "--help" || flag == "-h") {
         std::printf("%s%s", kUsage, kHelp);
+        std::exit(0);
+    } else if (flag == "--version" || flag == "-V") {
+        std::fputs(kVersion, stdout);
         std::exit(0);
     } else if (flag == "--no-pacing") {
         modem.character_time = 0;

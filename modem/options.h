@@ -21,7 +21,8 @@ struct EmulatorOptions {
 };
 
 // The options of argv. Prints the usage and ends the program (status 2) when
-// they are wrong, and prints the help and ends it (status 0) at --help.
+// they are wrong, and prints the help or the version and ends it (status 0) at
+// --help (-h) or --version (-V).
 EmulatorOptions ParseOptions(int argc, char** argv);
 
 }  // namespace modem

@@ -18,6 +18,24 @@ namespace {
 using testing_support::Process;
 using testing_support::Rig;
 
+struct Ran {
+    int status;
+    std::string output;
+    std::string error;
+};
+
+// Runs a command with standard error apart from standard output, through a shell that redirects it
+// into a file of the directory.
+Ran RunApart(const std::vector<std::string>& command, const std::map<std::string, std::string>& environment,
+             const std::string& directory) {
+    const std::string error_file = directory + "/stderr";
+    std::vector<std::string> argv{"/bin/sh", "-c", "error=$1; shift; exec \"$@\" 2>\"$error\"", "sh", error_file};
+    argv.insert(argv.end(), command.begin(), command.end());
+    Process run(argv, environment);
+    const int status = run.Wait(10);
+    return {status, run.Output(), testing_support::ReadFile(error_file)};
+}
+
 struct Arguments {
     const char* name;
     std::vector<std::string> arguments;
@@ -32,16 +50,12 @@ TEST_P(CommandLine, AnswersOrRefusesWithoutOpeningAnything) {
     const Arguments& c = GetParam();
     Rig rig;
     ASSERT_TRUE(rig.StartModem());
-    const std::string error_file = rig.Directory() + "/stderr";
-    // Standard error apart from standard output, through a shell that redirects it.
-    std::vector<std::string> argv{"/bin/sh", "-c", "error=$1; shift; exec \"$@\" 2>\"$error\"", "sh", error_file,
-                                  VEREVO_BINARY};
-    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    Process run(argv, rig.Environment());
-    EXPECT_EQ(run.Wait(10), c.status);
-    EXPECT_TRUE(std::regex_match(run.Output(), std::regex(c.output))) << run.Output();
-    const std::string error = testing_support::ReadFile(error_file);
-    EXPECT_TRUE(std::regex_match(error, std::regex(c.error))) << error;
+    std::vector<std::string> command{VEREVO_BINARY};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    const Ran ran = RunApart(command, rig.Environment(), rig.Directory());
+    EXPECT_EQ(ran.status, c.status);
+    EXPECT_TRUE(std::regex_match(ran.output, std::regex(c.output))) << ran.output;
+    EXPECT_TRUE(std::regex_match(ran.error, std::regex(c.error))) << ran.error;
 
     rig.StopModem();
     EXPECT_EQ(rig.ModemLog().find("\n< "), std::string::npos) << rig.ModemLog();
@@ -72,6 +86,37 @@ const Arguments kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CommandLine, ::testing::ValuesIn(kCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The emulator's own command line: help and version answer without a --link, anything else is refused.
+class EmulatorCommandLine : public ::testing::TestWithParam<Arguments> {};
+
+TEST_P(EmulatorCommandLine, AnswersOrRefuses) {
+    const Arguments& c = GetParam();
+    Rig rig;
+    std::vector<std::string> command{MODEM_BINARY};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    const Ran ran = RunApart(command, {}, rig.Directory());
+    EXPECT_EQ(ran.status, c.status);
+    EXPECT_TRUE(std::regex_match(ran.output, std::regex(c.output))) << ran.output;
+    EXPECT_TRUE(std::regex_match(ran.error, std::regex(c.error))) << ran.error;
+}
+
+const char* const kEmulatorHelp = "usage: verevo-modem --link PATH [^]*-h, --help[^]*-V, --version[^]*";
+const char* const kEmulatorVersion =
+    "verevo-modem \\(VE-REVO\\) 1\\.1\nTime services: USNO, NIST ACTS, and the European telephone time code "
+    "\\(PTB\\)\n";
+
+const Arguments kEmulatorCases[] = {
+    {"Help", {"--help"}, 0, kEmulatorHelp, ""},
+    {"ShortHelp", {"-h"}, 0, kEmulatorHelp, ""},
+    {"Version", {"--version"}, 0, kEmulatorVersion, ""},
+    {"ShortVersion", {"-V"}, 0, kEmulatorVersion, ""},
+    {"Unknown", {"--bogus"}, 2, "", "verevo-modem: unknown option --bogus\nusage: [^]*"},
+    {"NoLink", {}, 2, "", "verevo-modem: --link PATH is required\nusage: [^]*"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, EmulatorCommandLine, ::testing::ValuesIn(kEmulatorCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct ModemCase {
