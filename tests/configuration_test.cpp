@@ -1,6 +1,9 @@
 // The configuration lookup through KXPATH and KX.CNF.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "configuration.h"
 #include "simulated_run.h"
 
@@ -113,6 +116,23 @@ TEST(Configuration, OnlyTheFirst64KiBAreRead) {
         EXPECT_EQ(sequence::ThisRun.PortLine, "COM1");
         EXPECT_FLOAT_EQ(sequence::ThisRun.PauseLength, c.pause);
     }
+}
+
+// The KX.CNF that the package installs in /etc/verevo: its notes are items too, and a comma in one
+// would start an item that the lookup reads.
+TEST(Configuration, TheShippedFileReadsAsItsNotesSay) {
+    std::ifstream file(VEREVO_EXAMPLE_KX_CNF, std::ios::binary);
+    ASSERT_TRUE(file) << VEREVO_EXAMPLE_KX_CNF;
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    sim::Reset();
+    sim::SetEnvironment("KXPATH", "c:\\kx");
+    sim::AddFile("C:\\KX\\KX.CNF", contents.str());
+    sequence::ThisRun = sequence::RunState{};
+    sequence::ConfigurationLookup();
+    EXPECT_EQ(sequence::ThisRun.PortLine, "COM1");
+    EXPECT_EQ(sequence::ThisRun.ModemInit, "AT&FE1V1Q0X4&C1&D2|");
+    EXPECT_FLOAT_EQ(sequence::ThisRun.PauseLength, 0.5f);
 }
 
 TEST(Configuration, KxpathNotSetEndsWithStatusOne) {
