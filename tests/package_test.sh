@@ -47,7 +47,7 @@ sent=$(sed -n 's/^[0-9.]* < //p' "$work/call/modem.log" | tr -d '\n')
 # the program shows the environment the unit's command gives it.
 echo 'VEREVO_WHEN=always' >>"$root/etc/default/verevo"
 mkdir -p "$work/stand-in/usr/bin"
-printf '#!/bin/sh\nexec env\n' >"$work/stand-in/usr/bin/verevo"
+printf '#!/bin/sh\nexec /usr/bin/env\n' >"$work/stand-in/usr/bin/verevo"
 chmod +x "$work/stand-in/usr/bin/verevo"
 backup=$root/lib/systemd/system/verevo-backup.service
 mapfile -t settings < <(unit_environment "$root" "$backup")

@@ -14,7 +14,7 @@ unit_values() { sed -n "s/^$2=//p" "$1"; }
 unit_environment() {
   local root=$1 unit=$2 line file
   while IFS= read -r line; do
-    printf '%s\n' "$line" | xargs -n1 printf '%s\n'
+    printf '%s\n' "$line" | xargs -r -n1 printf '%s\n'
   done < <(unit_values "$unit" Environment)
   while IFS= read -r file; do
     case $file in -*) file=${file#-}; [ -e "$root$file" ] || continue ;; esac
