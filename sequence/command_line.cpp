@@ -45,9 +45,9 @@ std::string VersionText() {
 }
 
 std::string UsageText() {
-    return "Usage: verevo [--fail-exit]\n"
+    return "Usage: verevo [--fail-exit] [--]\n"
            "       verevo --check\n"
-           "       verevo --help | --version\n"
+           "       verevo -h | --help | -V | --version\n"
            "\n"
            "Dials a time service through the Hayes modem on a serial port and sets the\n"
            "clock from it, or hands its time to chronyd or ntpd: the US Naval\n"

@@ -65,7 +65,7 @@ TEST_P(CommandLine, AnswersOrRefusesWithoutOpeningAnything) {
 }
 
 const char* const kUsage =
-    "Usage: verevo \\[--fail-exit\\]\n[^]*USNO[^]*ACTS[^]*European telephone time code[^]*--check[^]*"
+    "Usage: verevo \\[--fail-exit\\] \\[--\\]\n[^]*USNO[^]*ACTS[^]*European telephone time code[^]*--check[^]*"
     "VEREVO_COM1[^]*VEREVO_CLOCK[^]*VEREVO_LOCK_DIR[^]*man verevo[^]*";
 
 const char* const kVersion = "VE-REVO 1\\.1\nTime services: USNO, NIST ACTS, and the European telephone time code \\(PTB\\)\n";
