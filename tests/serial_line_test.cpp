@@ -99,8 +99,12 @@ TEST_F(SerialLine, MissingDevicesAndPlainFilesAreRefused) {
     setenv("VEREVO_COM1", "/dev/null", 1);
     EXPECT_THROW(platform::SerialOpen(kPortSpec), platform::Fault);
     setenv("VEREVO_COM1", device_.c_str(), 1);
-    EXPECT_THROW(platform::SerialOpen("COM1:1200,N,8,1,RB128,TB128,CS0,DS0,CD"), platform::Fault);
-    EXPECT_THROW(platform::SerialOpen("COM1:1201,N,8,1,CS0,DS0"), platform::Fault);
+    platform::SerialSettings waits_for_dsr = kPortSpec;
+    waits_for_dsr.dsr_wait_ms = 1000;
+    EXPECT_THROW(platform::SerialOpen(waits_for_dsr), platform::Fault);
+    platform::SerialSettings odd_speed = kPortSpec;
+    odd_speed.speed = 1201;
+    EXPECT_THROW(platform::SerialOpen(odd_speed), platform::Fault);
     platform::SerialOpen(kPortSpec);  // nothing left half-open by the refusals
 }
 

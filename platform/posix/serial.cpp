@@ -96,8 +96,8 @@ void ApplySettings(const SerialSettings& settings) {
     cfmakeraw(&raw);  // no translation either way, no line-feed insertion, no echo
     raw.c_cflag &= static_cast<tcflag_t>(~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS));
     raw.c_cflag |= DataBitsFlag(settings.data_bits) | CLOCAL | CREAD;
-    if (settings.parity != 'N') raw.c_cflag |= PARENB;
-    if (settings.parity == 'O') raw.c_cflag |= PARODD;
+    if (settings.parity != Parity::kNone) raw.c_cflag |= PARENB;
+    if (settings.parity == Parity::kOdd) raw.c_cflag |= PARODD;
     if (settings.stop_bits == 2) raw.c_cflag |= CSTOPB;
     raw.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | IXANY));
     raw.c_cc[VMIN] = 0;
