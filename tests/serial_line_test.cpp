@@ -77,9 +77,10 @@ TEST_F(SerialLine, APortHeldByAnotherProgramIsAFault) {
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
     EXPECT_THROW(platform::SerialOpen(kPortSpec), platform::Fault);
     close(other);
+    // Opened before the port is ours: exclusive use refuses opens after it to any user but root.
+    const int again = open(device_.c_str(), O_RDWR | O_NOCTTY);
     platform::SerialOpen(kPortSpec);
     // Held now by us: another program's lock fails until the close.
-    const int again = open(device_.c_str(), O_RDWR | O_NOCTTY);
     EXPECT_NE(flock(again, LOCK_EX | LOCK_NB), 0);
     platform::SerialClose();
     EXPECT_EQ(flock(again, LOCK_EX | LOCK_NB), 0);
