@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "clock_setting.h"
+#include "configuration.h"
 #include "modem_dialogue.h"
 #include "platform.h"
 #include "reckoning.h"
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.UtcOffset = static_cast<int16_t>(utc_offset);
     state.Samples = static_cast<int16_t>(samples);
     state.StartTime = platform::MonotonicSeconds();
-    platform::SerialOpen("COM1:1200,N,8,1,RB128,TB128,CS0,DS0");
+    platform::SerialOpen(sequence::PortSettingsOf("COM1"));
 
     // Each byte goes through the receive step's own handling as its group arrives, without the simulated
     // port's queue in between: the port stays open for the echoes.

@@ -2,6 +2,7 @@
 // read from KX.CNF in the directory that KXPATH names.
 #include "configuration.h"
 
+#include "line_timing.h"
 #include "platform.h"
 #include "run_state.h"
 
@@ -24,6 +25,23 @@ std::string ValueOf(const std::string& item) {
 
 }  // namespace
 
+platform::SerialSettings PortSettingsOf(const std::string& port_item) {
+    constexpr int kDataBits = 8;
+    constexpr int kStopBits = 1;
+    static_assert(1 + kDataBits + kStopBits == kBitsPerCharacter, "a start bit, the data bits and the stop bit");
+    constexpr int kBufferBytes = 128;
+    const char digit = port_item.empty() ? '\0' : port_item.back();
+    return {.port = digit >= '0' && digit <= '9' ? digit - '0' : 0,
+            .speed = kPortRate,
+            .parity = platform::Parity::kNone,
+            .data_bits = kDataBits,
+            .stop_bits = kStopBits,
+            .receive_buffer = kBufferBytes,
+            .transmit_buffer = kBufferBytes,
+            .cts_wait_ms = 0,
+            .dsr_wait_ms = 0};
+}
+
 void ConfigurationLookup() {
     const std::string path = UpperCase(platform::Environment("KXPATH")) + "\\";
     if (path.size() == 1) {
@@ -32,6 +50,7 @@ void ConfigurationLookup() {
     }
     const int file = platform::OpenTextFile(path + "KX.CNF");
     ThisRun.PortLine = platform::ReadItem(file);
+    ThisRun.PortSettings = PortSettingsOf(ThisRun.PortLine);
     for (;;) {
         platform::Step();
         const std::string item = platform::ReadItem(file);

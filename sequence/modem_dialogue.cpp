@@ -190,8 +190,7 @@ void EndOfCall() {
 }  // namespace
 
 void OpenAndInitialise() {
-    platform::SerialOpen("COM" + ThisRun.PortLine.substr(ThisRun.PortLine.empty() ? 0 : ThisRun.PortLine.size() - 1) +
-                         ":" + std::to_string(kPortRate) + ",N,8,1,RB128,TB128,CS0,DS0");
+    platform::SerialOpen(ThisRun.PortSettings);
     SendModemInit();
     InitWait();
 }

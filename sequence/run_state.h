@@ -9,6 +9,7 @@
 
 #include "calendar.h"
 #include "outcome.h"
+#include "platform.h"
 #include "time_code.h"
 
 namespace sequence {
@@ -21,6 +22,7 @@ struct RunState {
     std::string OldDate;            // the clock's MM-DD-YYYY before the call
     int16_t UtcOffset = 0;          // hours subtracted from UTC to give local time
     std::string PortLine;           // the port item of KX.CNF; its last character is the port digit
+    platform::SerialSettings PortSettings;  // what the port opens with: PortLine's port, the program's line
     std::string ModemInit;          // the modem initialisation string as read
     float PauseLength = 0;          // seconds that each tilde of ModemInit pauses
     std::string RxBuffer;           // received bytes not yet discarded

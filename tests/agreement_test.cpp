@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "agreement.h"
+#include "known_days.h"
 #include "simulated_run.h"
 
 namespace {
@@ -52,20 +52,18 @@ std::vector<TimeCode> Labels(int hour, int minute, int second, int count, Leap l
 
 // USNO's line "jjjjj nnn hhmmss UTC", without its line end.
 std::string UsnoLine(const TimeCode& t) {
-    const std::chrono::year_month_day date = sequence::DateOfMjd(t.mjd);
-    const int day_of_year = t.mjd - sequence::MjdOfDate(date.year() / std::chrono::January / 1) + 1;
     char text[96];
-    std::snprintf(text, sizeof text, "%05d %03d %02d%02d%02d UTC", t.mjd, day_of_year, t.hour, t.minute, t.second);
+    std::snprintf(text, sizeof text, "%05d %03d %02d%02d%02d UTC", t.mjd, KnownDayOf(t.mjd).day_of_year, t.hour,
+                  t.minute, t.second);
     return text;
 }
 
 // ACTS's line up to its marker, "JJJJJ YR-MO-DA HH:MM:SS TT L DUT1 msADV UTC(NIST) ".
 std::string ActsLine(const TimeCode& t) {
-    const std::chrono::year_month_day date = sequence::DateOfMjd(t.mjd);
+    const KnownDay& date = KnownDayOf(t.mjd);
     char text[128];
-    std::snprintf(text, sizeof text, "%05d %02d-%02u-%02u %02d:%02d:%02d 50 %d +.1 045.0 UTC(NIST) ", t.mjd,
-                  static_cast<int>(date.year()) % 100, static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()), t.hour, t.minute, t.second, t.leap);
+    std::snprintf(text, sizeof text, "%05d %02d-%02d-%02d %02d:%02d:%02d 50 %d +.1 045.0 UTC(NIST) ", t.mjd,
+                  date.year % 100, date.month, date.day, t.hour, t.minute, t.second, t.leap);
     return text;
 }
 

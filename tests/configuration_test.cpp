@@ -74,6 +74,25 @@ TEST(Configuration, PathIsUpperCaseKxpathBackslashKxCnf) {
     EXPECT_EQ(sequence::ThisRun.PortLine, "COM1");
 }
 
+// The port item names the port by its last character; the line is the program's own, whatever the item says.
+TEST(Configuration, PortItemGivesThePortAndTheProgramsLine) {
+    const std::pair<const char*, int> kPorts[] = {
+        {"COM1", 1}, {"COM2", 2}, {"2", 2}, {"COM12", 2}, {"COM3", 3}, {"COM0", 0}, {"COM", 0}, {"", 0}, {"COM1:9600", 0},
+    };
+    for (const auto& [item, port] : kPorts) {
+        const platform::SerialSettings s = sequence::PortSettingsOf(item);
+        EXPECT_EQ(s.port, port) << item;
+        EXPECT_EQ(s.speed, 1200) << item;
+        EXPECT_EQ(s.parity, platform::Parity::kNone) << item;
+        EXPECT_EQ(s.data_bits, 8) << item;
+        EXPECT_EQ(s.stop_bits, 1) << item;
+        EXPECT_EQ(s.receive_buffer, 128) << item;
+        EXPECT_EQ(s.transmit_buffer, 128) << item;
+        EXPECT_EQ(s.cts_wait_ms, 0) << item;
+        EXPECT_EQ(s.dsr_wait_ms, 0) << item;
+    }
+}
+
 // Only the first 64 KiB of KX.CNF are read, whatever follows: the file reads
 // as one that ends there, so items that run past the bound are cut or missing.
 TEST(Configuration, OnlyTheFirst64KiBAreRead) {

@@ -77,9 +77,10 @@ TEST_F(SerialLine, APortHeldByAnotherProgramIsAFault) {
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
     EXPECT_THROW(platform::SerialOpen(kPortSpec), platform::Fault);
     close(other);
+    // Opened before the port is ours: exclusive use refuses opens after it to any user but root.
+    const int again = open(device_.c_str(), O_RDWR | O_NOCTTY);
     platform::SerialOpen(kPortSpec);
     // Held now by us: another program's lock fails until the close.
-    const int again = open(device_.c_str(), O_RDWR | O_NOCTTY);
     EXPECT_NE(flock(again, LOCK_EX | LOCK_NB), 0);
     platform::SerialClose();
     EXPECT_EQ(flock(again, LOCK_EX | LOCK_NB), 0);
@@ -99,8 +100,12 @@ TEST_F(SerialLine, MissingDevicesAndPlainFilesAreRefused) {
     setenv("VEREVO_COM1", "/dev/null", 1);
     EXPECT_THROW(platform::SerialOpen(kPortSpec), platform::Fault);
     setenv("VEREVO_COM1", device_.c_str(), 1);
-    EXPECT_THROW(platform::SerialOpen("COM1:1200,N,8,1,RB128,TB128,CS0,DS0,CD"), platform::Fault);
-    EXPECT_THROW(platform::SerialOpen("COM1:1201,N,8,1,CS0,DS0"), platform::Fault);
+    platform::SerialSettings waits_for_dsr = kPortSpec;
+    waits_for_dsr.dsr_wait_ms = 1000;
+    EXPECT_THROW(platform::SerialOpen(waits_for_dsr), platform::Fault);
+    platform::SerialSettings odd_speed = kPortSpec;
+    odd_speed.speed = 1201;
+    EXPECT_THROW(platform::SerialOpen(odd_speed), platform::Fault);
     platform::SerialOpen(kPortSpec);  // nothing left half-open by the refusals
 }
 

@@ -1,4 +1,4 @@
-// The serial settings string: every field read, and what the line cannot do refused.
+// The serial settings: what the line cannot honour is refused before any device is touched.
 #include <gtest/gtest.h>
 
 #include "platform.h"
@@ -6,20 +6,43 @@
 
 namespace {
 
+constexpr platform::SerialSettings kLine = {.port = 2,
+                                            .speed = 1200,
+                                            .parity = platform::Parity::kNone,
+                                            .data_bits = 8,
+                                            .stop_bits = 1,
+                                            .receive_buffer = 128,
+                                            .transmit_buffer = 128,
+                                            .cts_wait_ms = 0,
+                                            .dsr_wait_ms = 0};
+
 TEST(SerialSettings, ReadsEveryFieldAndRefusesWhatTheLineCannotDo) {
-    const platform::SerialSettings s = platform::ParseSerialSettings("COM2:1200,N,8,1,RB128,TB128,CS0,DS0");
-    EXPECT_EQ(s.port, 2);
-    EXPECT_EQ(s.speed, 1200);
-    EXPECT_EQ(s.parity, 'N');
-    EXPECT_EQ(s.data_bits, 8);
-    EXPECT_EQ(s.stop_bits, 1);
-    EXPECT_EQ(s.receive_buffer, 128);
-    EXPECT_EQ(s.transmit_buffer, 128);
-    for (const char* refused : {"COM3:1200,N,8,1,CS0,DS0", "COM:1200", "LPT1:", "COM1:1200,N,8,1,CS1000,DS0",
-                                "COM1:1200,N,8,1,CS0", "COM1:1200,M,8,1,CS0,DS0", "COM1:1200,N,9,1,CS0,DS0",
-                                "COM1:12x0,N,8,1,CS0,DS0", "COM1:1200,N,8,3,CS0,DS0", "COM1:1200,N,8,1,LF,CS0,DS0",
-                                "COM1:1200,N,8,1,RB,CS0,DS0"}) {
-        EXPECT_THROW(platform::ParseSerialSettings(refused), platform::Fault) << refused;
+    EXPECT_NO_THROW(platform::CheckSerialSettings(kLine));
+    EXPECT_EQ(platform::SerialSettingsText(kLine), "COM2:1200,N,8,1,RB128,TB128,CS0,DS0");
+    platform::SerialSettings odd = kLine;
+    odd.parity = platform::Parity::kOdd;
+    odd.data_bits = 7;
+    odd.stop_bits = 2;
+    EXPECT_NO_THROW(platform::CheckSerialSettings(odd));
+    EXPECT_EQ(platform::SerialSettingsText(odd), "COM2:1200,O,7,2,RB128,TB128,CS0,DS0");
+
+    const std::pair<const char*, void (*)(platform::SerialSettings&)> kRefused[] = {
+        {"COM3", [](platform::SerialSettings& s) { s.port = 3; }},
+        {"no port", [](platform::SerialSettings& s) { s.port = 0; }},
+        {"CTS wait", [](platform::SerialSettings& s) { s.cts_wait_ms = 1000; }},
+        {"DSR wait", [](platform::SerialSettings& s) { s.dsr_wait_ms = 1000; }},
+        {"no speed", [](platform::SerialSettings& s) { s.speed = 0; }},
+        {"9 data bits", [](platform::SerialSettings& s) { s.data_bits = 9; }},
+        {"4 data bits", [](platform::SerialSettings& s) { s.data_bits = 4; }},
+        {"3 stop bits", [](platform::SerialSettings& s) { s.stop_bits = 3; }},
+        {"no receive buffer", [](platform::SerialSettings& s) { s.receive_buffer = 0; }},
+        {"no transmit buffer", [](platform::SerialSettings& s) { s.transmit_buffer = 0; }},
+        {"untouched", [](platform::SerialSettings& s) { s = platform::SerialSettings{}; }},
+    };
+    for (const auto& [name, change] : kRefused) {
+        platform::SerialSettings refused = kLine;
+        change(refused);
+        EXPECT_THROW(platform::CheckSerialSettings(refused), platform::Fault) << name;
     }
 }
 

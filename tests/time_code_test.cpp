@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
+#include "known_days.h"
 #include "simulated_run.h"
 
 namespace {
@@ -16,10 +16,8 @@ const std::string kDial = "ATDT" VEREVO_DIAL_STRING "\r";
 
 // A USNO line of the UTC day mjd, its day of the year that of the MJD.
 std::string UsnoLine(int mjd, const char* hhmmss) {
-    const std::chrono::year_month_day date = sequence::DateOfMjd(mjd);
-    const int day_of_year = mjd - sequence::MjdOfDate(date.year() / std::chrono::January / 1) + 1;
     char text[64];
-    std::snprintf(text, sizeof text, "%05d %03d %s UTC\r\n", mjd, day_of_year, hhmmss);
+    std::snprintf(text, sizeof text, "%05d %03d %s UTC\r\n", mjd, KnownDayOf(mjd).day_of_year, hhmmss);
     return text;
 }
 

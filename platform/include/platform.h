@@ -173,14 +173,29 @@ void CloseFile(int file);
 
 // ---------------------------------------------------------------- serial line
 
-// Opens COM1 or COM2 with a settings string such as
-// "COM1:1200,N,8,1,RB128,TB128,CS0,DS0"; a port other than 1 or 2, a device
+enum class Parity { kNone, kEven, kOdd };
+
+// How a serial port is opened. Every field is the caller's to set: the zero
+// values open nothing.
+struct SerialSettings {
+    int port = 0;             // 1 for COM1, 2 for COM2; any other number is refused at the open
+    int speed = 0;            // bits per second, one of the standard rates (50 to 38400)
+    Parity parity = Parity::kNone;
+    int data_bits = 0;        // 5 to 8
+    int stop_bits = 0;        // 1 or 2
+    int receive_buffer = 0;   // bytes that may wait unread before the overflow fault; at least 1
+    int transmit_buffer = 0;  // bytes; at least 1
+    int cts_wait_ms = 0;      // milliseconds a write waits for Clear To Send: only 0, never, is honoured
+    int dsr_wait_ms = 0;      // milliseconds the open waits for Data Set Ready: only 0, never, is honoured
+};
+
+// Opens COM1 or COM2 with its settings; a port other than 1 or 2, a device
 // that is missing or held by another program, or a setting that the line
 // cannot honour is a fault. Only one port is open at a time.
-void SerialOpen(const std::string& settings);
+void SerialOpen(const SerialSettings& settings);
 
 // Received bytes waiting to be read; 0 when none. More than the receive
-// buffer of the settings (RBk) waiting is the overflow fault, and a line
+// buffer of the settings waiting is the overflow fault, and a line
 // that has failed or gone away is a fault.
 int SerialWaiting();
 

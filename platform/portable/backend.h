@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "portable/serial_settings.h"
+#include "platform.h"
 #include "portable/wall_clock.h"
 
 namespace platform::backend {

@@ -2,6 +2,7 @@
 // both directions written to the trace.
 #include "portable/backend.h"
 #include "portable/internal.h"
+#include "portable/serial_settings.h"
 #include "platform.h"
 #include "printable.h"
 
@@ -14,18 +15,18 @@ void TraceBytes(const char* direction, const std::string& bytes) {
 
 [[noreturn]] void NotOpen() { throw Fault("Bad file number", "the serial port is not open"); }
 
-int receive_buffer = 0;  // bytes the open port's receive buffer holds (RBk)
+int receive_buffer = 0;  // bytes the open port's receive buffer holds
 std::string unread;      // taken from the line, not yet read by the program
 
 }  // namespace
 
-void SerialOpen(const std::string& settings) {
+void SerialOpen(const SerialSettings& settings) {
     if (backend::SerialIsOpen()) throw Fault("File already open", "a serial port is already open");
-    const SerialSettings parsed = ParseSerialSettings(settings);
-    backend::SerialOpen(parsed);
-    receive_buffer = parsed.receive_buffer;
+    CheckSerialSettings(settings);
+    backend::SerialOpen(settings);
+    receive_buffer = settings.receive_buffer;
     unread.clear();
-    backend::Trace("open " + settings);
+    backend::Trace("open " + SerialSettingsText(settings));
 }
 
 int SerialWaiting() {

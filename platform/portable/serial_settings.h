@@ -1,26 +1,20 @@
-// The settings string of a serial open, "COM1:1200,N,8,1,RB128,TB128,CS0,DS0",
-// read into its fields.
+// What the serial line can honour of the settings it is opened with, and the
+// settings as the trace shows them.
 #pragma once
 
 #include <string>
 
+#include "platform.h"
+
 namespace platform {
 
-struct SerialSettings {
-    int port = 0;              // 1 or 2
-    int speed = 300;           // bit/s
-    char parity = 'E';         // N, E or O
-    int data_bits = 7;         // 5 to 8
-    int stop_bits = 1;         // 1 or 2
-    int receive_buffer = 256;  // bytes, RBk
-    int transmit_buffer = 128; // bytes, TBk
-    int cts_wait_ms = 1000;    // CSk: 0 never waits for Clear To Send
-    int dsr_wait_ms = 1000;    // DSk: 0 never waits for Data Set Ready
-};
+// A fault for settings that the line cannot honour: a port other than 1 or 2,
+// a number out of its range, or a wait for CTS or DSR. Whether the speed is
+// one the device knows is the back end's to say.
+void CheckSerialSettings(const SerialSettings& settings);
 
-// Reads every field; a field that is malformed or that the line cannot honour
-// (a wait for CTS or DSR, mark or space parity, an unknown option) is a fault.
-// Fields left out keep the defaults above.
-SerialSettings ParseSerialSettings(const std::string& text);
+// The settings in the notation of a DOS serial open, for the trace:
+// "COM1:1200,N,8,1,RB128,TB128,CS0,DS0".
+std::string SerialSettingsText(const SerialSettings& settings);
 
 }  // namespace platform

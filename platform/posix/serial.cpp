@@ -96,8 +96,8 @@ void ApplySettings(const SerialSettings& settings) {
     cfmakeraw(&raw);  // no translation either way, no line-feed insertion, no echo
     raw.c_cflag &= static_cast<tcflag_t>(~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS));
     raw.c_cflag |= DataBitsFlag(settings.data_bits) | CLOCAL | CREAD;
-    if (settings.parity != 'N') raw.c_cflag |= PARENB;
-    if (settings.parity == 'O') raw.c_cflag |= PARODD;
+    if (settings.parity != Parity::kNone) raw.c_cflag |= PARENB;
+    if (settings.parity == Parity::kOdd) raw.c_cflag |= PARODD;
     if (settings.stop_bits == 2) raw.c_cflag |= CSTOPB;
     raw.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | IXANY));
     raw.c_cc[VMIN] = 0;
@@ -115,10 +115,16 @@ void ApplySettings(const SerialSettings& settings) {
     SetModemLines(TIOCMBIS);
 }
 
-// Closes the device (which releases the flock), then removes the UUCP lock:
-// the end of every open, whether it was finished or failed half-way.
+// Gives up exclusive use, closes the device (which releases the flock), then
+// removes the UUCP lock: the end of every open, whether it was finished or
+// failed half-way. Exclusive use outlives the descriptor while anything else
+// holds the terminal open (the far end of a pseudo-terminal may), and would
+// refuse the next open by any user but root.
 void ReleasePort() {
-    if (port.fd >= 0) close(port.fd);
+    if (port.fd >= 0) {
+        ioctl(port.fd, TIOCNXCL);
+        close(port.fd);
+    }
     ReleaseUucpLock(port.lock);
     port = Port{};
 }
@@ -147,7 +153,6 @@ void ClosePort() {
     if (const int error = SetAttributes(port.original); error != 0) {
         backend::Trace(SystemReason("close: restoring the settings of " + port.device + ": tcsetattr", error));
     }
-    ioctl(port.fd, TIOCNXCL);
     ReleasePort();
 }
 

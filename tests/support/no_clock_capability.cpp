@@ -1,5 +1,6 @@
-// Linked whole into the test programs that use the POSIX back end in-process:
-// before main, the program gives up the capability to set the machine's clock.
+// A source of each test program that runs the POSIX back end in-process
+// (runs_the_posix_back_end in tests/CMakeLists.txt): before main, the program
+// gives up the capability to set the machine's clock.
 #include "clock_capability.h"
 
 namespace {

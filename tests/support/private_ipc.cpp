@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "clock_capability.h"
 #include "posix/daemon_feed/refclock_formats.h"
 
 namespace testing_support {
@@ -39,7 +40,13 @@ std::string EnterPrivateIpc() {
     return "";
 }
 
-const std::string kFailure = EnterPrivateIpc();
+// A new user namespace gives the process every capability within it, CAP_SYS_TIME among them: it gives that
+// up again, whatever the order in which the program's objects run before main.
+const std::string kFailure = [] {
+    std::string failure = EnterPrivateIpc();
+    DropClockCapability();
+    return failure;
+}();
 
 }  // namespace
 

@@ -7,9 +7,11 @@
 
 namespace testing_support {
 
-// Before main, a program that links test_private_ipc enters an IPC namespace
-// of its own, which the processes it starts inherit (as unshare --ipc does,
-// with --map-root-user for a user other than root). Where it cannot, the
+// Before main, a program that uses PrivateShmUnit enters an IPC namespace of
+// its own, which the processes it starts inherit (as unshare --ipc does, with
+// --map-root-user for a user other than root), and then gives up
+// CAP_SYS_TIME. The step before main lives in the class's own object file, so
+// that the linker brings it in with the class. Where it cannot enter one, the
 // tests that need shared memory skip (PrivateShmUnit::Unavailable says why)
 // rather than touch the machine's units.
 

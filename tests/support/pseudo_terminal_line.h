@@ -5,12 +5,21 @@
 
 #include <string>
 
+#include "platform.h"
 #include "temporary_directory.h"
 
 namespace testing_support {
 
-// The settings the tests open the line with: what a KX.CNF of the design gives.
-inline constexpr const char* kPortSpec = "COM1:1200,N,8,1,RB128,TB128,CS0,DS0";
+// The settings the tests open the line with: the program's line on COM1.
+inline constexpr platform::SerialSettings kPortSpec = {.port = 1,
+                                                       .speed = 1200,
+                                                       .parity = platform::Parity::kNone,
+                                                       .data_bits = 8,
+                                                       .stop_bits = 1,
+                                                       .receive_buffer = 128,
+                                                       .transmit_buffer = 128,
+                                                       .cts_wait_ms = 0,
+                                                       .dsr_wait_ms = 0};
 
 // VEREVO_COM1 names the line's device and VEREVO_LOCK_DIR the test's own
 // directory (not the machine's /var/lock) while the test runs. A test of the
