@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -125,6 +126,13 @@ double ClockReading();
 // clock moves; the base of every elapsed time.
 double MonotonicSeconds();
 
+// The kernel's estimate of how far the operating system's clock may be from
+// true time, seconds (not negative); nothing while the kernel counts the
+// clock unsynchronised (no time daemon has disciplined it lately, or the
+// status cannot be read). Only reads: it needs no privilege, changes nothing,
+// and is the same whichever clock VEREVO_CLOCK names.
+std::optional<double> ClockMaximumError();
+
 // ---------------------------------------------------------------- time daemon feed
 
 // When VEREVO_CLOCK names a time daemon (sock:PATH or shm:UNIT), the daemon
@@ -230,9 +238,10 @@ bool WasSuspended();
 // comes first. Keys and received bytes do not end it.
 void SleepUntil(double deadline);
 
-// Blocks until a received byte or a key waits, a tick falls due, or a signal
-// arrives. Returns at once if one of them is already there.
-void WaitForInput();
+// Blocks until a received byte or a key waits, a tick falls due, a signal
+// arrives or the monotonic deadline (seconds) passes. Returns at once if one
+// of them is already there.
+void WaitForInput(double deadline = std::numeric_limits<double>::infinity());
 
 // Runs the program's body under the one place that ends the program: closes
 // the port, the files and restores the terminal on every path, and returns the
