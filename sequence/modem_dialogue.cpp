@@ -285,6 +285,9 @@ bool HangUpOnTheWayOut() {
     if (ThisRun.DialTime != 0 && !ThisRun.HangUpSent) {
         platform::Trace("the hang-up on the way out");
         try {
+            // What waited is nobody's now; and a line that has gone away says so here, before the pauses.
+            platform::SerialDiscardInput();
+            platform::SerialWaiting();
             HangUp();
             waited = HangUpWait(platform::MonotonicSeconds() + kWayOutAnswerLimit);
         } catch (const platform::Fault& fault) {
