@@ -69,7 +69,8 @@ const DialCase kDialCases[] = {
     {"BehindAnExchange", "9,1-202-762-1594", "ATDT9,1-202-762-1594\r", "Dialing 9,1-202-762-1594, please wait..."},
     {"AsPeopleWriteIt", "(808) 335-4721", "ATDT(808) 335-4721\r", "Dialing (808) 335-4721, please wait..."},
     {"ModifiersAndTones", "*70W9P1t303#", "ATDT*70W9P1t303#\r", "Dialing *70W9P1t303#, please wait..."},
-    {"TheFirstOfTwo", "1-303-494-4774|1-808-335-4721", "ATDT1-303-494-4774\r", "Dialing 1-303-494-4774, please wait..."},
+    {"TheFirstOfTwo", "1-303-494-4774|1-808-335-4721", "ATDT1-303-494-4774\r",
+     "Dialing 1-303-494-4774, please wait..."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DialStrings, ::testing::ValuesIn(kDialCases),
