@@ -56,9 +56,7 @@ void Watchdog() {
     if (calendar::ElapsedSince(ThisRun.StartTime) > kRunLimit) {
         platform::PrintLine("ERROR: TIMEOUT!");
         NoteOutcome(TimeoutOutcome());
-        // After dialling, the end of the call: the hang-up, then the next number or the end of the run.
-        if (ThisRun.DialTime != 0) EndCallOnTimeout();
-        platform::End(0);
+        EndOnTimeout();
     }
 }
 

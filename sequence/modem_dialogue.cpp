@@ -37,6 +37,9 @@ constexpr char kTilde = '~';
 // The watchdog's end of a call after dialling, on its way from the tick to the loop over the numbers.
 struct CallTimedOut {};
 
+// True while the loop over the numbers is there to catch CallTimedOut.
+bool calls_under_way = false;
+
 bool RxBufferHolds(const std::string& text) { return ThisRun.RxBuffer.find(text) != std::string::npos; }
 
 // The line that RxBuffer's first carriage return ends, without it and without the line feed that the line
@@ -281,6 +284,9 @@ bool HangUpOnTheWayOut() {
     // A way out during the hang-up of another just ends.
     if (ThisRun.LeavingCall) return true;
     ThisRun.LeavingCall = true;
+    struct Left {
+        ~Left() { ThisRun.LeavingCall = false; }
+    } left;
     bool waited = true;
     if (ThisRun.DialTime != 0 && !ThisRun.HangUpSent) {
         platform::Trace("the hang-up on the way out");
@@ -300,12 +306,19 @@ bool HangUpOnTheWayOut() {
     return waited;
 }
 
-void EndCallOnTimeout() { throw CallTimedOut{}; }
+void EndOnTimeout() {
+    if (calls_under_way && ThisRun.DialTime != 0) throw CallTimedOut{};
+    platform::End(0);
+}
 
 void ModemDialogue() {
     // Each call begins from the run as the calls found it: what one call received is no other's.
     const RunState before_calls = ThisRun;
     const size_t calls = before_calls.DialStrings.size();
+    calls_under_way = true;
+    struct Over {
+        ~Over() { calls_under_way = false; }
+    } over;
     for (size_t call = 0; call < calls; ++call) {
         if (call > 0) {
             ThisRun = before_calls;

@@ -24,10 +24,10 @@ void ModemDialogue();
 // cut the wait short ("Call cancelled").
 bool HangUpOnTheWayOut();
 
-// The watchdog's end of a call after dialling, "ERROR: TIMEOUT!" printed:
-// the call is hung up on the way out, and the next number dialled or the run
-// ended. Never returns.
-[[noreturn]] void EndCallOnTimeout();
+// The watchdog's end, "ERROR: TIMEOUT!" printed: after dialling, the call is
+// hung up on the way out and the next number dialled, or the run ended when
+// none is left; before dialling, the end of the run. Never returns.
+[[noreturn]] void EndOnTimeout();
 
 // How the call loop ended: the call has its markers, the user cancelled it, or the modem reported a failure.
 enum class CallOutcome { kClockSet, kCancelled, kFailed };
