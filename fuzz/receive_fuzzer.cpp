@@ -8,8 +8,8 @@
 // marker of a valid line agreeing with an earlier one by this target's own
 // reckoning, with the offset that reckoning gives (moved by whole seconds
 // when the chain passed a leap second after it); and a clock that was set
-// got its time and date both, once, at the last of its markers, stepped by
-// their median.
+// got its time and date both, once, at the last of its markers (or at the
+// deadline, when it had fewer), stepped by their median.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -72,9 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (offsets.size() > static_cast<size_t>(samples)) std::abort();
     const std::vector<sim::ClockSetting> settings = sim::ClockSettings();
     const int leaps = reckoning::LeapsWithin(candidates);
+    // A call short of its markers at the deadline is stepped then, by the time, not at a byte.
+    const bool at_deadline = !settings.empty() && offsets.size() < static_cast<size_t>(samples) &&
+                             std::fabs(settings[0].at - kLastMarkerBy) < 1e-3;
     size_t next = 0;
     for (size_t n = 0; n < offsets.size(); ++n) {
-        const bool last_set = n + 1 == offsets.size() && !settings.empty();
+        const bool last_set = n + 1 == offsets.size() && !settings.empty() && !at_deadline;
         while (next < stream.size() &&
                (!reckoning::Explains(candidates, next, offsets[n], leaps) ||
                 (last_set && std::fabs(arrivals[next].at - settings[0].at) > 1e-9))) {

@@ -6,6 +6,7 @@
 #include "delay.h"
 #include "dial.h"
 #include "modem_dialogue.h"
+#include "need_for_call.h"
 #include "outcome.h"
 #include "platform.h"
 #include "run_state.h"
@@ -32,6 +33,8 @@ void MainSequence() {
     platform::ArmErrorTrap(ErrorTrap);
     platform::ArmBreak(Break);
     platform::Step();
+    NeedForCall();
+    platform::Step();
     CaptureOldValuesAndZone();
     platform::Step();
     ConfigurationLookup();
@@ -48,10 +51,12 @@ void MainSequence() {
 }  // namespace
 
 void Watchdog() {
+    // The hang-up on a way out has a bound of its own.
+    if (ThisRun.LeavingCall) return;
     if (calendar::ElapsedSince(ThisRun.StartTime) > kRunLimit) {
         platform::PrintLine("ERROR: TIMEOUT!");
         NoteOutcome(TimeoutOutcome());
-        platform::End(0);
+        EndOnTimeout();
     }
 }
 
@@ -60,6 +65,7 @@ void Break() { NoteOutcome(Outcome::kCancelled); }
 void ErrorTrap() {
     platform::PrintLine("Something went wrong!");
     NoteOutcome(Outcome::kFault);
+    HangUpOnTheWayOut();
     platform::End(0);
 }
 

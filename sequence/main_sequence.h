@@ -5,7 +5,8 @@
 namespace sequence {
 
 // The watchdog's tick: 182 ticks of the PC timer (65536 / 1193182 s each),
-// just under 10 seconds, and the limit of a run, seconds since its start.
+// just under 10 seconds, and the limit of a run, seconds since its start (or
+// of each call after the first, since that call's start).
 inline constexpr double kWatchdogPeriod = 182 * 65536.0 / 1193182.0;
 inline constexpr float kRunLimit = 50.0f;
 

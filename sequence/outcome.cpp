@@ -17,7 +17,8 @@ Outcome TimeoutOutcome() {
 
 int FailExitStatus(Outcome outcome) {
     switch (outcome) {
-        case Outcome::kClockSet: return 0;
+        case Outcome::kClockSet:
+        case Outcome::kNoCallNeeded: return 0;
         case Outcome::kBusy: return 10;
         case Outcome::kNoCarrier: return 11;
         case Outcome::kNoDialTone: return 12;
@@ -29,6 +30,22 @@ int FailExitStatus(Outcome outcome) {
         case Outcome::kCancelled: return 16;
     }
     return 15;
+}
+
+const char* OutcomeText(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::kClockSet: return "the clock set (or its samples handed over)";
+        case Outcome::kNoCallNeeded: return "no call needed";
+        case Outcome::kBusy: return "busy";
+        case Outcome::kNoCarrier: return "no carrier";
+        case Outcome::kNoDialTone: return "no dial tone";
+        case Outcome::kNoAnswer: return "no answer";
+        case Outcome::kTimeout: return "no usable time code in time";
+        case Outcome::kFault: return "a fault";
+        case Outcome::kCancelled: return "cancelled";
+        case Outcome::kUnfinished: break;
+    }
+    return "nothing set";
 }
 
 }  // namespace sequence

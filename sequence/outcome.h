@@ -4,8 +4,19 @@
 
 namespace sequence {
 
-// How a run ended, as --fail-exit tells it by the exit status.
-enum class Outcome { kUnfinished, kClockSet, kBusy, kNoCarrier, kNoDialTone, kNoAnswer, kTimeout, kFault, kCancelled };
+// How a run ended, as --fail-exit tells it by the exit status. With several numbers, how its last call ended.
+enum class Outcome {
+    kUnfinished,
+    kClockSet,
+    kNoCallNeeded,  // the kernel counts the clock synchronised: no call was made
+    kBusy,
+    kNoCarrier,
+    kNoDialTone,
+    kNoAnswer,
+    kTimeout,
+    kFault,
+    kCancelled
+};
 
 // The run's outcome, unless the clock was set already: what happens after that
 // (a fault or a key during the hang-up) does not undo it.
@@ -14,5 +25,7 @@ void NoteOutcome(Outcome outcome);
 Outcome TimeoutOutcome();
 // The exit status of a run that ended with status 0, under --fail-exit.
 int FailExitStatus(Outcome outcome);
+// The outcome in words, for the trace: "busy", "no answer".
+const char* OutcomeText(Outcome outcome);
 
 }  // namespace sequence

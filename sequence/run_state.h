@@ -15,8 +15,9 @@
 namespace sequence {
 
 struct RunState {
-    calendar::Stamp StartTime = 0;  // monotonic seconds at the start; the watchdog's base
-    std::string DialString;         // what follows "ATDT": VEREVO_DIAL, or "T" and the time service's number
+    calendar::Stamp StartTime = 0;  // monotonic seconds at the start of the run or of each further call
+    std::vector<std::string> DialStrings;  // the numbers tried in turn, at most four: VEREVO_DIAL's, or the build's
+    std::string DialString;         // what follows "ATDT" in this call: one of DialStrings
     double Delay = 0;               // VEREVO_DELAY: seconds added to each offset, either sign
     std::string OldTime;            // the clock's HH:MM:SS before the call
     std::string OldDate;            // the clock's MM-DD-YYYY before the call
@@ -29,6 +30,8 @@ struct RunState {
     char LastReceived = 0;          // the byte that the latest receive step appended to RxBuffer
     int Backlog = 0;                // bytes that had already arrived after it, still unread
     calendar::Stamp DialTime = 0;   // monotonic seconds just before dialling; 0 until then
+    bool HangUpSent = false;        // "ATH" has gone to the modem in this call
+    bool LeavingCall = false;       // the bounded hang-up of a way out is on: nothing starts another
     int16_t Samples = 1;            // on-time markers the call takes: VEREVO_SAMPLES, default 8
     bool Answered = false;          // the modem said CONNECT, or the service's time came
     Outcome RunOutcome = Outcome::kUnfinished;  // how the run ended, for --fail-exit

@@ -65,6 +65,8 @@ bool CallHasItsMarkers() {
            calendar::ElapsedSince(ThisRun.StartTime) >= kLastMarkerBy;
 }
 
+double LastMarkerDeadline() { return ThisRun.StartTime + kLastMarkerBy; }
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;

@@ -21,6 +21,9 @@ void TakeSample(const OnTimeMarker& marker);
 // True once the call has its markers: as many as it wants, or at least one
 // when the run is so far on that the hang-up must begin.
 bool CallHasItsMarkers();
+// The monotonic time (seconds) from which CallHasItsMarkers takes one marker as enough: the call loop wakes
+// then, so that a line that has fallen silent still gets its step on time.
+double LastMarkerDeadline();
 
 // The median of values (the mean of the middle two of an even count).
 double Median(std::vector<double> values);

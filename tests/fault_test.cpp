@@ -29,7 +29,8 @@ enum class Action { kNone, kCtrlC, kQuitKey, kSignal, kKillModem, kEscape, kCurs
 
 // What a row checks besides the end: the modem saw the hang-up ("+++", then "ATH"), or the clock got the
 // second of the marker after the first the emulator sent, the first that agrees with the one before it
-// (in local time, five hours behind).
+// (in local time, five hours behind). A row whose action ends the run after dialling checks the hang-up:
+// the run lasts the hang-up's two pauses and the modem's answer longer.
 enum class ExtraCheck { kNone, kModemHungUp, kClockAtSecondMarker };
 
 struct FaultCase {
@@ -45,7 +46,7 @@ struct FaultCase {
     int signal = SIGTERM;            // with Action::kSignal
 };
 
-// The actions that end the run at once, without a hang-up.
+// The actions that end the run at once, or once the call they cut short is hung up.
 bool EndsAtOnce(Action action) {
     return action == Action::kCtrlC || action == Action::kQuitKey || action == Action::kSignal ||
            action == Action::kKillModem;
@@ -91,7 +92,8 @@ TEST_P(Faults, EndCleanly) {
     }
     ASSERT_EQ(run.Wait(30), c.status) << run.Output();
     if (EndsAtOnce(c.action)) {
-        EXPECT_LT(wire::MonotonicSeconds() - acted, testing_support::Scaled(1.0)) << "the run did not end promptly";
+        const double bound = c.extra_check == ExtraCheck::kModemHungUp ? 1.2 + 1.2 + 3.0 : 1.0;
+        EXPECT_LT(wire::MonotonicSeconds() - acted, testing_support::Scaled(bound)) << "the run did not end promptly";
     }
     EXPECT_TRUE(std::regex_search(run.Output(), std::regex(std::string(c.ending) + "$"))) << run.Output();
     ExpectCleanEnd(rig, run, c.clock_set, c.action != Action::kKillModem);
@@ -128,25 +130,26 @@ const FaultCase kFaultCases[] = {
     {"CtrlCInTheInitWait", {"--scenario", "silent"}, nullptr, "ATE1V1X4   ", Action::kCtrlC, 0,
      "ATE1V1X4   \\*Break\\*\n", false},
     {"CtrlCInTheCallLoop", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kCtrlC, 0,
-     "Press Escape to Cancel\n\\*Break\\*\n", false},
+     "Press Escape to Cancel\n\\*Break\\*\n", false, ExtraCheck::kModemHungUp},
     {"CtrlCDuringAPause", {}, "COM1\r\nMI ATZ~|\r\nTL 20000\r\n", "... ATZ", Action::kCtrlC, 0,
      "\\.\\.\\. ATZ\\*Break\\*\n", false},
-    {"CtrlCAfterTheClockIsSet", {}, nullptr, "The OLD date was", Action::kCtrlC, 0, "\\*Break\\*\n", true},
+    {"CtrlCAfterTheClockIsSet", {}, nullptr, "The OLD date was", Action::kCtrlC, 0, "\\*Break\\*\n", true,
+     ExtraCheck::kModemHungUp},
     {"TermDuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kSignal, 143,
-     "Press Escape to Cancel\n", false},
+     "Press Escape to Cancel\n", false, ExtraCheck::kModemHungUp},
     // Ctrl+\ and the user signals end the run as SIGTERM does, with their own status.
     {"QuitDuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kSignal, 128 + SIGQUIT,
-     "Press Escape to Cancel\n", false, ExtraCheck::kNone, SIGQUIT},
+     "Press Escape to Cancel\n", false, ExtraCheck::kModemHungUp, SIGQUIT},
     {"QuitKeyDuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kQuitKey,
-     128 + SIGQUIT, "Press Escape to Cancel\n", false},
+     128 + SIGQUIT, "Press Escape to Cancel\n", false, ExtraCheck::kModemHungUp},
     {"User1DuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kSignal,
-     128 + SIGUSR1, "Press Escape to Cancel\n", false, ExtraCheck::kNone, SIGUSR1},
+     128 + SIGUSR1, "Press Escape to Cancel\n", false, ExtraCheck::kModemHungUp, SIGUSR1},
     {"User2DuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kSignal,
-     128 + SIGUSR2, "Press Escape to Cancel\n", false, ExtraCheck::kNone, SIGUSR2},
+     128 + SIGUSR2, "Press Escape to Cancel\n", false, ExtraCheck::kModemHungUp, SIGUSR2},
     {"User1DuringAPause", {}, "COM1\r\nMI ATZ~|\r\nTL 20000\r\n", "... ATZ", Action::kSignal, 128 + SIGUSR1,
      "\\.\\.\\. ATZ", false, ExtraCheck::kNone, SIGUSR1},
     {"QuitAfterTheClockIsSet", {}, nullptr, "the median of 1 marker.\n", Action::kSignal, 128 + SIGQUIT,
-     "The OLD date was: 12-23-2026\n[^\n]+the median of 1 marker\\.\n", true, ExtraCheck::kNone, SIGQUIT},
+     "The OLD date was: 12-23-2026\n[^\n]+the median of 1 marker\\.\n", true, ExtraCheck::kModemHungUp, SIGQUIT},
     {"NoiseBetweenTheLines", {"--scenario", "noise", "--utc", "2026-12-23 17:05:00"}, nullptr, nullptr, Action::kNone, 0,
      "The OLD date was: 12-23-2026\n[^\n]+the median of 1 marker\\.\n\nCall duration: [0-9.]+ seconds\\.\n", true,
      ExtraCheck::kClockAtSecondMarker},
@@ -168,13 +171,16 @@ TEST(Watchdog, EndsRunsThatHangAboutAMinuteAfterTheStart) {
     ASSERT_EQ(second.Wait(90), 0);
     const double took = wire::MonotonicSeconds() - started;
     EXPECT_GT(took, 59.0);
-    EXPECT_LT(took, 60.0 + testing_support::Scaled(5.0));
+    // The hang-up after dialling: its two pauses and the modem's answer.
+    EXPECT_LT(took, 60.0 + testing_support::Scaled(5.0 + 2.4));
     EXPECT_TRUE(first.Output().ends_with("Initializing Modem  ... ATZ   ATE1V1X4   ERROR: TIMEOUT!\n")) << first.Output();
     EXPECT_TRUE(second.Output().ends_with("Press Escape to Cancel\nERROR: TIMEOUT!\n")) << second.Output();
     ExpectCleanEnd(never_answers, first, false, true);
     ExpectCleanEnd(silent_after_connect, second, false, true);
-    // Nothing was sent to hang up: the watchdog sends nothing to the modem.
-    EXPECT_EQ(silent_after_connect.ModemLog().find("< +++"), std::string::npos);
+    // The call that was dialled is hung up as after a call; the one that never got so far sends nothing more.
+    const std::string log = silent_after_connect.ModemLog();
+    EXPECT_NE(log.find("< ATH\\r", log.find("< +++")), std::string::npos) << log;
+    EXPECT_EQ(never_answers.ModemLog().find("< +++"), std::string::npos);
 }
 
 }  // namespace

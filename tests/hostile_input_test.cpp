@@ -462,23 +462,28 @@ TEST(ReceiveBuffer, MoreThanItHoldsAtOnceIsTheOverflowFault) {
     EXPECT_EQ(rig.Trace().find("set time"), std::string::npos) << rig.Trace();
 }
 
-// A failure text that would retitle the window, switch its screen, ring and
-// rub out is shown in caret notation whether standard output is a pipe (a log
-// read on a terminal later) or a terminal.
-TEST(FailureText, ControlCodesShowInCaretNotationInAPipeAndOnATerminal) {
+// A line that would retitle the window, switch its screen, ring and rub out
+// is no modem result, BUSY in it or not, and none of it reaches standard
+// output, whether that is a pipe (a log read on a terminal later) or a
+// terminal: the BUSY on a line of its own that follows ends the call.
+TEST(FailureText, ControlCodesFromTheLineNeverReachStandardOutput) {
     const std::string text = "\x1b]0;title\x07\x1b[?1049h\x9b" "2J\bBUSY\r\n";
     for (const Input console : {Input::kNothing, Input::kTerminalConsole}) {
         SCOPED_TRACE(console == Input::kTerminalConsole ? "terminal" : "pipe");
         Rig rig;
         rig.WriteConfig(kConfig);
-        ScriptedModem modem({{0.2, text}});
+        ScriptedModem modem({{0.2, text}, {1.0, "\r\nBUSY\r\n"}});
         auto env = rig.Environment();
         env["VEREVO_COM1"] = modem.Device();
         Process run({VEREVO_BINARY}, env, console);
         ASSERT_EQ(run.Wait(30), 0) << run.Output();
         const std::string& output = run.Output();
+        // The result alone is shown, once: the line before it, which held the same letters, not at all.
         EXPECT_NE(output.find("Call duration: "), std::string::npos) << output;
-        EXPECT_NE(output.find("^[]0;title^G^[[?1049hM-^[2J^HBUSY\r"), std::string::npos) << output;
+        const size_t busy = output.find("\nBUSY\r");
+        EXPECT_NE(busy, std::string::npos) << output;
+        EXPECT_EQ(output.find("BUSY"), busy + 1) << output;
+        EXPECT_EQ(output.rfind("BUSY"), busy + 1) << output;
         // The program's own clear-screen sequence stays, on a terminal only; nothing after it acts.
         const std::string clear = "\x1b[H\x1b[2J";
         EXPECT_EQ(output.starts_with(clear), console == Input::kTerminalConsole) << output;

@@ -2,6 +2,9 @@
 // the console shows, and how each loop ends.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "simulated_run.h"
 
 namespace {
@@ -206,6 +209,130 @@ TEST_F(ModemDialogue, TheLineGoingAwayIsAFault) {
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.console.ends_with(kDialing + "Something went wrong!\n")) << run.console;
     EXPECT_FALSE(sim::SerialWritten().ends_with("ATH\r"));
+}
+
+// The writes to the modem after the dial command.
+std::vector<sim::SerialWriteRecord> WritesAfterDial() {
+    std::vector<sim::SerialWriteRecord> after;
+    bool dialled = false;
+    for (const auto& write : sim::SerialWrites()) {
+        if (dialled) after.push_back(write);
+        dialled = dialled || write.bytes == kDial;
+    }
+    return after;
+}
+
+// A call that is answered and then hears nothing, cut short by each way out of the program: every one hangs
+// up as after a call ("+++" after 1.2 s of quiet, "ATH" 1.2 s later), then closes the port.
+TEST(WayOut, EveryOneAfterDiallingHangsUp) {
+    struct Case {
+        const char* name;
+        std::function<void()> cause;
+        double at;  // when it takes effect, seconds since the start
+        int status;
+        const char* ending;
+    };
+    const double sixth_tick = 6 * sequence::kWatchdogPeriod;
+    const Case cases[] = {
+        {"Watchdog", [] {}, sixth_tick, 0, "ERROR: TIMEOUT!\n"},
+        // The receive buffer overflows; the message comes before the hang-up.
+        {"Fault", [] { sim::PeerSend(10.0, std::string(129, 'x')); }, 10.0, 0, "Something went wrong!\n"},
+        {"Termination", [] { sim::SendTermination(10.0, 143); }, 10.0, 143, "Press Escape to Cancel\n"},
+        {"Break", [] { sim::PressBreak(10.0); }, 10.0, 0, "*Break*\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Reset("01-15-1993", "12:00:00");
+        Configure();
+        ModemAnswersOk();
+        sim::PeerReply(kDial, "\r\nCONNECT 1200\r\n", 1.0);
+        sim::PeerReply("ATH\r", "\r\nOK\r\n");
+        c.cause();
+        const RunResult run = RunProgram();
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.console.ends_with(c.ending)) << run.console;
+        const auto writes = WritesAfterDial();
+        ASSERT_EQ(writes.size(), 2u);
+        EXPECT_EQ(writes[0].bytes, "+++");
+        EXPECT_NEAR(writes[0].at, c.at + 1.2, 1e-3);
+        EXPECT_EQ(writes[1].bytes, "ATH\r");
+        EXPECT_NEAR(writes[1].at, c.at + 2.4, 1e-3);
+        EXPECT_NEAR(sim::Now(), c.at + 2.41, 1e-3);  // ended at the modem's OK
+        EXPECT_FALSE(sim::SerialIsOpenNow());
+    }
+}
+
+// The hang-up on a way out is bounded, and whatever ends the program during it ends it without another:
+// the watchdog waits for it, a second signal or a fault cuts it short.
+TEST(WayOut, TheHangUpIsBoundedAndNeverRepeated) {
+    struct Case {
+        const char* name;
+        std::function<void()> causes;
+        int status;
+        const char* ending;
+        const char* wire;  // after the dial command
+        double end;        // seconds since the start
+    };
+    const double sixth_tick = 6 * sequence::kWatchdogPeriod;
+    const Case cases[] = {
+        // The modem never answers ATH: the port closes three seconds after it.
+        {"NoAnswerToAth", [] {}, 0, "ERROR: TIMEOUT!\n", "+++ATH\r", sixth_tick + 2.4 + 3.0},
+        {"ASecondSignal",
+         [] {
+             sim::SendTermination(10.0, 143);
+             sim::SendTermination(11.0, 129);
+         },
+         129, "Press Escape to Cancel\n", "", 11.0},
+        {"BreakDuringTheWatchdogsHangUp", [] { sim::PressBreak(61.0); }, 0, "ERROR: TIMEOUT!\n*Break*\n", "",
+         61.0},
+        // The watchdog's tick at 59.98 s falls within the hang-up and leaves it be.
+        {"TheTickDuringTheHangUpOfABreak", [] { sim::PressBreak(59.5); }, 0, "Press Escape to Cancel\n*Break*\n",
+         "+++ATH\r", 59.5 + 2.4 + 3.0},
+        {"TheLineGoneDuringIt",
+         [] {
+             sim::SendTermination(10.0, 143);
+             sim::PeerHangUp(11.5);
+         },
+         143, "Press Escape to Cancel\n", "+++", 12.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Reset("01-15-1993", "12:00:00");
+        Configure();
+        ModemAnswersOk();
+        sim::PeerReply(kDial, "\r\nCONNECT 1200\r\n", 1.0);
+        c.causes();
+        const RunResult run = RunProgram();
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.console.ends_with(c.ending)) << run.console;
+        std::string wire;
+        for (const auto& write : WritesAfterDial()) wire += write.bytes;
+        EXPECT_EQ(wire, c.wire);
+        EXPECT_NEAR(sim::Now(), c.end, 1e-3);
+        EXPECT_FALSE(sim::SerialIsOpenNow());
+    }
+}
+
+// In data mode a result is a word on a line of its own: the same letters within a line (a European line
+// whose text holds BUSY, a word run on) are text, and the call goes on until the modem's own result.
+TEST_F(ModemDialogue, AResultWordWithinALineIsText) {
+    Configure();
+    ModemAnswersOk();
+    sim::PeerReply(kDial, "\r\nCONNECT 1200\r\n", 1.0);
+    sim::PeerSend(5.0, "1995-01-23 20:58:51 MEZ  10402303260219950123195849740+40000500    BUSY      *\r\n");
+    sim::PeerSend(6.0, "NO CARRIERS\r\nxBUSY\r\nNO DIAL TONE 2\r\n");
+    sim::PeerSend(20.0, "\r\nBUSY\r\n");
+    sim::PeerReply("ATH\r", "OK\r\n");
+    const int status = sequence::Main(true);
+    EXPECT_EQ(status, 10);
+    EXPECT_TRUE(BeforeDuration(AfterReport(sim::Console())).ends_with(kDialing + "\nBUSY\r\n\n")) << sim::Console();
+    // The European marker was echoed back as it came; the escape waited for the result.
+    for (const auto& write : WritesAfterDial()) {
+        if (write.bytes == "+++") {
+            EXPECT_NEAR(write.at, 20.0 + 1.2, 1e-3);
+        }
+    }
+    EXPECT_TRUE(sim::SerialWritten().ends_with("*+++ATH\r")) << sim::SerialWritten();
 }
 
 }  // namespace

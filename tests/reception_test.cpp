@@ -133,11 +133,12 @@ TEST(Reception, MoreThanTheReceiveBufferHoldsIsTheOverflowFault) {
     EXPECT_TRUE(named);
 }
 
-// A failure text that carries terminal commands (a window title, another
-// screen, a bell, a backspace, the 8-bit CSI) is shown in caret notation
-// wherever the console goes: a terminal, or a pipe or file whose log is read
-// on one later.
-TEST(Reception, TheConsoleShowsTheLinesControlCodesInCaretNotation) {
+// Terminal commands from the line (a window title, another screen, a bell, a
+// backspace, the 8-bit CSI) never act on the console: a line that holds them
+// is no modem result even with BUSY in it, and is never shown; what the
+// console does show of the line is in caret notation wherever it goes, a
+// terminal, or a pipe or file whose log is read on one later.
+TEST(Reception, TheLinesControlCodesNeverReachTheConsoleAsCommands) {
     for (bool terminal : {true, false}) {
         SCOPED_TRACE(terminal ? "terminal" : "pipe or file");
         sim::Reset("01-15-1993", "12:00:00");
@@ -145,16 +146,16 @@ TEST(Reception, TheConsoleShowsTheLinesControlCodesInCaretNotation) {
         Configure();
         ModemAnswersOk();
         sim::PeerReply("ATDT", "\x1b]0;owned\x07\x1b[?1049h\x9b" "2J\bBUSY\x7f\r\n");
+        sim::PeerSend(20.0, "\r\nBUSY\r\n");
         sim::PeerReply("ATH\r", "OK\r\n");
         const RunResult run = RunProgram();
-        // The line feed of the OK line goes before it.
-        EXPECT_NE(run.console.find("Press Escape to Cancel\n\n^[]0;owned^G^[[?1049hM-^[2J^HBUSY^?\r\n\n"),
-                  std::string::npos)
-            << run.console;
+        EXPECT_NE(run.console.find("Press Escape to Cancel\n\nBUSY\r\n\n"), std::string::npos) << run.console;
+        platform::PrintLine("\x1b]0;owned\x07\x1b[?1049h\x9b" "2J\bBUSY\x7f");
+        EXPECT_TRUE(sim::Console().ends_with("^[]0;owned^G^[[?1049hM-^[2J^HBUSY^?\n")) << sim::Console();
         // The program's own clear-screen sequence stays, on a terminal only; nothing after it acts.
         const std::string clear = "\x1b[H\x1b[2J";
-        EXPECT_EQ(run.console.starts_with(clear), terminal) << run.console;
-        const std::string rest = run.console.substr(run.console.starts_with(clear) ? clear.size() : 0);
+        EXPECT_EQ(sim::Console().starts_with(clear), terminal) << run.console;
+        const std::string rest = sim::Console().substr(sim::Console().starts_with(clear) ? clear.size() : 0);
         for (const char code : {'\x1b', '\x07', '\b', '\x7f', '\x9b'}) {
             EXPECT_EQ(rest.find(code), std::string::npos) << static_cast<int>(code);
         }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -124,6 +125,13 @@ double ClockReading();
 // Seconds on a monotonic clock that neither midnight nor a setting of the
 // clock moves; the base of every elapsed time.
 double MonotonicSeconds();
+
+// The kernel's estimate of how far the operating system's clock may be from
+// true time, seconds (not negative); nothing while the kernel counts the
+// clock unsynchronised (no time daemon has disciplined it lately, or the
+// status cannot be read). Only reads: it needs no privilege, changes nothing,
+// and is the same whichever clock VEREVO_CLOCK names.
+std::optional<double> ClockMaximumError();
 
 // ---------------------------------------------------------------- time daemon feed
 
@@ -249,9 +257,10 @@ bool WasSuspended();
 // comes first. Keys and received bytes do not end it.
 void SleepUntil(double deadline);
 
-// Blocks until a received byte or a key waits, a tick falls due, or a signal
-// arrives. Returns at once if one of them is already there.
-void WaitForInput();
+// Blocks until a received byte or a key waits, a tick falls due, a signal
+// arrives or the monotonic deadline (seconds) passes. Returns at once if one
+// of them is already there.
+void WaitForInput(double deadline = std::numeric_limits<double>::infinity());
 
 // Runs the program's body under the one place that ends the program: closes
 // the port, the files and restores the terminal on every path, and returns the

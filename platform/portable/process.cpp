@@ -68,7 +68,7 @@ bool WasSuspended() {
 
 void SleepUntil(double deadline) { backend::Wait(std::min(deadline, internal::NextTickDue()), false); }
 
-void WaitForInput() { backend::Wait(internal::NextTickDue(), true); }
+void WaitForInput(double deadline) { backend::Wait(std::min(deadline, internal::NextTickDue()), true); }
 
 namespace {
 

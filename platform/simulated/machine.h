@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@ struct Machine {
     bool tracing = true;
     std::vector<std::string> trace;
     std::vector<ClockSetting> settings;
+    std::optional<double> clock_maximum_error;  // seconds; nothing: the kernel counts the clock unsynchronised
     SerialPeer serial;
 };
 

@@ -4,6 +4,7 @@
 // milliseconds.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ struct ClockSetting {
     std::string time;  // HH:MM:SS.hh
 };
 std::vector<ClockSetting> ClockSettings();
+
+// The kernel's clock status that ClockMaximumError reads: the maximum error
+// in seconds, or nothing for a clock it counts unsynchronised (after Reset).
+void SetClockMaximumError(std::optional<double> seconds);
 
 // Lines the trace file would hold, without their timestamps.
 std::vector<std::string> TraceLines();
