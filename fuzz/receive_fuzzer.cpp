@@ -83,11 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (next++ == stream.size()) std::abort();
     }
     if (settings.empty()) return 0;
-    // The time, then the date: never one without the other, once, at the last marker, by the median.
-    if (settings.size() != 2 || offsets.empty() || settings[0].time != settings[1].time) std::abort();
+    // One step, at the last marker, by the median.
+    if (settings.size() != 1 || offsets.empty()) std::abort();
     const double last_arrival = settings[0].at;
     if (offsets.size() != static_cast<size_t>(samples) && last_arrival < kLastMarkerBy - 0.001) std::abort();
     const double wanted = clock_start + last_arrival + reckoning::MedianOf(offsets);
-    if (!reckoning::ShowsLocalTime(settings[1].date, settings[1].time, wanted)) std::abort();
+    if (!reckoning::ShowsLocalTime(settings[0].date, settings[0].time, wanted)) std::abort();
     return 0;
 }

@@ -16,8 +16,6 @@
 namespace sequence {
 namespace {
 
-constexpr int64_t kSecondsPerDay = 86'400;
-
 bool IsLastDayOfMonth(int32_t mjd) { return DateOfMjd(mjd + 1).day() == std::chrono::day{1}; }
 
 }  // namespace
@@ -77,12 +75,12 @@ OnTimeMarker MarkerReadNow() {
 }
 
 int64_t UtcSeconds(const TimeCode& line) {
-    return (static_cast<int64_t>(line.mjd) - kMjdOfUnixEpoch) * kSecondsPerDay + line.hour * 3600LL +
+    return (static_cast<int64_t>(line.mjd) - kMjdOfUnixEpoch) * platform::kSecondsPerDay + line.hour * 3600LL +
            line.minute * 60LL + line.second;
 }
 
 int32_t LocalDay(double local_seconds) {
-    return static_cast<int32_t>(std::floor(local_seconds / static_cast<double>(kSecondsPerDay))) + kMjdOfUnixEpoch;
+    return static_cast<int32_t>(std::floor(local_seconds / platform::kSecondsPerDay)) + kMjdOfUnixEpoch;
 }
 
 double ServiceTimeAtArrival(const OnTimeMarker& marker) {

@@ -70,9 +70,9 @@ TEST_P(ActsLines, CheckedCapturedAndEchoed) {
         EXPECT_TRUE(run.console.ends_with("ERROR: TIMEOUT!\n")) << run.console;
         return;
     }
-    ASSERT_EQ(settings.size(), 2u) << run.console;
+    ASSERT_EQ(settings.size(), 1u) << run.console;
     EXPECT_EQ(settings[0].time, c.set_time);
-    EXPECT_EQ(settings[1].date, c.set_date);
+    EXPECT_EQ(settings[0].date, c.set_date);
     EXPECT_EQ(sim::SerialWritten(), "ATZ\r" + kDial + c.echoed + "+++ATH\r");
     EXPECT_EQ(sequence::ThisRun.ChainEnd->line->leap, c.leap_indicator);
 }

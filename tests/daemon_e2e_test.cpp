@@ -19,6 +19,7 @@
 #include "chronyd.h"
 #include "file_text.h"
 #include "private_ipc.h"
+#include "clock_steps.h"
 #include "process.h"
 #include "rig.h"
 #include "waiting.h"
@@ -133,7 +134,7 @@ TEST_P(WholeCall, ChronydHoldsTheCallsSamplesAtTheEmulatorsOffset) {
     // A sample at each marker that agreed, and the clock never set: the daemon keeps it.
     EXPECT_EQ(Count(rig.Trace(), " sample "), c.handed) << rig.Trace();
     EXPECT_EQ(Count(rig.Trace(), " UTC offset "), c.handed) << rig.Trace();
-    EXPECT_EQ(Count(rig.Trace(), "set time "), 0) << rig.Trace();
+    EXPECT_TRUE(testing_support::ClockSteps(rig.Trace()).empty()) << rig.Trace();
 
     const auto stats = chronyd.Row("sourcestats", "USNO");
     ASSERT_TRUE(stats && stats->size() >= 8) << chronyd.Log();

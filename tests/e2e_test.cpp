@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "clock_steps.h"
 #include "expected_banner.h"
 #include "process.h"
 #include "rig.h"
@@ -239,7 +240,7 @@ TEST_F(EndToEnd, TheSystemClockRefusedIsSomethingWentWrong) {
     EXPECT_EQ(run.Wait(30), 0);
     EXPECT_TRUE(run.Output().ends_with("Press Escape to Cancel\nSomething went wrong!\n")) << run.Output();
     EXPECT_NE(Trace().find("clock_settime: Operation not permitted"), std::string::npos) << Trace();
-    EXPECT_EQ(Trace().find("set time"), std::string::npos);
+    EXPECT_TRUE(testing_support::ClockSteps(Trace()).empty()) << Trace();
 }
 
 TEST_F(EndToEnd, ConfigurationFoundWhateverTheCaseOfItsName) {

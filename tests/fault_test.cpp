@@ -10,6 +10,7 @@
 #include <regex>
 #include <thread>
 
+#include "clock_steps.h"
 #include "file_text.h"
 #include "process.h"
 #include "rig.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-using testing_support::Count;
 using testing_support::Input;
 using testing_support::Process;
 using testing_support::Rig;
@@ -40,7 +40,7 @@ struct FaultCase {
     Action action;
     int status;
     const char* ending;              // a pattern that the output ends with
-    bool clock_set;                  // time and date both set, or neither
+    bool clock_set;                  // the clock stepped once, or not at all
     ExtraCheck extra_check = ExtraCheck::kNone;
     int signal = SIGTERM;            // with Action::kSignal
 };
@@ -57,8 +57,7 @@ void ExpectCleanEnd(Rig& rig, Process& run, bool clock_set, bool modem_alive) {
         EXPECT_TRUE(rig.PortIsFree()) << "port still held";
     }
     const std::string trace = rig.Trace();
-    EXPECT_EQ(Count(trace, "set time "), clock_set ? 1 : 0) << trace;
-    EXPECT_EQ(Count(trace, "set date "), clock_set ? 1 : 0) << trace;
+    EXPECT_EQ(testing_support::ClockSteps(trace).size(), clock_set ? 1u : 0u) << trace;
 }
 
 class Faults : public ::testing::TestWithParam<FaultCase> {};

@@ -2,6 +2,9 @@
 // the watchdog, pauses, and the time zone report.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <utility>
+
 #include "banner.h"
 #include "calendar.h"
 #include "simulated_run.h"
@@ -88,27 +91,29 @@ TEST_F(Sequence, WatchdogEndsAHungRunAtTheSixthTick) {
     EXPECT_NEAR(TimeoutAt("07-04-1993", "23:59:40", 50), 6 * sequence::kWatchdogPeriod, 1e-3);
 }
 
-const char* clock_target = nullptr;
+std::chrono::seconds clock_step{};
 
-// A run that sets the clock 15 s in and then hangs in a long pause.
-void SetTheClockThenHang() {
+// A run that steps the clock 15 s in and then hangs in a long pause.
+void StepTheClockThenHang() {
     sequence::ThisRun = sequence::RunState{};
     sequence::ThisRun.StartTime = calendar::TakeStamp();
     platform::ArmTick(sequence::kWatchdogPeriod, sequence::Watchdog);
     calendar::Delay(15.0f);
-    platform::SetClockTime(clock_target);
+    platform::StepClock(clock_step);
     calendar::Delay(86400.0f);
 }
 
 TEST_F(Sequence, WatchdogIgnoresTheClockBeingSetForwardOrBack) {
-    for (const char* target : {"12:02:00", "11:58:00"}) {
+    const std::pair<std::chrono::seconds, const char*> cases[] = {{std::chrono::seconds{105}, "12:02:00"},
+                                                                  {std::chrono::seconds{-135}, "11:58:00"}};
+    for (const auto& [step, target] : cases) {
         sim::Reset("07-04-1993", "12:00:00");
-        clock_target = target;
-        EXPECT_EQ(platform::RunProgram(SetTheClockThenHang), 0);
+        clock_step = step;
+        EXPECT_EQ(platform::RunProgram(StepTheClockThenHang), 0);
         EXPECT_EQ(sim::Console(), "ERROR: TIMEOUT!\n");
         EXPECT_NEAR(sim::Now(), 6 * sequence::kWatchdogPeriod, 1e-3) << target;
         ASSERT_EQ(sim::ClockSettings().size(), 1u);
-        EXPECT_EQ(sim::ClockSettings()[0].time, std::string(target) + ".00");
+        EXPECT_EQ(sim::ClockSettings()[0].time.substr(0, 8), target);
     }
 }
 

@@ -32,10 +32,8 @@ struct Row {
     const char* name;
     const char* tz;   // nullptr: not set
     const char* utc;  // the service's, "YYYY-MM-DD HH:MM:SS"
-    // The program's clock at the start, less the service's UTC. Every row
-    // keeps the two on the same local day, as the program reckons it, so
-    // that setting the time before the date is already right.
-    int clock_minus_service_seconds;
+    // The program's clock at the start, less the service's UTC.
+    int64_t clock_minus_service_seconds;
 };
 
 std::ostream& operator<<(std::ostream& out, const Row& row) {
@@ -131,12 +129,10 @@ TEST_P(SystemClockEndToEnd, TheClockGetsTheMarkersUtcSecond) {
     const int64_t marker = MarkerUtc(rig_.ModemLog(), 1);
     ASSERT_GE(marker, 0) << rig_.ModemLog();
     const std::vector<int64_t> settings = Settings(log);
-    ASSERT_EQ(settings.size(), 2u) << "the time, then the date\n" << run.Output() << rig_.Trace();
-    for (const int64_t setting : settings) {
-        const int64_t late = setting - marker * kNanosecondsPerSecond;
-        EXPECT_TRUE(late >= 0 && late < kSettingTolerance)
-            << "set " << Hours(late) << " from the marker's second " << marker << "\n" << run.Output();
-    }
+    ASSERT_EQ(settings.size(), 1u) << "one write\n" << run.Output() << rig_.Trace();
+    const int64_t late = settings[0] - marker * kNanosecondsPerSecond;
+    EXPECT_TRUE(late >= 0 && late < kSettingTolerance)
+        << "set " << Hours(late) << " from the marker's second " << marker << "\n" << run.Output();
 
     // The report reads the clock as local time under TZ, just after the setting.
     const std::string reported = Reported(run.Output(), "The current date is") + " " +

@@ -74,8 +74,8 @@ namespace {
 
 // A run-time fault goes to the error trap once it is armed; before, its name
 // is printed and the program ends with 255.
-void HandleFault(const char* name, const std::string& cause) {
-    backend::Trace(std::string("fault: ") + name + ": " + cause);
+void HandleFault(const char* name, const std::string& cause, const std::string& detail = "") {
+    backend::Trace(std::string("fault: ") + name + ": " + cause + (detail.empty() ? "" : "; " + detail));
     // A signal that cut a system call short ends the run as that signal does, not as the fault it caused.
     ActOnSignal();
     if (error_trap != nullptr) error_trap();
@@ -98,7 +98,7 @@ int RunProgram(void (*body)()) {
             backend::Start();
             body();
         } catch (const Fault& fault) {
-            HandleFault(fault.what(), fault.Cause());
+            HandleFault(fault.what(), fault.Cause(), fault.Detail());
         } catch (const std::bad_alloc&) {
             HandleFault("Out of memory", "an allocation failed");
         }

@@ -54,6 +54,10 @@ struct Machine {
     bool resumed = false;
     bool tracing = true;
     std::vector<std::string> trace;
+    struct {
+        std::string text;  // a trace line holding it takes seconds to write; nothing when empty
+        double seconds = 0;
+    } trace_stall;
     std::vector<ClockSetting> settings;
     SerialPeer serial;
 };

@@ -34,8 +34,8 @@ std::string Console();
 // Whether the console is a terminal (it is, unless a test says otherwise).
 void SetConsoleIsTerminal(bool terminal);
 
-// Each setting of the clock: when (seconds since Reset) and what it read
-// right after.
+// Each step of the clock: when (seconds since Reset) and what it read right
+// after.
 struct ClockSetting {
     double at;
     std::string date;  // MM-DD-YYYY
@@ -48,6 +48,9 @@ std::vector<std::string> TraceLines();
 // Whether the trace is kept (it is after Reset): a fuzz target that feeds
 // thousands of bytes a run goes faster without the trace of each.
 void SetTracing(bool tracing);
+// From now on, writing a trace line that holds text takes seconds of virtual
+// time: a slow trace terminal, or the program preempted, at that line.
+void StallAtTrace(const std::string& text, double seconds);
 
 // ---- the serial peer
 
