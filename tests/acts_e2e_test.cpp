@@ -275,7 +275,9 @@ TEST(DialString, ReachesTheModemOrIsRefusedBeforeThePortIsOpened) {
     env["VEREVO_DIAL"] = "1-303-494-4774\rATH";
     Process run({VEREVO_BINARY}, env);
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
-    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << run.Output();
+    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\nverevo: VEREVO_DIAL: character 15 (code 13) "
+                                       "is not one a number holds; a number holds digits, blanks, - ( ) , * # W P T\n"))
+        << run.Output();
     EXPECT_EQ(rig.ModemLog().find("ATDT"), std::string::npos);
     EXPECT_NE(rig.Trace().find("VEREVO_DIAL: character 15 (code 13)"), std::string::npos) << rig.Trace();
 }

@@ -17,6 +17,7 @@
 
 #include "clock_steps.h"
 #include "expected_banner.h"
+#include "file_text.h"
 #include "process.h"
 #include "rig.h"
 
@@ -68,27 +69,39 @@ TEST_F(EndToEnd, WithoutKxpathTheBannerThenStatusOne) {
     EXPECT_EQ(run.Output(), kBanner + "Daylight Savings Time is NOT in effect.\n\nKXPATH environment var not set\n");
 }
 
-TEST_F(EndToEnd, AMissingConfigurationIsSomethingWentWrongWithItsCauseInTheTrace) {
+// The program with its standard error in a file of its own, apart from standard output.
+std::vector<std::string> ErrorApart(const std::string& error_file) {
+    return {"/bin/sh", "-c", "error=$1; shift; exec \"$@\" 2>\"$error\"", "sh", error_file, VEREVO_BINARY};
+}
+
+TEST_F(EndToEnd, AMissingConfigurationIsSomethingWentWrongWithItsCauseOnStandardError) {
     auto env = Environment("");
     env["KXPATH"] = dir_ + "/nowhere";
-    Process run({VEREVO_BINARY}, env);
+    const std::string error_file = dir_ + "/stderr";
+    Process run(ErrorApart(error_file), env);
     EXPECT_EQ(run.Wait(10), 0);
     EXPECT_TRUE(run.Output().ends_with("Time Zone not set\n\nAssuming EST\nSomething went wrong!\n")) << run.Output();
+    // One line, the file named as this machine knows it.
+    EXPECT_EQ(testing_support::ReadFile(error_file),
+              "verevo: " + dir_ + "/nowhere/KX.CNF: No such file or directory\n");
     EXPECT_NE(Trace().find("KX.CNF"), std::string::npos) << Trace();
     EXPECT_NE(Trace().find("No such file or directory"), std::string::npos) << Trace();
     // The first line says what ran, and the trace which file the configuration's name came to.
     const std::string first = Trace().substr(0, Trace().find('\n'));
     EXPECT_NE(first.find(" start: clock virtual, COM1 " + Link() + ", COM2 /dev/ttyS1"), std::string::npos) << first;
-    EXPECT_NE(Trace().find("KX.CNF is " + dir_ + "/NOWHERE/KX.CNF"), std::string::npos) << Trace();
+    EXPECT_NE(Trace().find("KX.CNF is " + dir_ + "/nowhere/KX.CNF"), std::string::npos) << Trace();
 }
 
-TEST_F(EndToEnd, AFaultBeforeTheTrapIsStatus255) {
+// A bad setting read at the start is one line on standard error, before anything else is printed.
+TEST_F(EndToEnd, AFaultBeforeTheTrapIsItsCauseAloneAndStatus255) {
     auto env = Environment();
     env["VEREVO_CLOCK"] = "sundial";
-    Process run({VEREVO_BINARY}, env);
+    const std::string error_file = dir_ + "/stderr";
+    Process run(ErrorApart(error_file), env);
     EXPECT_EQ(run.Wait(10), 255);
-    // The clock is first read for the daylight-saving report.
-    EXPECT_EQ(run.Output(), kBanner + "Daylight Savings Time is Run-time error: Illegal function call\n");
+    EXPECT_EQ(run.Output(), "");
+    EXPECT_EQ(testing_support::ReadFile(error_file),
+              "verevo: VEREVO_CLOCK=\"sundial\": use system, virtual, sock:PATH or shm:UNIT\n");
 }
 
 // Local seconds of a report's "MM-DD-YYYY" date and "HH:MM:SS" time.
@@ -208,14 +221,18 @@ TEST_F(EndToEnd, PortsThatCannotBeHadAreSomethingWentWrong) {
     env["VEREVO_COM1"] = dir_ + "/no-such-port";
     Process missing({VEREVO_BINARY}, env);
     EXPECT_EQ(missing.Wait(10), 0);
-    EXPECT_TRUE(missing.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << missing.Output();
+    EXPECT_TRUE(missing.Output().ends_with("in effect.\n\nSomething went wrong!\nverevo: " + dir_ +
+                                           "/no-such-port: No such file or directory (COM1, from VEREVO_COM1)\n"))
+        << missing.Output();
 
     StartModem();
     const int holder = open(Link().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
     Process held({VEREVO_BINARY}, Environment());
     EXPECT_EQ(held.Wait(10), 0);
-    EXPECT_TRUE(held.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << held.Output();
+    EXPECT_TRUE(held.Output().ends_with("in effect.\n\nSomething went wrong!\nverevo: " + Link() +
+                                        ": held by another program\n"))
+        << held.Output();
     EXPECT_NE(Trace().find("held by another program"), std::string::npos) << Trace();
     close(holder);
 }
@@ -238,7 +255,9 @@ TEST_F(EndToEnd, TheSystemClockRefusedIsSomethingWentWrong) {
                  "--bounding-set=-all", VEREVO_BINARY},
                 env);
     EXPECT_EQ(run.Wait(30), 0);
-    EXPECT_TRUE(run.Output().ends_with("Press Escape to Cancel\nSomething went wrong!\n")) << run.Output();
+    EXPECT_TRUE(run.Output().ends_with("Press Escape to Cancel\nSomething went wrong!\nverevo: the system clock "
+                                       "refused the new time: Operation not permitted (setting it needs CAP_SYS_TIME)\n"))
+        << run.Output();
     EXPECT_NE(Trace().find("clock_settime: Operation not permitted"), std::string::npos) << Trace();
     EXPECT_TRUE(testing_support::ClockSteps(Trace()).empty()) << Trace();
 }

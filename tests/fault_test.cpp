@@ -123,7 +123,9 @@ const FaultCase kFaultCases[] = {
      "The OLD date was: 12-23-2026\n[^\n]+the median of 1 marker\\.\n\nCall duration: [0-9.]+ seconds\\.\n", true,
      ExtraCheck::kClockAtSecondMarker},
     {"EmulatorGoneMidCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kKillModem, 0,
-     "Press Escape to Cancel\nSomething went wrong!\n", false},
+     "Press Escape to Cancel\nSomething went wrong!\nverevo: [^\n]+/modem: the line has gone away \\(hang-up or device "
+     "removed\\)\n",
+     false},
     {"CtrlCInTheInitWait", {"--scenario", "silent"}, nullptr, "ATE1V1X4   ", Action::kCtrlC, 0,
      "ATE1V1X4   \\*Break\\*\n", false},
     {"CtrlCInTheCallLoop", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kCtrlC, 0,

@@ -183,7 +183,9 @@ TEST_P(ConfigurationNotAFile, IsSomethingWentWrongAtOnce) {
     GetParam().make(path);
     Process run({VEREVO_BINARY}, rig.Environment());
     ASSERT_EQ(run.Wait(10), 0) << run.Output();
-    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << run.Output();
+    EXPECT_TRUE(std::regex_search(run.Output(), std::regex("in effect\\.\n\nSomething went wrong!\nverevo: " +
+                                                          path + ": [^\n]+\n$")))
+        << run.Output();
     EXPECT_NE(rig.Trace().find("KX.CNF"), std::string::npos) << rig.Trace();
     EXPECT_LT(run.PeakKilobytes(), 256 * 1024);
 }
@@ -458,8 +460,10 @@ TEST(ReceiveBuffer, MoreThanItHoldsAtOnceIsTheOverflowFault) {
     env["VEREVO_COM1"] = modem.Device();
     Process run({VEREVO_BINARY}, env);
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
-    EXPECT_TRUE(run.Output().ends_with("Press Escape to Cancel\nSomething went wrong!\n")) << run.Output();
-    EXPECT_NE(rig.Trace().find("overflow"), std::string::npos) << rig.Trace();
+    EXPECT_TRUE(std::regex_search(run.Output(), std::regex("Press Escape to Cancel\nSomething went wrong!\nverevo: more came "
+                                                          "from the modem than the port's receive buffer holds "
+                                                          "\\(\\d+ bytes waiting, 128 fit\\)\n$")))
+        << run.Output();
     EXPECT_TRUE(ClockSteps(rig.Trace()).empty()) << rig.Trace();
 }
 

@@ -30,9 +30,20 @@ TEST_F(Sequence, BannerThenEmptyLineThenReport) {
     EXPECT_LE(sequence::BannerText().size(), 79u);
 }
 
-TEST_F(Sequence, FaultBeforeTheTrapEndsWith255AndItsName) {
+// Its cause on standard error is the whole report, on a line of its own even when the console's line is
+// open.
+TEST_F(Sequence, FaultBeforeTheTrapIsItsCauseOnStandardErrorAndStatus255) {
     EXPECT_EQ(platform::RunProgram([] { platform::Add16(32767, 1); }), 255);
-    EXPECT_EQ(sim::Console(), "Run-time error: Overflow\n");
+    EXPECT_EQ(sim::Console(), "");
+    EXPECT_EQ(sim::ErrorOutput(), "verevo: a number out of range: 32767 + 1 leaves 16 bits\n");
+    sim::Reset();
+    EXPECT_EQ(platform::RunProgram([] {
+                  platform::Print("Daylight Savings Time is ");
+                  platform::Add16(32767, 1);
+              }),
+              255);
+    EXPECT_EQ(sim::Console(), "Daylight Savings Time is \n");
+    EXPECT_EQ(sim::ErrorOutput(), "verevo: a number out of range: 32767 + 1 leaves 16 bits\n");
     // The clock's year runs into the range message instead: no fault, status 0.
     sim::Reset("07-04-2048", "12:00:00");
     const RunResult run = RunProgram();
@@ -46,7 +57,8 @@ TEST_F(Sequence, FaultAfterTheTrapIsSomethingWentWrong) {
     const RunResult run = RunProgram();
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.console.ends_with("Assuming EST\nSomething went wrong!\n")) << run.console;
-    // The cause goes to the trace, never to the console.
+    // The cause goes to standard error and the trace, never to the console.
+    EXPECT_EQ(sim::ErrorOutput(), "verevo: C:\\NOWHERE\\KX.CNF: No such file or directory\n");
     ASSERT_FALSE(sim::TraceLines().empty());
     EXPECT_NE(sim::TraceLines().back().find("C:\\NOWHERE\\KX.CNF"), std::string::npos);
 }

@@ -218,7 +218,9 @@ void SerialClose();
 void ArmTick(double period_seconds, void (*handler)());
 
 // Arms the error trap: from now on every fault runs handler, which ends the
-// program. Before it is armed a fault prints its name and ends with status 255.
+// program. Every fault writes "verevo: " and its cause as one line to
+// standard error: after the handler's text once the trap is armed; before, as
+// the whole report, and the program ends with status 255.
 void ArmErrorTrap(void (*handler)());
 
 // Arms the break handler: from now on Ctrl+Break runs handler after "*Break*"

@@ -59,6 +59,8 @@ InUse& Chosen() {
 
 }  // namespace
 
+void ChooseClock() { Chosen(); }
+
 const std::string& ClockSetting() {
     std::optional<std::string>& setting = Current().setting;
     if (!setting) {

@@ -60,6 +60,7 @@ void ResetClock(double local_seconds) { clock = std::make_unique<RecordingClock>
 void SetEnvironment(const std::string& name, const std::string& value) { machine.environment[name] = value; }
 void AddFile(const std::string& path, const std::string& contents) { machine.files[FileKey(path)] = contents; }
 std::string Console() { return machine.console; }
+std::string ErrorOutput() { return machine.errors; }
 void SetConsoleIsTerminal(bool terminal) { machine.console_is_terminal = terminal; }
 std::vector<ClockSetting> ClockSettings() { return machine.settings; }
 std::vector<std::string> TraceLines() { return machine.trace; }
@@ -73,6 +74,7 @@ namespace backend {
 using simulated::machine;
 
 void WriteConsole(const std::string& text) { machine.console += text; }
+void WriteError(const std::string& line) { machine.errors += line + "\n"; }
 bool ConsoleIsTerminal() { return machine.console_is_terminal; }
 
 WallClock& Clock() { return *simulated::clock; }
@@ -87,10 +89,10 @@ std::string Environment(const std::string& name) {
     return found == machine.environment.end() ? "" : found->second;
 }
 
-std::string LoadFile(const std::string& path, size_t most) {
+LoadedFile LoadFile(const std::string& path, size_t most) {
     const auto found = machine.files.find(simulated::FileKey(path));
-    if (found == machine.files.end()) throw Fault("File not found", "open " + path + ": no such file");
-    return found->second.substr(0, most);
+    if (found == machine.files.end()) throw Fault("File not found", path + ": No such file or directory");
+    return {path, found->second.substr(0, most)};
 }
 
 void Trace(const std::string& line) {

@@ -31,6 +31,8 @@ void Suspend(double at, double seconds);
 
 // Everything written to the console, the clear-screen sequence included.
 std::string Console();
+// Everything written to standard error.
+std::string ErrorOutput();
 // Whether the console is a terminal (it is, unless a test says otherwise).
 void SetConsoleIsTerminal(bool terminal);
 
