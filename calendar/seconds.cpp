@@ -1,4 +1,6 @@
 // Seconds since 01-01-1980 00:00:00, days of 86400 seconds.
+#include <chrono>
+
 #include "calendar.h"
 #include "fields.h"
 #include "platform.h"
@@ -10,6 +12,9 @@ constexpr int32_t kJulian1980 = 2444240;  // 01-01-1980
 constexpr int32_t kLastDay = 24836;       // 12-31-2047: the last day that 32 bits can count
 
 static_assert(int64_t{kLastDay} * platform::kSecondsPerDay + 99 * 3600 + 99 * 60 + 99 <= INT32_MAX);
+static_assert((std::chrono::sys_days{std::chrono::year{kLastSecondsYear} / 12 / 31} -
+               std::chrono::sys_days{std::chrono::year{kFirstSecondsYear} / 1 / 1})
+                  .count() == kLastDay);
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "run_state.h"
 #include "samples.h"
 #include "usno_code.h"
+#include "zone.h"
 
 namespace sequence {
 namespace {
@@ -93,6 +94,8 @@ bool TimeCodeHandling() {
     const std::optional<OnTimeMarker> marker = EndsEuropeLine() ? EuropeByte()
                                                : EndsActsLine() ? ActsMarker()
                                                                 : UsnoMarker();
+    // Before any offset is taken: the first line's date, not the clock's, decides daylight saving.
+    if (marker && marker->line) DaylightSavingFromService(UtcSeconds(*marker->line));
     if (marker) ChainMarker(*marker);
     return CallHasItsMarkers();
 }

@@ -12,15 +12,16 @@ namespace {
 
 using namespace testing_support;
 
-// USNO's service from CONNECT on: a line "49003 016 hhmmss UTC" half a second
+// USNO's service from CONNECT on: a line "jjjjj nnn hhmmss UTC" half a second
 // before each second and the '*' at it, from utc_start (seconds of the UTC
-// day 01-16-1993, MJD 49003) on, the first marker at 6.9 s.
-void UsnoFrom(int utc_start, int seconds_of_code) {
+// day) on, the first marker at 6.9 s. The day is 01-16-1993 (MJD 49003, day
+// 16 of its year) unless another is given.
+void UsnoFrom(int utc_start, int seconds_of_code, const char* day = "49003 016") {
     sim::PeerSend(5.0, "\r\nCONNECT 1200\r\n");
     for (int i = 0; i < seconds_of_code; ++i) {
         const int second = utc_start + i;
         char line[40];
-        std::snprintf(line, sizeof line, "49003 016 %02d%02d%02d UTC\r\n", second / 3600, second / 60 % 60, second % 60);
+        std::snprintf(line, sizeof line, "%s %02d%02d%02d UTC\r\n", day, second / 3600, second / 60 % 60, second % 60);
         sim::PeerSend(6.4 + i, line);
         sim::PeerSend(6.9 + i, "*\r\n");
     }
@@ -57,5 +58,49 @@ TEST(ClockStep, AcrossMidnightWithAStallIsOneWriteOnTheRightDay) {
               std::string::npos)
         << run.console;
 }
+
+struct StartCase {
+    const char* name;
+    const char* date;  // the clock's at the start, 12:00:00
+    const char* report;  // the daylight-saving report's line
+};
+
+class AnyClock : public ::testing::TestWithParam<StartCase> {};
+
+// Whatever the clock reads at the start, the call sets it to the service's
+// time, and the report's old values are what it read. The service's date, a
+// day of July, decides daylight saving: EDT, four hours behind UTC.
+TEST_P(AnyClock, IsSetToTheServicesTime) {
+    const StartCase& c = GetParam();
+    sim::Reset(c.date, "12:00:00");
+    Configure("COM1\r\nMI ATZ|\r\nTL 0\r\n", "EST5EDT");
+    ModemAnswersOk();
+    UsnoFrom(16 * 3600, 14, "49172 185");  // 16:00:00 UTC on 07-04-1993, 12:00:00 EDT
+    const RunResult run = RunProgram();
+    ASSERT_EQ(run.status, 0) << run.console;
+    EXPECT_NE(run.console.find("Daylight Savings Time is " + std::string(c.report) + "\n"), std::string::npos)
+        << run.console;
+    const auto settings = sim::ClockSettings();
+    ASSERT_EQ(settings.size(), 1u) << run.console;
+    EXPECT_EQ(settings[0].date, "07-04-1993");
+    EXPECT_EQ(settings[0].time.substr(0, 6), "12:00:") << settings[0].time;
+    EXPECT_NEAR(std::stod(settings[0].time.substr(6)), settings[0].at - 6.9 + kUsnoLateness, 0.011);
+    EXPECT_NE(run.console.find("The current date is: 07-04-1993        The OLD date was: " + std::string(c.date)),
+              std::string::npos)
+        << run.console;
+    EXPECT_NE(run.console.find("The OLD time was: 12:00:"), std::string::npos) << run.console;
+}
+
+const StartCase kStartCases[] = {
+    {"At1970", "01-01-1970", "not known: the clock reads 01-01-1970."},
+    {"At1975", "06-15-1975", "not known: the clock reads 06-15-1975."},
+    {"At2048", "07-04-2048", "not known: the clock reads 07-04-2048."},
+    {"At2100", "01-01-2100", "not known: the clock reads 01-01-2100."},
+    // A clock in winter that the calendar counts: the service's July still decides.
+    {"InJanuary", "01-15-1993", "NOT in effect."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Starts, AnyClock, ::testing::ValuesIn(kStartCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

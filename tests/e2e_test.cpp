@@ -162,6 +162,37 @@ TEST_F(EndToEnd, AWholeCallSetsTheClockToTheServiceTimeInTwoZones) {
     }
 }
 
+// Whatever the clock reads at the start, even a time the calendar does not count, the call sets it to the
+// service's time, and the report's old values show what it read.
+class AnyClockEndToEnd : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AnyClockEndToEnd, IsSetToTheServicesTime) {
+    const std::string start = GetParam();
+    testing_support::Rig rig;
+    ASSERT_TRUE(rig.StartModem({"--utc", "2026-12-23 17:05:00"}));
+    auto env = rig.Environment("EST5EDT", start);
+    env["VEREVO_SAMPLES"] = "1";
+    Process run({VEREVO_BINARY}, env);
+    ASSERT_EQ(run.Wait(30), 0) << run.Output();
+    const std::string old_date = start.substr(0, 10);
+    EXPECT_NE(run.Output().find("Daylight Savings Time is not known: the clock reads " + old_date + ".\n"),
+              std::string::npos)
+        << run.Output();
+    EXPECT_EQ(ReportedDate(run.Output()), "12-23-2026") << run.Output();
+    EXPECT_NE(run.Output().find("The OLD date was: " + old_date + "\n"), std::string::npos) << run.Output();
+    // The time set, against the emulator's UTC at that moment: EST, five hours behind, to the millisecond.
+    const std::vector<testing_support::ClockStep> steps = testing_support::ClockSteps(rig.Trace());
+    std::smatch relation;
+    const std::string log = rig.ModemLog();
+    ASSERT_EQ(steps.size(), 1u) << rig.Trace();
+    ASSERT_TRUE(std::regex_search(log, relation, std::regex("utc-minus-monotonic (\\S+)"))) << log;
+    EXPECT_NEAR(steps[0].to - (steps[0].at + std::stod(relation[1].str())), -5 * 3600.0, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, AnyClockEndToEnd,
+                         ::testing::Values("01-01-1970 00:00:00", "06-15-1975 12:00:00", "01-01-2100 00:00:00"),
+                         [](const auto& param_info) { return "At" + std::string(param_info.param).substr(6, 4); });
+
 TEST_F(EndToEnd, FailureResultsArePrintedAndTheCallHungUp) {
     const std::pair<const char*, const char*> cases[] = {
         {"busy", "BUSY"}, {"no-dial-tone", "NO DIALTONE"}, {"no-dial-tone-spaced", "NO DIAL TONE"},

@@ -87,8 +87,8 @@ TEST_P(EuropeSeasons, TheClockGetsUtc) {
     const SeasonCase& c = GetParam();
     Rig rig;
     ASSERT_TRUE(rig.StartModem({"--service", "europe", "--utc", c.utc}));
-    // A virtual clock that starts in winter, so that the program keeps no daylight-saving hour of its own.
-    Process run({VEREVO_BINARY}, rig.Environment("UTC0", "12-01-2026 12:00:00"));
+    // A zone without a digit, so that the program keeps no daylight-saving hour of its own in any season.
+    Process run({VEREVO_BINARY}, rig.Environment("UTC", "12-01-2026 12:00:00"));
     ASSERT_EQ(run.Wait(60), 0) << run.Output();
     const std::optional<double> error = SetError(rig);
     ASSERT_TRUE(error) << run.Output();
