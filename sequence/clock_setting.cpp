@@ -20,8 +20,15 @@ void StepClock(double seconds) {
     platform::StepClock(std::chrono::round<std::chrono::microseconds>(std::chrono::duration<double>(seconds)));
 }
 
-void Report() {
+// The new and old values; for a clock that a time daemon keeps, the one reading of a clock that was not
+// touched, so that nothing looks like a step.
+void Report(bool daemon) {
     platform::PrintLine();
+    if (daemon) {
+        platform::PrintLine("The clock was not touched: it reads " + platform::ClockTime() + " on " +
+                            platform::ClockDate() + ".");
+        return;
+    }
     platform::Print("The current time is: " + platform::ClockTime());
     platform::TabToColumn(kReportColumn);
     platform::PrintLine("The OLD time was: " + ThisRun.OldTime);
@@ -44,7 +51,7 @@ void ClockSettingAndReport() {
         ThisRun.OldDate = platform::ClockDate();
         StepClock(median);
     }
-    Report();
+    Report(daemon);
     const char* plural = used == 1 ? "" : "s";
     if (daemon) {
         std::snprintf(line, sizeof line, "Median offset handed to the time daemon: %+.3f seconds (%zu sample%s).",

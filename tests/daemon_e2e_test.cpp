@@ -80,7 +80,8 @@ Process RunFeeding(const Rig& rig, const std::string& clock, const std::string& 
                    env);
 }
 
-// The median line after the report: its offset and its count.
+// The median line after the report, which says the clock was not touched with one reading of it: its offset
+// and its count.
 struct MedianLine {
     double offset = 1e9;
     int samples = 0;
@@ -89,8 +90,9 @@ struct MedianLine {
 MedianLine MedianOf(const std::string& output) {
     std::smatch match;
     MedianLine line;
-    const std::regex after_report("The current date is: [^\n]*\nMedian offset handed to the time daemon: "
-                                  "([+-][0-9]+\\.[0-9]{3}) seconds \\(([0-9]+) samples?\\)\\.\n\nCall duration: ");
+    const std::regex after_report("\n\nThe clock was not touched: it reads \\d\\d:\\d\\d:\\d\\d on \\d\\d-\\d\\d-\\d{4}\\.\n"
+                                  "Median offset handed to the time daemon: ([+-][0-9]+\\.[0-9]{3}) seconds "
+                                  "\\(([0-9]+) samples?\\)\\.\n\nCall duration: ");
     if (std::regex_search(output, match, after_report)) {
         line.offset = std::stod(match[1].str());
         line.samples = std::stoi(match[2].str());
@@ -131,6 +133,7 @@ TEST_P(WholeCall, ChronydHoldsTheCallsSamplesAtTheEmulatorsOffset) {
     const MedianLine median = MedianOf(run.Output());
     EXPECT_EQ(median.samples, c.handed) << run.Output();
     EXPECT_NEAR(median.offset, expected, kTolerance) << run.Output();
+    EXPECT_EQ(run.Output().find("The OLD "), std::string::npos) << run.Output();
     // A sample at each marker that agreed, and the clock never set: the daemon keeps it.
     EXPECT_EQ(Count(rig.Trace(), " sample "), c.handed) << rig.Trace();
     EXPECT_EQ(Count(rig.Trace(), " UTC offset "), c.handed) << rig.Trace();
