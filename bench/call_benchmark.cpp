@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "monotonic.h"
+#include "clock_steps.h"
 #include "file_text.h"
 #include "process.h"
 
@@ -58,16 +59,6 @@ double Percentile(std::vector<double> values, double fraction) {
     const size_t index =
         std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5));
     return values[index];
-}
-
-// Days since 01-01-1970 of a civil date (Howard Hinnant's days_from_civil).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);                       // [0, 399]
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;           // [0, 365]
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;                     // [0, 146096]
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
 struct Call {
@@ -113,19 +104,13 @@ Call OneCall(const std::string& work, const std::vector<std::string>& modem_opti
     call.cpu_over_wall = 100.0 * program.CpuSeconds() / wall;
     call.peak_kilobytes = program.PeakKilobytes();
     call.first_byte_ms = (first_byte_at - started) * 1e3;
-    std::smatch time, date;
-    if (!std::regex_search(trace, time, std::regex("(\\d+\\.\\d+) set time (\\d+):(\\d\\d):(\\d\\d(?:\\.\\d+)?)")) ||
-        !std::regex_search(trace, date, std::regex("set date (\\d+)-(\\d+)-(\\d+)"))) {
-        return call;
-    }
+    // The step's trace line: its monotonic time, and the time the clock then read (TZ=GMT0: the program's
+    // local time is UTC).
+    const std::vector<testing_support::ClockStep> steps = testing_support::ClockSteps(trace);
+    if (steps.empty()) return call;
     call.set = true;
-    const double set_at = std::stod(time[1].str());
-    // TZ=GMT0: the program's local time is UTC.
-    const double set_utc =
-        static_cast<double>(DaysFromCivil(std::stoi(date[3].str()), static_cast<unsigned>(std::stoi(date[1].str())),
-                                          static_cast<unsigned>(std::stoi(date[2].str())))) *
-            86400.0 +
-        std::stoi(time[2].str()) * 3600.0 + std::stoi(time[3].str()) * 60.0 + std::stod(time[4].str());
+    const double set_at = steps[0].at;
+    const double set_utc = steps[0].to;
     call.error_ms = (set_utc - (set_at + std::stod(relation))) * 1e3;
     call.latency_ms = (set_at - LastMarkerBefore(log, set_at)) * 1e3;
     return call;

@@ -30,6 +30,11 @@ std::string Date2DayName(const std::string& date);
 // for other years.
 int32_t TimeDate2Second(const std::string& time, const std::string& date);
 
+// The years whose dates TimeDate2Second counts, first and last included: a
+// moment of another year is not one the calendar computes with.
+inline constexpr int16_t kFirstSecondsYear = 1980;
+inline constexpr int16_t kLastSecondsYear = 2047;
+
 // 1 while daylight-saving time is in effect at the clock's present local
 // moment (after 02:00:00 on the first Sunday of April, before 02:00:00 on the
 // last Sunday of October), else 0. The two variables are scratch: on return

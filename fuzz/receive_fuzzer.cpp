@@ -63,34 +63,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const int status = sequence::Main();
     if (status != 0) std::abort();
-    // Both dates are in daylight-saving time by the fixed rule in summer only.
-    const int utc_offset = zone_digit - (summer ? 1 : 0);
-    const std::vector<reckoning::Candidate> candidates = reckoning::Reckon(stream, arrivals, utc_offset, clock_start);
-    // The samples in the order taken, each from a later byte than the one before (matched as early as
-    // possible, which leaves the most room for the rest); a setting comes with the last of them.
     const std::vector<double>& offsets = sequence::ThisRun.Offsets;
     if (offsets.size() > static_cast<size_t>(samples)) std::abort();
     const std::vector<sim::ClockSetting> settings = sim::ClockSettings();
-    const int leaps = reckoning::LeapsWithin(candidates);
     // A call short of its markers at the deadline is stepped then, by the time, not at a byte.
     const bool at_deadline = !settings.empty() && offsets.size() < static_cast<size_t>(samples) &&
                              std::fabs(settings[0].at - kLastMarkerBy) < 1e-3;
-    size_t next = 0;
-    for (size_t n = 0; n < offsets.size(); ++n) {
-        const bool last_set = n + 1 == offsets.size() && !settings.empty() && !at_deadline;
-        while (next < stream.size() &&
-               (!reckoning::Explains(candidates, next, offsets[n], leaps) ||
-                (last_set && std::fabs(arrivals[next].at - settings[0].at) > 1e-9))) {
-            ++next;
+    // The samples in the order taken, each from a later byte than the one before (matched as early as
+    // possible, which leaves the most room for the rest); a setting comes with the last of them.
+    const auto explained = [&](int utc_offset) {
+        const std::vector<reckoning::Candidate> candidates =
+            reckoning::Reckon(stream, arrivals, utc_offset, clock_start);
+        const int leaps = reckoning::LeapsWithin(candidates);
+        size_t next = 0;
+        for (size_t n = 0; n < offsets.size(); ++n) {
+            const bool last_set = n + 1 == offsets.size() && !settings.empty() && !at_deadline;
+            while (next < stream.size() &&
+                   (!reckoning::Explains(candidates, next, offsets[n], leaps) ||
+                    (last_set && std::fabs(arrivals[next].at - settings[0].at) > 1e-9))) {
+                ++next;
+            }
+            if (next++ == stream.size()) return false;
         }
-        if (next++ == stream.size()) std::abort();
-    }
+        return true;
+    };
+    // Daylight saving is decided once, by the date of the service's first line, which may lie in either
+    // season whatever the clock's: every sample is of one of the two offsets the zone can have.
+    if (!explained(zone_digit) && !explained(zone_digit - 1)) std::abort();
     if (settings.empty()) return 0;
-    // The time, then the date: never one without the other, once, at the last marker, by the median.
-    if (settings.size() != 2 || offsets.empty() || settings[0].time != settings[1].time) std::abort();
+    // One step, at the last marker, by the median.
+    if (settings.size() != 1 || offsets.empty()) std::abort();
     const double last_arrival = settings[0].at;
     if (offsets.size() != static_cast<size_t>(samples) && last_arrival < kLastMarkerBy - 0.001) std::abort();
     const double wanted = clock_start + last_arrival + reckoning::MedianOf(offsets);
-    if (!reckoning::ShowsLocalTime(settings[1].date, settings[1].time, wanted)) std::abort();
+    if (!reckoning::ShowsLocalTime(settings[0].date, settings[0].time, wanted)) std::abort();
     return 0;
 }

@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const std::vector<sim::ClockSetting> settings = sim::ClockSettings();
-    if (settings.size() != 2 || settings[0].time != settings[1].time) std::abort();
-    if (!reckoning::ShowsLocalTime(settings[1].date, settings[1].time, wanted)) std::abort();
+    if (settings.size() != 1) std::abort();
+    if (!reckoning::ShowsLocalTime(settings[0].date, settings[0].time, wanted)) std::abort();
     return 0;
 }

@@ -2,43 +2,33 @@
 // new and old values.
 #include "clock_setting.h"
 
-#include <cmath>
+#include <chrono>
 #include <cstdio>
 
-#include "calendar.h"
 #include "outcome.h"
 #include "platform.h"
 #include "run_state.h"
 #include "samples.h"
-#include "time_code.h"
 
 namespace sequence {
 namespace {
 
 constexpr int kReportColumn = 40;
-constexpr int64_t kMicrosecondsPerDay = 86'400'000'000;
 
-// Sets the clock to its present reading plus seconds, fraction and all: the time of day, then the date.
+// Steps the clock by seconds, fraction and all, in one write of the platform's.
 void StepClock(double seconds) {
-    const int64_t target = std::llround((platform::ClockReading() + seconds) * 1e6);  // local microseconds
-    const int64_t days = target >= 0 ? target / kMicrosecondsPerDay : (target + 1) / kMicrosecondsPerDay - 1;
-    const int64_t time = target - days * kMicrosecondsPerDay;  // [0, kMicrosecondsPerDay)
-    // Refused before anything is set, so that the clock never gets the time without its date.
-    if (!IsSettableDay(static_cast<int32_t>(days) + kMjdOfUnixEpoch)) {
-        throw platform::Fault("Illegal function call", "the clock cannot take the day of the time to set");
-    }
-    char text[40];
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%06lld", static_cast<long long>(time / 3'600'000'000),
-                  static_cast<long long>(time / 60'000'000 % 60), static_cast<long long>(time / 1'000'000 % 60),
-                  static_cast<long long>(time % 1'000'000));
-    platform::SetClockTime(text);
-    std::string date;
-    calendar::Mjd2Date(static_cast<int32_t>(days) + kMjdOfUnixEpoch, date);
-    platform::SetClockDate(date);
+    platform::StepClock(std::chrono::round<std::chrono::microseconds>(std::chrono::duration<double>(seconds)));
 }
 
-void Report() {
+// The new and old values; for a clock that a time daemon keeps, the one reading of a clock that was not
+// touched, so that nothing looks like a step.
+void Report(bool daemon) {
     platform::PrintLine();
+    if (daemon) {
+        platform::PrintLine("The clock was not touched: it reads " + platform::ClockTime() + " on " +
+                            platform::ClockDate() + ".");
+        return;
+    }
     platform::Print("The current time is: " + platform::ClockTime());
     platform::TabToColumn(kReportColumn);
     platform::PrintLine("The OLD time was: " + ThisRun.OldTime);
@@ -61,7 +51,7 @@ void ClockSettingAndReport() {
         ThisRun.OldDate = platform::ClockDate();
         StepClock(median);
     }
-    Report();
+    Report(daemon);
     const char* plural = used == 1 ? "" : "s";
     if (daemon) {
         std::snprintf(line, sizeof line, "Median offset handed to the time daemon: %+.3f seconds (%zu sample%s).",

@@ -7,7 +7,8 @@ namespace sequence {
 // Steps the clock by the median of the call's offsets, reading the old time
 // and date just before; prints the new and old values and how many markers
 // the median was taken of. A clock that feeds a time daemon is not stepped:
-// the report shows the median handed to the daemon instead.
+// the report says so with one reading of it, then shows the median handed to
+// the daemon.
 void ClockSettingAndReport();
 
 }  // namespace sequence

@@ -9,13 +9,6 @@
 namespace sequence {
 namespace {
 
-std::string UpperCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 // The value after the two-letter key and its separator. An item of the key
 // alone has no room for the separator: its value would be -1 characters long.
 std::string ValueOf(const std::string& item) {
@@ -43,7 +36,9 @@ platform::SerialSettings PortSettingsOf(const std::string& port_item) {
 }
 
 void ConfigurationLookup() {
-    const std::string path = UpperCase(platform::Environment("KXPATH")) + "\\";
+    // Not upper-cased as DOS would: the platform matches names in any letter case, and a fault names the file
+    // as the user wrote its directory.
+    const std::string path = platform::Environment("KXPATH") + "\\";
     if (path.size() == 1) {
         platform::PrintLine("KXPATH environment var not set");
         platform::End(1);

@@ -21,7 +21,9 @@ struct RunState {
     double Delay = 0;               // VEREVO_DELAY: seconds added to each offset, either sign
     std::string OldTime;            // the clock's HH:MM:SS before the call
     std::string OldDate;            // the clock's MM-DD-YYYY before the call
+    std::optional<int16_t> ZoneHours;  // TZ's first digit, 5 when TZ is not set; none when it holds no digit
     int16_t UtcOffset = 0;          // hours subtracted from UTC to give local time
+    bool DaylightFromService = false;  // UtcOffset's daylight saving decided from the service's first line
     std::string PortLine;           // the port item of KX.CNF; its last character is the port digit
     platform::SerialSettings PortSettings;  // what the port opens with: PortLine's port, the program's line
     std::string ModemInit;          // the modem initialisation string as read

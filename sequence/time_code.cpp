@@ -12,11 +12,10 @@
 #include "run_state.h"
 #include "samples.h"
 #include "usno_code.h"
+#include "zone.h"
 
 namespace sequence {
 namespace {
-
-constexpr int64_t kSecondsPerDay = 86'400;
 
 bool IsLastDayOfMonth(int32_t mjd) { return DateOfMjd(mjd + 1).day() == std::chrono::day{1}; }
 
@@ -77,12 +76,12 @@ OnTimeMarker MarkerReadNow() {
 }
 
 int64_t UtcSeconds(const TimeCode& line) {
-    return (static_cast<int64_t>(line.mjd) - kMjdOfUnixEpoch) * kSecondsPerDay + line.hour * 3600LL +
+    return (static_cast<int64_t>(line.mjd) - kMjdOfUnixEpoch) * platform::kSecondsPerDay + line.hour * 3600LL +
            line.minute * 60LL + line.second;
 }
 
 int32_t LocalDay(double local_seconds) {
-    return static_cast<int32_t>(std::floor(local_seconds / static_cast<double>(kSecondsPerDay))) + kMjdOfUnixEpoch;
+    return static_cast<int32_t>(std::floor(local_seconds / platform::kSecondsPerDay)) + kMjdOfUnixEpoch;
 }
 
 double ServiceTimeAtArrival(const OnTimeMarker& marker) {
@@ -95,6 +94,8 @@ bool TimeCodeHandling() {
     const std::optional<OnTimeMarker> marker = EndsEuropeLine() ? EuropeByte()
                                                : EndsActsLine() ? ActsMarker()
                                                                 : UsnoMarker();
+    // Before any offset is taken: the first line's date, not the clock's, decides daylight saving.
+    if (marker && marker->line) DaylightSavingFromService(UtcSeconds(*marker->line));
     if (marker) ChainMarker(*marker);
     return CallHasItsMarkers();
 }

@@ -2,35 +2,52 @@
 // call, and the hours between UTC and local time from TZ.
 #include "zone.h"
 
+#include <chrono>
+#include <optional>
+
+#include "calendar.h"
 #include "platform.h"
 #include "run_state.h"
 
 namespace sequence {
 namespace {
 
-// The rule always looks at the clock's present moment; it gets fresh copies.
-int16_t DaylightFlag() {
+// The zone's hours when TZ is not set: EST.
+constexpr int16_t kAssumedZoneHours = 5;
+
+// The rule always looks at the clock's present moment; it gets fresh copies. Nothing when the clock's year
+// is one the calendar does not compute with (a machine that has lost its time reads 1970): the clock is set
+// all the same, and the service's date decides.
+std::optional<int16_t> ClockDaylightFlag() {
+    const int32_t year = platform::DigitsValue(platform::Mid(platform::ClockDate(), 7), 4);
+    if (year < calendar::kFirstSecondsYear || year > calendar::kLastSecondsYear) return std::nullopt;
     std::string date = platform::ClockDate();
     std::string time = platform::ClockTime();
     return calendar::IsDaylightTime(date, time);
 }
 
-// UtcOffset from TZ: only its first digit counts, wherever it stands; a zone without one leaves the offset at 0.
+// The zone's hours from TZ: only its first digit counts, wherever it stands; nothing for a zone without one,
+// whose offset stays 0 with no daylight saving.
+std::optional<int16_t> ZoneHours(const std::string& zone) {
+    for (char c : zone) {
+        platform::Step();
+        if (c >= '0' && c <= '9') return static_cast<int16_t>(c - '0');
+    }
+    return std::nullopt;
+}
+
 void FixUtcOffset() {
     const std::string zone = platform::Environment("TZ");
     if (zone.empty()) {
         platform::PrintLine("Time Zone not set");
         platform::PrintLine();
         platform::PrintLine("Assuming EST");
-        ThisRun.UtcOffset = static_cast<int16_t>(5 - DaylightFlag());
-        return;
+        ThisRun.ZoneHours = kAssumedZoneHours;
+    } else {
+        ThisRun.ZoneHours = ZoneHours(zone);
     }
-    for (char c : zone) {
-        platform::Step();
-        if (c >= '0' && c <= '9') {
-            ThisRun.UtcOffset = static_cast<int16_t>((c - '0') - DaylightFlag());
-            return;
-        }
+    if (ThisRun.ZoneHours) {
+        ThisRun.UtcOffset = static_cast<int16_t>(*ThisRun.ZoneHours - ClockDaylightFlag().value_or(0));
     }
 }
 
@@ -38,8 +55,13 @@ void FixUtcOffset() {
 
 void DaylightSavingReport() {
     platform::Print("Daylight Savings Time is ");
-    if (DaylightFlag() == 0) platform::Print("NOT ");
-    platform::PrintLine("in effect.");
+    const std::optional<int16_t> flag = ClockDaylightFlag();
+    if (!flag) {
+        platform::PrintLine("not known: the clock reads " + platform::ClockDate() + ".");
+    } else {
+        if (*flag == 0) platform::Print("NOT ");
+        platform::PrintLine("in effect.");
+    }
     platform::PrintLine();
 }
 
@@ -47,8 +69,29 @@ void CaptureOldValuesAndZone() {
     ThisRun.OldTime = platform::ClockTime();
     ThisRun.OldDate = platform::ClockDate();
     FixUtcOffset();
-    // A clock that keeps UTC is set back through the very offset that turns the service's UTC into local time.
+    // A clock that keeps UTC is read back through the very offset that turns the service's UTC into local time.
     platform::SetClockUtcOffset(ThisRun.UtcOffset);
+}
+
+void DaylightSavingFromService(int64_t utc_seconds) {
+    if (ThisRun.DaylightFromService || !ThisRun.ZoneHours) return;
+    ThisRun.DaylightFromService = true;
+    const int64_t standard = utc_seconds - int64_t{*ThisRun.ZoneHours} * 3600;
+    const auto offset = static_cast<int16_t>(*ThisRun.ZoneHours - DaylightFlagAt(standard));
+    if (offset == ThisRun.UtcOffset) return;
+    platform::Trace("UtcOffset " + std::to_string(offset) + " by the service's date, not " +
+                    std::to_string(ThisRun.UtcOffset) + " by the clock's");
+    ThisRun.UtcOffset = offset;
+    platform::SetClockUtcOffset(offset);
+}
+
+int16_t DaylightFlagAt(int64_t standard_seconds) {
+    using namespace std::chrono;
+    const sys_seconds moment{seconds{standard_seconds}};
+    const year this_year = year_month_day{floor<days>(moment)}.year();
+    const sys_seconds start = sys_days{this_year / April / Sunday[1]} + hours{2};
+    const sys_seconds end = sys_days{this_year / October / Sunday[last]} + hours{2};
+    return moment > start && moment < end ? 1 : 0;
 }
 
 }  // namespace sequence

@@ -70,9 +70,9 @@ TEST_P(ActsLines, CheckedCapturedAndEchoed) {
         EXPECT_TRUE(run.console.ends_with("ERROR: TIMEOUT!\n")) << run.console;
         return;
     }
-    ASSERT_EQ(settings.size(), 2u) << run.console;
+    ASSERT_EQ(settings.size(), 1u) << run.console;
     EXPECT_EQ(settings[0].time, c.set_time);
-    EXPECT_EQ(settings[1].date, c.set_date);
+    EXPECT_EQ(settings[0].date, c.set_date);
     EXPECT_EQ(sim::SerialWritten(), "ATZ\r" + kDial + c.echoed + "+++ATH\r");
     EXPECT_EQ(sequence::ThisRun.ChainEnd->line->leap, c.leap_indicator);
 }
@@ -90,9 +90,10 @@ const ActsCase kActsCases[] = {
     {"WithoutLoopBackTheEleventhStar", Stars(0, 12), "12:05:10.00", "01-15-1993", "***********"},
     // Once a '#' of a valid line has come, the service hears the echoes: a '*' never counts, not after ten.
     {"AfterAHashNoStarCounts", Then({Acts("17:05:00", '#')}, Stars(1, 12)), nullptr, "", ""},
+    // April and June: daylight saving by the line's date, EDT, whatever the clock's January says.
     {"TheCenturyComesFromTheMjd",
      {"84524 90-04-18 21:39:14 50 0 +.1 045.0 UTC(NIST) #", "84524 90-04-18 21:39:15 50 0 +.1 045.0 UTC(NIST) #"},
-     "16:39:15.00", "04-18-2090", "##"},
+     "17:39:15.00", "04-18-2090", "##"},
     {"TheLeapIndicatorIsKept", {Acts("17:05:06", '#', 1), Acts("17:05:07", '#', 1)}, "12:05:07.00", "01-15-1993",
      "##", 1},
     {"ADeleteAnnouncedAndNegativeDut",
@@ -105,7 +106,7 @@ const ActsCase kActsCases[] = {
     {"ALeapSecondThenTheNextLine",
      {"49168 93-06-30 23:59:59 00 1 -.4 045.0 UTC(NIST) #", "49168 93-06-30 23:59:60 00 1 -.4 045.0 UTC(NIST) #",
       "49169 93-07-01 00:00:00 00 0 +.6 045.0 UTC(NIST) #"},
-     "19:00:00.00", "06-30-1993", "###"},
+     "20:00:00.00", "06-30-1993", "###"},
     // Fields that fail their checks: the line is dropped, its marker still echoed.
     Dropped("TheMjdIsNotTheDate", "49003 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #"),
     Dropped("TheYearIsNotTheMjds", "49002 94-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #"),

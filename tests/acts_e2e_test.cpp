@@ -18,6 +18,7 @@
 #include <regex>
 #include <thread>
 
+#include "clock_steps.h"
 #include "process.h"
 #include "rig.h"
 
@@ -56,7 +57,6 @@ double UtcSeconds(int year, int month, int day, int hour, int minute, double sec
 struct Call {
     double set_at = 0;
     std::string set;
-    bool sixty = false;  // the time set had a second 60
     std::vector<Marker> markers;
     int acted = -1;
 };
@@ -64,20 +64,14 @@ struct Call {
 Call Outcome(const Rig& rig, const std::string&) {
     Call call;
     call.markers = Markers(rig.ModemLog());
-    std::smatch set, date;
-    const std::string trace = rig.Trace();
-    if (!std::regex_search(trace, set, std::regex("(\\d+\\.\\d+) set time (\\d+):(\\d\\d):(\\d\\d\\.\\d+)")) ||
-        !std::regex_search(trace, date, std::regex("set date (\\d+)-(\\d+)-(\\d+)"))) {
-        return call;
-    }
-    call.sixty = std::stod(set[4].str()) >= 60;
-    call.set_at = UtcSeconds(std::stoi(date[3].str()), std::stoi(date[1].str()), std::stoi(date[2].str()),
-                             std::stoi(set[2].str()), std::stoi(set[3].str()), std::stod(set[4].str()));
+    const std::vector<testing_support::ClockStep> steps = testing_support::ClockSteps(rig.Trace());
+    if (steps.empty()) return call;
+    call.set_at = steps[0].to;
     const unsigned long long nearest = static_cast<unsigned long long>(std::llround(call.set_at)) % 86400;
     char text[24];
     std::snprintf(text, sizeof text, "%02llu%02llu%02llu", nearest / 3600, nearest / 60 % 60, nearest % 60);
     call.set = text;
-    const double at = std::stod(set[1].str());
+    const double at = steps[0].at;
     for (size_t i = 0; i < call.markers.size() && call.markers[i].at <= at; ++i) call.acted = static_cast<int>(i);
     return call;
 }
@@ -94,7 +88,6 @@ void ExpectRight(const Call& call, char kind, const std::string& output) {
                                         std::stoi(acted.label.substr(2, 2)), std::stoi(acted.label.substr(4)));
     EXPECT_NEAR(call.set_at, marker_at, 0.05) << call.set << " for " << acted.label << "\n" << output;
     EXPECT_EQ(acted.kind, kind);
-    EXPECT_FALSE(call.sixty);
 }
 
 struct ActsCase {
@@ -282,7 +275,10 @@ TEST(DialString, ReachesTheModemOrIsRefusedBeforeThePortIsOpened) {
     env["VEREVO_DIAL"] = "1-303-494-4774\rATH";
     Process run({VEREVO_BINARY}, env);
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
-    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << run.Output();
+    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\nverevo: VEREVO_DIAL: character 15 (code 13) "
+                                       "is not one a number holds; a number holds digits, blanks, - ( ) , * # W P T, "
+                                       "and up to four numbers are separated by |\n"))
+        << run.Output();
     EXPECT_EQ(rig.ModemLog().find("ATDT"), std::string::npos);
     EXPECT_NE(rig.Trace().find("VEREVO_DIAL: character 15 (code 13)"), std::string::npos) << rig.Trace();
 }

@@ -154,9 +154,9 @@ TEST_P(LineFaults, SetTheClockOnlyFromAgreeingMarkers) {
         EXPECT_TRUE(run.console.ends_with("ERROR: TIMEOUT!\n")) << run.console;
         return;
     }
-    ASSERT_EQ(settings.size(), 2u) << run.console;
+    ASSERT_EQ(settings.size(), 1u) << run.console;
     EXPECT_EQ(settings[0].time, c.set);
-    EXPECT_EQ(settings[1].date, c.set_date);
+    EXPECT_EQ(settings[0].date, c.set_date);
     EXPECT_NEAR(settings[0].at, kFirstMarker + c.set_at_marker, 1e-6);
     const size_t used = (c.taken.size() + 1) / 3;
     EXPECT_NE(run.console.find("the median of " + std::to_string(used) + " marker"), std::string::npos)

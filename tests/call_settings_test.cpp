@@ -57,7 +57,7 @@ TEST_P(DialStrings, ReachTheModemAndTheConsole) {
     EXPECT_EQ(Written(), c.sent);
     EXPECT_NE(run.console.find(std::string(c.shown) + "\n\nPress Escape to Cancel\n"), std::string::npos)
         << run.console;
-    EXPECT_EQ(sim::ClockSettings().size(), 2u);
+    EXPECT_EQ(sim::ClockSettings().size(), 1u);
 }
 
 const DialCase kDialCases[] = {
@@ -145,10 +145,9 @@ TEST_P(Delays, AreAddedToTheTimeSetAndCarryTheDate) {
     const DelayCase& c = GetParam();
     CallWith("VEREVO_DELAY", c.delay, c.before, c.line);
     const auto settings = sim::ClockSettings();
-    ASSERT_EQ(settings.size(), 2u);
+    ASSERT_EQ(settings.size(), 1u);
     EXPECT_EQ(settings[0].time, c.set_time);
-    EXPECT_EQ(settings[1].date, c.set_date);
-    EXPECT_EQ(settings[1].time.substr(0, 8), std::string(c.set_time).substr(0, 8));
+    EXPECT_EQ(settings[0].date, c.set_date);
 }
 
 const DelayCase kDelayCases[] = {

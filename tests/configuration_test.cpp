@@ -64,7 +64,7 @@ const ConfigCase kConfigCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ConfigurationFiles, ::testing::ValuesIn(kConfigCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
-TEST(Configuration, PathIsUpperCaseKxpathBackslashKxCnf) {
+TEST(Configuration, PathIsKxpathBackslashKxCnf) {
     sim::Reset();
     sim::SetEnvironment("KXPATH", "c:\\kx\\");
     // A trailing backslash doubles; the lookup asks for exactly that name.

@@ -19,6 +19,7 @@
 #include "chronyd.h"
 #include "file_text.h"
 #include "private_ipc.h"
+#include "clock_steps.h"
 #include "process.h"
 #include "rig.h"
 #include "waiting.h"
@@ -79,7 +80,8 @@ Process RunFeeding(const Rig& rig, const std::string& clock, const std::string& 
                    env);
 }
 
-// The median line after the report: its offset and its count.
+// The median line after the report, which says the clock was not touched with one reading of it: its offset
+// and its count.
 struct MedianLine {
     double offset = 1e9;
     int samples = 0;
@@ -88,8 +90,9 @@ struct MedianLine {
 MedianLine MedianOf(const std::string& output) {
     std::smatch match;
     MedianLine line;
-    const std::regex after_report("The current date is: [^\n]*\nMedian offset handed to the time daemon: "
-                                  "([+-][0-9]+\\.[0-9]{3}) seconds \\(([0-9]+) samples?\\)\\.\n\nCall duration: ");
+    const std::regex after_report("\n\nThe clock was not touched: it reads \\d\\d:\\d\\d:\\d\\d on \\d\\d-\\d\\d-\\d{4}\\.\n"
+                                  "Median offset handed to the time daemon: ([+-][0-9]+\\.[0-9]{3}) seconds "
+                                  "\\(([0-9]+) samples?\\)\\.\n\nCall duration: ");
     if (std::regex_search(output, match, after_report)) {
         line.offset = std::stod(match[1].str());
         line.samples = std::stoi(match[2].str());
@@ -130,10 +133,11 @@ TEST_P(WholeCall, ChronydHoldsTheCallsSamplesAtTheEmulatorsOffset) {
     const MedianLine median = MedianOf(run.Output());
     EXPECT_EQ(median.samples, c.handed) << run.Output();
     EXPECT_NEAR(median.offset, expected, kTolerance) << run.Output();
+    EXPECT_EQ(run.Output().find("The OLD "), std::string::npos) << run.Output();
     // A sample at each marker that agreed, and the clock never set: the daemon keeps it.
     EXPECT_EQ(Count(rig.Trace(), " sample "), c.handed) << rig.Trace();
     EXPECT_EQ(Count(rig.Trace(), " UTC offset "), c.handed) << rig.Trace();
-    EXPECT_EQ(Count(rig.Trace(), "set time "), 0) << rig.Trace();
+    EXPECT_TRUE(testing_support::ClockSteps(rig.Trace()).empty()) << rig.Trace();
 
     const auto stats = chronyd.Row("sourcestats", "USNO");
     ASSERT_TRUE(stats && stats->size() >= 8) << chronyd.Log();
@@ -255,11 +259,12 @@ TEST(SampleSetting, AMalformedOneIsRefusedBeforeAnythingIsOpened) {
         const char* ending;
     };
     const Case cases[] = {
-        {"shm:256", "", 255, "Daylight Savings Time is Run-time error: Illegal function call\n"},
-        {"sock:", "", 255, "Daylight Savings Time is Run-time error: Illegal function call\n"},
-        {"shm:23", "0", 15, "Something went wrong!\n"},
-        {"shm:23", "8x", 15, "Something went wrong!\n"},
-        {"shm:23", "100", 15, "Something went wrong!\n"},
+        // Read at the start, before anything is printed: the cause alone.
+        {"shm:256", "", 255, "verevo: VEREVO_CLOCK=\"shm:256\": the unit is a number from 0 to 255\n"},
+        {"sock:", "", 255, "verevo: VEREVO_CLOCK=\"sock:\": sock: needs the socket's path\n"},
+        {"shm:23", "0", 15, "Something went wrong!\nverevo: VEREVO_SAMPLES=\"0\": a whole number from 1 to 99\n"},
+        {"shm:23", "8x", 15, "Something went wrong!\nverevo: VEREVO_SAMPLES=\"8x\": a whole number from 1 to 99\n"},
+        {"shm:23", "100", 15, "Something went wrong!\nverevo: VEREVO_SAMPLES=\"100\": a whole number from 1 to 99\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.clock) + " VEREVO_SAMPLES=" + c.samples);

@@ -15,7 +15,9 @@
 #include <sstream>
 #include <thread>
 
+#include "clock_steps.h"
 #include "expected_banner.h"
+#include "file_text.h"
 #include "process.h"
 #include "rig.h"
 
@@ -67,27 +69,39 @@ TEST_F(EndToEnd, WithoutKxpathTheBannerThenStatusOne) {
     EXPECT_EQ(run.Output(), kBanner + "Daylight Savings Time is NOT in effect.\n\nKXPATH environment var not set\n");
 }
 
-TEST_F(EndToEnd, AMissingConfigurationIsSomethingWentWrongWithItsCauseInTheTrace) {
+// The program with its standard error in a file of its own, apart from standard output.
+std::vector<std::string> ErrorApart(const std::string& error_file) {
+    return {"/bin/sh", "-c", "error=$1; shift; exec \"$@\" 2>\"$error\"", "sh", error_file, VEREVO_BINARY};
+}
+
+TEST_F(EndToEnd, AMissingConfigurationIsSomethingWentWrongWithItsCauseOnStandardError) {
     auto env = Environment("");
     env["KXPATH"] = dir_ + "/nowhere";
-    Process run({VEREVO_BINARY}, env);
+    const std::string error_file = dir_ + "/stderr";
+    Process run(ErrorApart(error_file), env);
     EXPECT_EQ(run.Wait(10), 0);
     EXPECT_TRUE(run.Output().ends_with("Time Zone not set\n\nAssuming EST\nSomething went wrong!\n")) << run.Output();
+    // One line, the file named as this machine knows it.
+    EXPECT_EQ(testing_support::ReadFile(error_file),
+              "verevo: " + dir_ + "/nowhere/KX.CNF: No such file or directory\n");
     EXPECT_NE(Trace().find("KX.CNF"), std::string::npos) << Trace();
     EXPECT_NE(Trace().find("No such file or directory"), std::string::npos) << Trace();
     // The first line says what ran, and the trace which file the configuration's name came to.
     const std::string first = Trace().substr(0, Trace().find('\n'));
     EXPECT_NE(first.find(" start: clock virtual, COM1 " + Link() + ", COM2 /dev/ttyS1"), std::string::npos) << first;
-    EXPECT_NE(Trace().find("KX.CNF is " + dir_ + "/NOWHERE/KX.CNF"), std::string::npos) << Trace();
+    EXPECT_NE(Trace().find("KX.CNF is " + dir_ + "/nowhere/KX.CNF"), std::string::npos) << Trace();
 }
 
-TEST_F(EndToEnd, AFaultBeforeTheTrapIsStatus255) {
+// A bad setting read at the start is one line on standard error, before anything else is printed.
+TEST_F(EndToEnd, AFaultBeforeTheTrapIsItsCauseAloneAndStatus255) {
     auto env = Environment();
     env["VEREVO_CLOCK"] = "sundial";
-    Process run({VEREVO_BINARY}, env);
+    const std::string error_file = dir_ + "/stderr";
+    Process run(ErrorApart(error_file), env);
     EXPECT_EQ(run.Wait(10), 255);
-    // The clock is first read for the daylight-saving report.
-    EXPECT_EQ(run.Output(), kBanner + "Daylight Savings Time is Run-time error: Illegal function call\n");
+    EXPECT_EQ(run.Output(), "");
+    EXPECT_EQ(testing_support::ReadFile(error_file),
+              "verevo: VEREVO_CLOCK=\"sundial\": use system, virtual, sock:PATH or shm:UNIT\n");
 }
 
 // Local seconds of a report's "MM-DD-YYYY" date and "HH:MM:SS" time.
@@ -148,6 +162,37 @@ TEST_F(EndToEnd, AWholeCallSetsTheClockToTheServiceTimeInTwoZones) {
     }
 }
 
+// Whatever the clock reads at the start, even a time the calendar does not count, the call sets it to the
+// service's time, and the report's old values show what it read.
+class AnyClockEndToEnd : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AnyClockEndToEnd, IsSetToTheServicesTime) {
+    const std::string start = GetParam();
+    testing_support::Rig rig;
+    ASSERT_TRUE(rig.StartModem({"--utc", "2026-12-23 17:05:00"}));
+    auto env = rig.Environment("EST5EDT", start);
+    env["VEREVO_SAMPLES"] = "1";
+    Process run({VEREVO_BINARY}, env);
+    ASSERT_EQ(run.Wait(30), 0) << run.Output();
+    const std::string old_date = start.substr(0, 10);
+    EXPECT_NE(run.Output().find("Daylight Savings Time is not known: the clock reads " + old_date + ".\n"),
+              std::string::npos)
+        << run.Output();
+    EXPECT_EQ(ReportedDate(run.Output()), "12-23-2026") << run.Output();
+    EXPECT_NE(run.Output().find("The OLD date was: " + old_date + "\n"), std::string::npos) << run.Output();
+    // The time set, against the emulator's UTC at that moment: EST, five hours behind, to the millisecond.
+    const std::vector<testing_support::ClockStep> steps = testing_support::ClockSteps(rig.Trace());
+    std::smatch relation;
+    const std::string log = rig.ModemLog();
+    ASSERT_EQ(steps.size(), 1u) << rig.Trace();
+    ASSERT_TRUE(std::regex_search(log, relation, std::regex("utc-minus-monotonic (\\S+)"))) << log;
+    EXPECT_NEAR(steps[0].to - (steps[0].at + std::stod(relation[1].str())), -5 * 3600.0, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, AnyClockEndToEnd,
+                         ::testing::Values("01-01-1970 00:00:00", "06-15-1975 12:00:00", "01-01-2100 00:00:00"),
+                         [](const auto& param_info) { return "At" + std::string(param_info.param).substr(6, 4); });
+
 TEST_F(EndToEnd, FailureResultsArePrintedAndTheCallHungUp) {
     const std::pair<const char*, const char*> cases[] = {
         {"busy", "BUSY"}, {"no-dial-tone", "NO DIALTONE"}, {"no-dial-tone-spaced", "NO DIAL TONE"},
@@ -207,14 +252,18 @@ TEST_F(EndToEnd, PortsThatCannotBeHadAreSomethingWentWrong) {
     env["VEREVO_COM1"] = dir_ + "/no-such-port";
     Process missing({VEREVO_BINARY}, env);
     EXPECT_EQ(missing.Wait(10), 0);
-    EXPECT_TRUE(missing.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << missing.Output();
+    EXPECT_TRUE(missing.Output().ends_with("in effect.\n\nSomething went wrong!\nverevo: " + dir_ +
+                                           "/no-such-port: No such file or directory (COM1, from VEREVO_COM1)\n"))
+        << missing.Output();
 
     StartModem();
     const int holder = open(Link().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
     Process held({VEREVO_BINARY}, Environment());
     EXPECT_EQ(held.Wait(10), 0);
-    EXPECT_TRUE(held.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << held.Output();
+    EXPECT_TRUE(held.Output().ends_with("in effect.\n\nSomething went wrong!\nverevo: " + Link() +
+                                        ": held by another program\n"))
+        << held.Output();
     EXPECT_NE(Trace().find("held by another program"), std::string::npos) << Trace();
     close(holder);
 }
@@ -237,9 +286,11 @@ TEST_F(EndToEnd, TheSystemClockRefusedIsSomethingWentWrong) {
                  "--bounding-set=-all", VEREVO_BINARY},
                 env);
     EXPECT_EQ(run.Wait(30), 0);
-    EXPECT_TRUE(run.Output().ends_with("Press Escape to Cancel\nSomething went wrong!\n")) << run.Output();
+    EXPECT_TRUE(run.Output().ends_with("Press Escape to Cancel\nSomething went wrong!\nverevo: the system clock "
+                                       "refused the new time: Operation not permitted (setting it needs CAP_SYS_TIME)\n"))
+        << run.Output();
     EXPECT_NE(Trace().find("clock_settime: Operation not permitted"), std::string::npos) << Trace();
-    EXPECT_EQ(Trace().find("set time"), std::string::npos);
+    EXPECT_TRUE(testing_support::ClockSteps(Trace()).empty()) << Trace();
 }
 
 TEST_F(EndToEnd, ConfigurationFoundWhateverTheCaseOfItsName) {

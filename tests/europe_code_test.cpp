@@ -147,10 +147,10 @@ TEST(EuropeCall, EchoesEachMarkerAndSetsAtTheCrOfAgreeingHashLines) {
     const RunResult run = RunProgram();
     EXPECT_EQ(run.status, 0);
     const auto settings = sim::ClockSettings();
-    ASSERT_EQ(settings.size(), 2u) << run.console;
+    ASSERT_EQ(settings.size(), 1u) << run.console;
     // The '#' of 19:58:55 UTC (14:58:55 EST) gives the second sample: its CR arrived at 10.0 s.
     EXPECT_EQ(settings[0].time, "14:58:55.00");
-    EXPECT_EQ(settings[1].date, "01-23-1995");
+    EXPECT_EQ(settings[0].date, "01-23-1995");
     EXPECT_NEAR(settings[0].at, 10.0, 1e-6);
     EXPECT_EQ(sim::SerialWritten(), "ATZ\rATDT" VEREVO_DIAL_STRING "\r***##+++ATH\r");
     EXPECT_NE(run.console.find("the median of 2 markers."), std::string::npos) << run.console;

@@ -65,7 +65,9 @@ TEST_P(FailExitCall, EndsWithItsStatus) {
     }
     // The watchdog's cases take a minute.
     EXPECT_EQ(run.Wait(90), flag ? c.fail_exit_status : c.status) << run.Output();
-    EXPECT_TRUE(run.Output().ends_with(c.ending)) << run.Output();
+    std::string ending = c.ending;
+    for (size_t at; (at = ending.find("{dir}")) != std::string::npos;) ending.replace(at, 5, rig.Directory());
+    EXPECT_TRUE(run.Output().ends_with(ending)) << run.Output();
     rig.StopModem();
     EXPECT_EQ(rig.ModemLog().find("< ATDT") != std::string::npos, c.dialled) << rig.ModemLog();
 }
@@ -79,12 +81,16 @@ const WayOut kWaysOut[] = {
     // Answered, and then not a line of the service's time: the watchdog ends it.
     {"Timeout", {"--scenario", "mute"}, "virtual", Action::kNone, 0, 14, "ERROR: TIMEOUT!\n", true},
     // No time daemon where the setting says: a fault before anything is dialled.
-    {"Fault", {}, "sock:{dir}/no-chronyd.sock", Action::kNone, 0, 15, "Something went wrong!\n", false},
+    {"Fault", {}, "sock:{dir}/no-chronyd.sock", Action::kNone, 0, 15,
+     "Something went wrong!\nverevo: chronyd's SOCK socket {dir}/no-chronyd.sock: No such file or directory (is "
+     "refclock SOCK {dir}/no-chronyd.sock in chrony.conf, and chronyd running?)\n",
+     false},
     {"Cancelled", {"--connect-delay", "20"}, "virtual", Action::kEscape, 0, 16, " seconds.\n", true},
     {"Break", {"--connect-delay", "20"}, "virtual", Action::kCtrlC, 0, 16, "*Break*\n", true},
     {"Terminated", {"--connect-delay", "20"}, "virtual", Action::kTerminate, 143, 143, "Press Escape to Cancel\n",
      true},
-    {"BadClockSetting", {}, "sundial", Action::kNone, 255, 255, "Run-time error: Illegal function call\n", false},
+    {"BadClockSetting", {}, "sundial", Action::kNone, 255, 255,
+     "verevo: VEREVO_CLOCK=\"sundial\": use system, virtual, sock:PATH or shm:UNIT\n", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FailExitCall, ::testing::Combine(::testing::ValuesIn(kWaysOut), ::testing::Bool()),

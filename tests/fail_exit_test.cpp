@@ -72,8 +72,13 @@ const WayOut kWaysOut[] = {
     // Answered, but no time code came.
     {"TimeoutAfterConnect", [] { DialResult("\r\nCONNECT 1200\r\n"); }, 0, 14, "Press Escape to Cancel\nERROR: TIMEOUT!\n"},
     {"Fault", [] { sim::SetEnvironment("KXPATH", "C:\\NOWHERE"); }, 0, 15, "Something went wrong!\n"},
-    {"TheClocksYearOutOfRange", [] { sim::Reset("07-04-2048", "12:00:00"); }, 0, 15,
-     "TimeDate2Second: not in range 1980 to 2047\n"},
+    // A year the calendar does not count is no end of the run: the clock is set all the same.
+    {"TheClocksYearOutOfRangeIsSetAllTheSame",
+     [] {
+         sim::Reset("07-04-2048", "12:00:00");
+         Answered(2);
+     },
+     0, 0, " seconds.\n"},
     {"EscapeDuringTheCall",
      [] {
          DialResult("", 1e6);

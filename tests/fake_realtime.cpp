@@ -22,6 +22,16 @@ constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
 using ClockGettime = int (*)(clockid_t, timespec*);
 using ClockSettime = int (*)(clockid_t, const timespec*);
 
+// The C library's names of the calls this library stands in for: with a 64-bit time_t on a 32-bit machine,
+// the program calls (and this file, through the same declarations, defines) the 64-bit ones.
+#ifdef __USE_TIME_BITS64
+constexpr const char* kClockGettime = "__clock_gettime64";
+constexpr const char* kClockSettime = "__clock_settime64";
+#else
+constexpr const char* kClockGettime = "clock_gettime";
+constexpr const char* kClockSettime = "clock_settime";
+#endif
+
 template <typename Function>
 Function Next(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
@@ -41,7 +51,7 @@ timespec TimespecOf(int64_t nanoseconds) {
 }
 
 int64_t RealRealtime() {
-    static const ClockGettime real = Next<ClockGettime>("clock_gettime");
+    static const ClockGettime real = Next<ClockGettime>(kClockGettime);
     timespec now{};
     real(CLOCK_REALTIME, &now);
     return NanosecondsOf(now);
@@ -80,14 +90,14 @@ bool Record(const timespec& when) {
 extern "C" {
 
 int clock_gettime(clockid_t clock, timespec* now) noexcept {
-    static const ClockGettime real = Next<ClockGettime>("clock_gettime");
+    static const ClockGettime real = Next<ClockGettime>(kClockGettime);
     if (clock != CLOCK_REALTIME) return real(clock, now);
     *now = TimespecOf(FakeRealtime());
     return 0;
 }
 
 int clock_settime(clockid_t clock, const timespec* when) noexcept {
-    static const ClockSettime real = Next<ClockSettime>("clock_settime");
+    static const ClockSettime real = Next<ClockSettime>(kClockSettime);
     if (clock != CLOCK_REALTIME) return real(clock, when);
     if (when->tv_nsec < 0 || when->tv_nsec >= kNanosecondsPerSecond) {
         errno = EINVAL;

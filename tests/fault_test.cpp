@@ -10,6 +10,7 @@
 #include <regex>
 #include <thread>
 
+#include "clock_steps.h"
 #include "file_text.h"
 #include "process.h"
 #include "rig.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-using testing_support::Count;
 using testing_support::Input;
 using testing_support::Process;
 using testing_support::Rig;
@@ -41,7 +41,7 @@ struct FaultCase {
     Action action;
     int status;
     const char* ending;              // a pattern that the output ends with
-    bool clock_set;                  // time and date both set, or neither
+    bool clock_set;                  // the clock stepped once, or not at all
     ExtraCheck extra_check = ExtraCheck::kNone;
     int signal = SIGTERM;            // with Action::kSignal
 };
@@ -58,8 +58,7 @@ void ExpectCleanEnd(Rig& rig, Process& run, bool clock_set, bool modem_alive) {
         EXPECT_TRUE(rig.PortIsFree()) << "port still held";
     }
     const std::string trace = rig.Trace();
-    EXPECT_EQ(Count(trace, "set time "), clock_set ? 1 : 0) << trace;
-    EXPECT_EQ(Count(trace, "set date "), clock_set ? 1 : 0) << trace;
+    EXPECT_EQ(testing_support::ClockSteps(trace).size(), clock_set ? 1u : 0u) << trace;
 }
 
 class Faults : public ::testing::TestWithParam<FaultCase> {};
@@ -126,7 +125,9 @@ const FaultCase kFaultCases[] = {
      "The OLD date was: 12-23-2026\n[^\n]+the median of 1 marker\\.\n\nCall duration: [0-9.]+ seconds\\.\n", true,
      ExtraCheck::kClockAtSecondMarker},
     {"EmulatorGoneMidCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kKillModem, 0,
-     "Press Escape to Cancel\nSomething went wrong!\n", false},
+     "Press Escape to Cancel\nSomething went wrong!\nverevo: [^\n]+/modem: the line has gone away \\(hang-up or device "
+     "removed\\)\n",
+     false},
     {"CtrlCInTheInitWait", {"--scenario", "silent"}, nullptr, "ATE1V1X4   ", Action::kCtrlC, 0,
      "ATE1V1X4   \\*Break\\*\n", false},
     {"CtrlCInTheCallLoop", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kCtrlC, 0,

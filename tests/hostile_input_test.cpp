@@ -22,6 +22,7 @@
 #include <sstream>
 #include <thread>
 
+#include "clock_steps.h"
 #include "file_text.h"
 #include "process.h"
 #include "rig.h"
@@ -37,8 +38,12 @@ using testing_support::Input;
 using testing_support::LessHours;
 using testing_support::Process;
 using testing_support::ReportedTime;
+using testing_support::ClockStep;
+using testing_support::ClockSteps;
+using testing_support::DateOf;
 using testing_support::Rig;
 using testing_support::ScriptedModem;
+using testing_support::TimeOf;
 
 // The usual configuration without the second command, so one OK answers it.
 constexpr const char* kConfig = "COM1\r\nMI ATZ|\r\nTL 0\r\n";
@@ -98,9 +103,8 @@ TEST_P(Pause, TheClockTakesAMarkerSentAfterTheResume) {
     ASSERT_EQ(run.Wait(60), 0) << run.Output();
 
     const std::vector<Stamped> markers = StampedMatches(rig.ModemLog(), "marker \\d{5} \\d{3} (\\d{6}) UTC");
-    const std::vector<Stamped> set = StampedMatches(rig.Trace(), "set time (\\S+)");
+    const std::vector<ClockStep> set = ClockSteps(rig.Trace());
     ASSERT_EQ(set.size(), 1u) << rig.Trace();
-    EXPECT_EQ(Count(rig.Trace(), " set date "), 1) << rig.Trace();
     int while_stopped = 0;
     for (const Stamped& marker : markers) while_stopped += marker.at > stopped && marker.at < resumed;
     EXPECT_GE(while_stopped, stop - 2) << "the service did not go on while the program was stopped";
@@ -113,10 +117,8 @@ TEST_P(Pause, TheClockTakesAMarkerSentAfterTheResume) {
     EXPECT_GT(used->at, resumed) << "a marker that waited in the port set the clock";
     EXPECT_LT(set[0].at - used->at, testing_support::Scaled(0.5));
     const std::string expected = LessHours(used->value, 5);
-    // With the fraction of the second at the step.
-    EXPECT_TRUE(set[0].value.starts_with(expected.substr(0, 2) + ":" + expected.substr(2, 2) + ":" +
-                                         expected.substr(4) + "."))
-        << set[0].value;
+    EXPECT_EQ(TimeOf(set[0].to), expected.substr(0, 2) + ":" + expected.substr(2, 2) + ":" + expected.substr(4))
+        << std::to_string(set[0].to);
     EXPECT_EQ(ReportedTime(run.Output()), expected) << run.Output();
 }
 
@@ -181,7 +183,9 @@ TEST_P(ConfigurationNotAFile, IsSomethingWentWrongAtOnce) {
     GetParam().make(path);
     Process run({VEREVO_BINARY}, rig.Environment());
     ASSERT_EQ(run.Wait(10), 0) << run.Output();
-    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << run.Output();
+    EXPECT_TRUE(std::regex_search(run.Output(), std::regex("in effect\\.\n\nSomething went wrong!\nverevo: " +
+                                                          path + ": [^\n]+\n$")))
+        << run.Output();
     EXPECT_NE(rig.Trace().find("KX.CNF"), std::string::npos) << rig.Trace();
     EXPECT_LT(run.PeakKilobytes(), 256 * 1024);
 }
@@ -401,15 +405,14 @@ TEST_P(FarEnd, TheClockGetsAWholeValidLineOrNothing) {
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
     const std::string trace = rig.Trace();
     EXPECT_EQ(trace.find("refused"), std::string::npos) << trace;
-    const std::vector<Stamped> times = StampedMatches(trace, "set time (\\d+:\\d\\d:\\d\\d)\\.\\d{6}");
-    const std::vector<Stamped> dates = StampedMatches(trace, "set date (\\S+)");
-    ASSERT_EQ(times.size(), 1u) << trace;
-    ASSERT_EQ(dates.size(), 1u) << trace;
-    EXPECT_EQ(dates[0].value, "12-23-2026");
+    const std::vector<ClockStep> steps = ClockSteps(trace);
+    ASSERT_EQ(steps.size(), 1u) << trace;
+    EXPECT_EQ(DateOf(steps[0].to), "12-23-2026");
+    const std::string time = TimeOf(steps[0].to);
     std::vector<std::string> allowed;
     for (int second : c.seconds) allowed.push_back("12:05:" + std::string(second < 10 ? "0" : "") + std::to_string(second));
-    EXPECT_NE(std::find(allowed.begin(), allowed.end(), times[0].value), allowed.end()) << times[0].value;
-    EXPECT_NE(run.Output().find("The current time is: " + times[0].value), std::string::npos) << run.Output();
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), time), allowed.end()) << time;
+    EXPECT_NE(run.Output().find("The current time is: " + time), std::string::npos) << run.Output();
     EXPECT_NE(run.Output().find("Call duration: "), std::string::npos) << run.Output();
 }
 
@@ -457,9 +460,11 @@ TEST(ReceiveBuffer, MoreThanItHoldsAtOnceIsTheOverflowFault) {
     env["VEREVO_COM1"] = modem.Device();
     Process run({VEREVO_BINARY}, env);
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
-    EXPECT_TRUE(run.Output().ends_with("Press Escape to Cancel\nSomething went wrong!\n")) << run.Output();
-    EXPECT_NE(rig.Trace().find("overflow"), std::string::npos) << rig.Trace();
-    EXPECT_EQ(rig.Trace().find("set time"), std::string::npos) << rig.Trace();
+    EXPECT_TRUE(std::regex_search(run.Output(), std::regex("Press Escape to Cancel\nSomething went wrong!\nverevo: more came "
+                                                          "from the modem than the port's receive buffer holds "
+                                                          "\\(\\d+ bytes waiting, 128 fit\\)\n$")))
+        << run.Output();
+    EXPECT_TRUE(ClockSteps(rig.Trace()).empty()) << rig.Trace();
 }
 
 // A line that would retitle the window, switch its screen, ring and rub out

@@ -9,6 +9,7 @@
 #include <optional>
 #include <regex>
 
+#include "clock_steps.h"
 #include "file_text.h"
 #include "process.h"
 #include "rig.h"
@@ -24,20 +25,13 @@ using testing_support::Rig;
 // the log's relation of UTC to it); nothing when the clock was not set. The
 // program runs with TZ=UTC0, so that the time it sets is UTC.
 std::optional<double> SetError(const Rig& rig) {
-    const std::string trace = rig.Trace();
+    const std::vector<testing_support::ClockStep> steps = testing_support::ClockSteps(rig.Trace());
     const std::string log = rig.ModemLog();
-    std::smatch time, date, relation;
-    if (!std::regex_search(trace, time, std::regex("(\\d+\\.\\d+) set time (\\d+):(\\d\\d):(\\d\\d(?:\\.\\d+)?)")) ||
-        !std::regex_search(trace, date, std::regex("set date (\\d+)-(\\d+)-(\\d+)")) ||
-        !std::regex_search(log, relation, std::regex("utc-minus-monotonic (\\S+)"))) {
+    std::smatch relation;
+    if (steps.empty() || !std::regex_search(log, relation, std::regex("utc-minus-monotonic (\\S+)"))) {
         return std::nullopt;
     }
-    using namespace std::chrono;
-    const year_month_day day{year{std::stoi(date[3].str())}, month{static_cast<unsigned>(std::stoi(date[1].str()))},
-                             std::chrono::day{static_cast<unsigned>(std::stoi(date[2].str()))}};
-    const double set = static_cast<double>(sys_days{day}.time_since_epoch().count()) * 86400.0 +
-                       std::stoi(time[2].str()) * 3600.0 + std::stoi(time[3].str()) * 60.0 + std::stod(time[4].str());
-    return set - (std::stod(time[1].str()) + std::stod(relation[1].str()));
+    return steps[0].to - (steps[0].at + std::stod(relation[1].str()));
 }
 
 struct LineCase {
@@ -93,8 +87,8 @@ TEST_P(EuropeSeasons, TheClockGetsUtc) {
     const SeasonCase& c = GetParam();
     Rig rig;
     ASSERT_TRUE(rig.StartModem({"--service", "europe", "--utc", c.utc}));
-    // A virtual clock that starts in winter, so that the program keeps no daylight-saving hour of its own.
-    Process run({VEREVO_BINARY}, rig.Environment("UTC0", "12-01-2026 12:00:00"));
+    // A zone without a digit, so that the program keeps no daylight-saving hour of its own in any season.
+    Process run({VEREVO_BINARY}, rig.Environment("UTC", "12-01-2026 12:00:00"));
     ASSERT_EQ(run.Wait(60), 0) << run.Output();
     const std::optional<double> error = SetError(rig);
     ASSERT_TRUE(error) << run.Output();

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "file_text.h"
@@ -49,7 +50,7 @@ struct WayOut {
     std::vector<std::string> modem;
     Action action;
     int status;
-    const char* ending;
+    const char* ending;  // a pattern that the output ends with
 };
 
 class LockOnEveryWayOut : public ::testing::TestWithParam<WayOut> {};
@@ -72,16 +73,17 @@ TEST_P(LockOnEveryWayOut, HeldDuringTheCallAndGoneAfter) {
         case Action::kKillModem: rig.Modem().Signal(SIGKILL); break;
     }
     ASSERT_EQ(run.Wait(30), c.status) << run.Output();
-    EXPECT_TRUE(run.Output().ends_with(c.ending)) << run.Output();
+    EXPECT_TRUE(std::regex_search(run.Output(), std::regex(std::string(c.ending) + "$"))) << run.Output();
     EXPECT_TRUE(Empty(rig.LockDirectory())) << "lock left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lock, LockOnEveryWayOut,
     ::testing::Values(
-        WayOut{"WholeCall", {}, Action::kNone, 0, " seconds.\n"},
-        WayOut{"LineGoneAway", {"--connect-delay", "20"}, Action::kKillModem, 0, "Something went wrong!\n"},
-        WayOut{"CtrlC", {"--connect-delay", "20"}, Action::kCtrlC, 0, "*Break*\n"},
+        WayOut{"WholeCall", {}, Action::kNone, 0, " seconds\\.\n"},
+        WayOut{"LineGoneAway", {"--connect-delay", "20"}, Action::kKillModem, 0,
+               "Something went wrong!\nverevo: [^\n]+/modem: the line has gone away \\(hang-up or device removed\\)\n"},
+        WayOut{"CtrlC", {"--connect-delay", "20"}, Action::kCtrlC, 0, "\\*Break\\*\n"},
         WayOut{"Sigterm", {"--connect-delay", "20"}, Action::kTerminate, 143, "Press Escape to Cancel\n"}),
     [](const ::testing::TestParamInfo<WayOut>& way) { return std::string(way.param.name); });
 
@@ -96,7 +98,9 @@ TEST_F(Lock, ALiveOwnersLockRefusesThePortAsABusyPortDoes) {
     std::ofstream(lock) << HdbLock(getpid());
     Process run({VEREVO_BINARY}, rig_.Environment());
     EXPECT_EQ(run.Wait(10), 0);
-    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << run.Output();
+    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\nverevo: " + rig_.Link() +
+                                       ": in use by process " + std::to_string(getpid()) + " (lock " + lock + ")\n"))
+        << run.Output();
     EXPECT_NE(rig_.Trace().find(lock), std::string::npos) << rig_.Trace();
     EXPECT_NE(rig_.Trace().find("process " + std::to_string(getpid())), std::string::npos) << rig_.Trace();
     EXPECT_EQ(testing_support::ReadFile(lock), HdbLock(getpid()));  // the owner's lock stays
@@ -113,7 +117,9 @@ TEST_F(Lock, AFifoUnderTheLocksNameRefusesThePortAtOnce) {
     ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0);
     Process run({VEREVO_BINARY}, rig_.Environment(), Input::kTerminal);
     EXPECT_EQ(run.Wait(10), 0);
-    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << run.Output();
+    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\nverevo: " + rig_.Link() + ": locked, its lock " +
+                                       lock + " is a FIFO, not a regular file\n"))
+        << run.Output();
     EXPECT_NE(rig_.Trace().find(lock + " is a FIFO"), std::string::npos) << rig_.Trace();
     EXPECT_TRUE(fs::is_fifo(lock));
     EXPECT_TRUE(run.TerminalIsCooked());

@@ -1,11 +1,12 @@
 // The POSIX back end's system clock, with reads and settings of the test's
-// own: what it hands over whatever TZ says, and its refusal.
+// own: the one write of a step whatever TZ says, and its refusal.
 #include <stdlib.h>
 #include <time.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -74,8 +75,8 @@ class SystemClockZones : public ::testing::TestWithParam<ZoneCase> {};
 // 2026-03-20 15:00:01, 2026-07-15 12:00:01, 2026-12-31 23:59:59 and 2027-01-01 02:30:00 UTC.
 constexpr int64_t kMarch = 1774018801, kJuly = 1784116801, kYearEnd = 1798761599, kNewYear = 1798770600;
 
-// Whatever TZ holds, the clock gets the marker's UTC second with no fraction,
-// and reads back as the system's local time of that second.
+// Whatever TZ holds, the step takes the clock to the marker's UTC second in
+// one write, and the clock reads back as the system's local time of it.
 TEST_P(SystemClockZones, GetTheServiceUtcWhateverTzSays) {
     const ZoneCase& c = GetParam();
     ZoneOfTheTest zone(c.tz);
@@ -83,23 +84,14 @@ TEST_P(SystemClockZones, GetTheServiceUtcWhateverTzSays) {
     handed.clear();
     platform::posix::UseClock(std::make_unique<platform::posix::SystemClock>(RecordSetting, ReadFakeRealtime));
 
-    // The local time and date the program makes from the marker with its offset, midnight wrapped.
-    const time_t local = static_cast<time_t>(c.marker_utc - c.utc_offset * 3600);
-    tm fields{};
-    gmtime_r(&local, &fields);
-    char time[40], date[40];
-    std::snprintf(time, sizeof time, "%d:%02d:%02d", fields.tm_hour, fields.tm_min, fields.tm_sec);
-    std::snprintf(date, sizeof date, "%d-%d-%d", fields.tm_mon + 1, fields.tm_mday, fields.tm_year + 1900);
+    // The offset as the program takes it: the service's time in its own local time less the clock's reading.
     platform::SetClockUtcOffset(c.utc_offset);
-    platform::SetClockTime(time);
-    platform::SetClockDate(date);
+    const double offset = static_cast<double>(c.marker_utc - c.utc_offset * 3600) - platform::ClockReading();
+    platform::StepClock(std::chrono::round<std::chrono::microseconds>(std::chrono::duration<double>(offset)));
 
-    ASSERT_EQ(handed.size(), 2u);
-    // The time of day first, on the day the clock was on; then the date.
-    EXPECT_EQ((handed[0].tv_sec - c.marker_utc) % 86400, 0);
-    EXPECT_EQ(handed[0].tv_nsec, 0);
-    EXPECT_EQ(handed[1].tv_sec, c.marker_utc);
-    EXPECT_EQ(handed[1].tv_nsec, 0);
+    ASSERT_EQ(handed.size(), 1u);
+    const int64_t set_nanoseconds = static_cast<int64_t>(handed[0].tv_sec) * 1'000'000'000 + handed[0].tv_nsec;
+    EXPECT_NEAR(static_cast<double>(set_nanoseconds - c.marker_utc * 1'000'000'000), 0.0, 1000.0);
     const time_t marker = static_cast<time_t>(c.marker_utc);
     tm shown{};
     localtime_r(&marker, &shown);
@@ -130,29 +122,34 @@ const ZoneCase kZoneCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, SystemClockZones, ::testing::ValuesIn(kZoneCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
-// A delay correction's fraction reaches the system clock, and stays through the date set after it: to the
-// microsecond, as seconds since 1970 in a double hold it.
-TEST(SystemClockFraction, ReachesTheSystemClock) {
+// The step is the clock's fresh reading plus the offset: a stall between the
+// caller's reading and the step, here across midnight, moves the new time
+// with it, never back to the day the clock was on.
+TEST(SystemClockStep, IsOneWriteFromAFreshReading) {
     ZoneOfTheTest zone("UTC0");
-    fake_now = {1798045501, 0};
+    fake_now = {1798070399, 900'000'000};  // 2026-12-23 23:59:59.9 UTC
     handed.clear();
     platform::posix::UseClock(std::make_unique<platform::posix::SystemClock>(RecordSetting, ReadFakeRealtime));
-    platform::SetClockTime("17:05:01.045");
-    platform::SetClockDate("12-24-2026");
-    ASSERT_EQ(handed.size(), 2u);
-    EXPECT_NEAR(handed[0].tv_nsec, 45000000, 1000);
-    EXPECT_EQ(handed[1].tv_sec, 1798045501 + 86400);
-    EXPECT_NEAR(handed[1].tv_nsec, 45000000, 1000);
+    const double reading = platform::ClockReading();
+    fake_now.tv_nsec = 0;
+    fake_now.tv_sec += 1;  // 0.1 s later, 2026-12-24 00:00:00.0
+    platform::StepClock(std::chrono::milliseconds{-18'400});
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].tv_sec, 1798070399 - 18);  // 23:59:41.6 of 2026-12-23
+    EXPECT_EQ(handed[0].tv_nsec, 600'000'000);
+    EXPECT_NEAR(platform::ClockReading(), reading + 0.1 - 18.4, 1e-6);
+    EXPECT_EQ(platform::ClockDate(), "12-23-2026");
 }
 
-TEST(SystemClock, ARefusalIsAFaultNamingTheCall) {
+TEST(SystemClock, ARefusalIsAFaultNamingItsCause) {
     platform::posix::SystemClock refusing(RefuseSetting, ReadFakeRealtime);
     try {
-        refusing.SetLocalNow(8585.0 * 86400);
+        refusing.StepBy(std::chrono::seconds{1});
         FAIL();
     } catch (const platform::Fault& fault) {
         EXPECT_STREQ(fault.what(), "Permission denied");
-        EXPECT_NE(fault.Cause().find("clock_settime"), std::string::npos);
+        EXPECT_NE(fault.Cause().find("CAP_SYS_TIME"), std::string::npos) << fault.Cause();
+        EXPECT_EQ(fault.Detail(), "clock_settime: Operation not permitted");
     }
 }
 

@@ -76,14 +76,14 @@ TEST(Reception, EveryGroupingOfTheBytesSetsTheRightSecond) {
         }
         const RunResult run = RunProgram();
         const auto settings = sim::ClockSettings();
-        ASSERT_EQ(settings.size(), 2u) << run.console;
+        ASSERT_EQ(settings.size(), 1u) << run.console;
         EXPECT_NE(run.console.find("the median of 8 markers."), std::string::npos) << run.console;
         EXPECT_GE(settings[0].at, 15.0);
         EXPECT_LT(settings[0].at, 15.0 + 4 * kCharacterTime);
         // 12:05:08 and the marker's 10.03 ms, give or take the median's share of the chunks' hold-ups.
         EXPECT_EQ(settings[0].time.substr(0, 6), "12:05:");
         EXPECT_NEAR(std::stod(settings[0].time.substr(6)), 8.01, 2.5 * kCharacterTime) << settings[0].time;
-        EXPECT_EQ(settings[1].date, "01-15-1993");
+        EXPECT_EQ(settings[0].date, "01-15-1993");
         if (seed == 0) {
             EXPECT_EQ(settings[0].time, "12:05:08.01");
         }
@@ -112,7 +112,7 @@ TEST(Reception, AfterAStopTheClockTakesAMarkerSentAfterTheResume) {
         sim::Suspend(6.9, stop);
         const RunResult run = RunProgram();
         const auto settings = sim::ClockSettings();
-        ASSERT_EQ(settings.size(), 2u) << run.console;
+        ASSERT_EQ(settings.size(), 1u) << run.console;
         const int second = std::stoi(settings[0].time.substr(6, 2));
         EXPECT_GT(7.0 + second - 1, 6.9 + stop) << settings[0].time;
         EXPECT_NEAR(settings[0].at, 7.0 + second, 1e-3);

@@ -4,6 +4,8 @@
 // indicator given.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <ctime>
 #include <memory>
 #include <string>
@@ -85,8 +87,7 @@ TEST_F(SampleClockCalls, EachSampleIsHandedAtTheReadingsUtcMoment) {
 
 TEST_F(SampleClockCalls, ReadsAsTheSystemClockAndIsNeverSet) {
     const std::string before = platform::ClockTime();
-    EXPECT_THROW(platform::SetClockTime("01:00:00"), platform::Fault);
-    EXPECT_THROW(platform::SetClockDate("01-01-1990"), platform::Fault);
+    EXPECT_THROW(platform::StepClock(std::chrono::hours{-1}), platform::Fault);
     EXPECT_EQ(platform::ClockTime(), before);
     EXPECT_TRUE(samples_.empty());
 }

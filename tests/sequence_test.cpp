@@ -2,6 +2,11 @@
 // the watchdog, pauses, and the time zone report.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
 #include "banner.h"
 #include "calendar.h"
 #include "simulated_run.h"
@@ -27,15 +32,20 @@ TEST_F(Sequence, BannerThenEmptyLineThenReport) {
     EXPECT_LE(sequence::BannerText().size(), 79u);
 }
 
-TEST_F(Sequence, FaultBeforeTheTrapEndsWith255AndItsName) {
+// Its cause on standard error is the whole report, on a line of its own even when the console's line is
+// open.
+TEST_F(Sequence, FaultBeforeTheTrapIsItsCauseOnStandardErrorAndStatus255) {
     EXPECT_EQ(platform::RunProgram([] { platform::Add16(32767, 1); }), 255);
-    EXPECT_EQ(sim::Console(), "Run-time error: Overflow\n");
-    // The clock's year runs into the range message instead: no fault, status 0.
-    sim::Reset("07-04-2048", "12:00:00");
-    const RunResult run = RunProgram();
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.console, std::string(kClear) + kBanner +
-                               "Daylight Savings Time is TimeDate2Second: not in range 1980 to 2047\n");
+    EXPECT_EQ(sim::Console(), "");
+    EXPECT_EQ(sim::ErrorOutput(), "verevo: a number out of range: 32767 + 1 leaves 16 bits\n");
+    sim::Reset();
+    EXPECT_EQ(platform::RunProgram([] {
+                  platform::Print("Daylight Savings Time is ");
+                  platform::Add16(32767, 1);
+              }),
+              255);
+    EXPECT_EQ(sim::Console(), "Daylight Savings Time is \n");
+    EXPECT_EQ(sim::ErrorOutput(), "verevo: a number out of range: 32767 + 1 leaves 16 bits\n");
 }
 
 TEST_F(Sequence, FaultAfterTheTrapIsSomethingWentWrong) {
@@ -43,7 +53,8 @@ TEST_F(Sequence, FaultAfterTheTrapIsSomethingWentWrong) {
     const RunResult run = RunProgram();
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.console.ends_with("Assuming EST\nSomething went wrong!\n")) << run.console;
-    // The cause goes to the trace, never to the console.
+    // The cause goes to standard error and the trace, never to the console.
+    EXPECT_EQ(sim::ErrorOutput(), "verevo: C:\\NOWHERE\\KX.CNF: No such file or directory\n");
     ASSERT_FALSE(sim::TraceLines().empty());
     EXPECT_NE(sim::TraceLines().back().find("C:\\NOWHERE\\KX.CNF"), std::string::npos);
 }
@@ -88,27 +99,29 @@ TEST_F(Sequence, WatchdogEndsAHungRunAtTheSixthTick) {
     EXPECT_NEAR(TimeoutAt("07-04-1993", "23:59:40", 50), 6 * sequence::kWatchdogPeriod, 1e-3);
 }
 
-const char* clock_target = nullptr;
+std::chrono::seconds clock_step{};
 
-// A run that sets the clock 15 s in and then hangs in a long pause.
-void SetTheClockThenHang() {
+// A run that steps the clock 15 s in and then hangs in a long pause.
+void StepTheClockThenHang() {
     sequence::ThisRun = sequence::RunState{};
     sequence::ThisRun.StartTime = calendar::TakeStamp();
     platform::ArmTick(sequence::kWatchdogPeriod, sequence::Watchdog);
     calendar::Delay(15.0f);
-    platform::SetClockTime(clock_target);
+    platform::StepClock(clock_step);
     calendar::Delay(86400.0f);
 }
 
 TEST_F(Sequence, WatchdogIgnoresTheClockBeingSetForwardOrBack) {
-    for (const char* target : {"12:02:00", "11:58:00"}) {
+    const std::pair<std::chrono::seconds, const char*> cases[] = {{std::chrono::seconds{105}, "12:02:00"},
+                                                                  {std::chrono::seconds{-135}, "11:58:00"}};
+    for (const auto& [step, target] : cases) {
         sim::Reset("07-04-1993", "12:00:00");
-        clock_target = target;
-        EXPECT_EQ(platform::RunProgram(SetTheClockThenHang), 0);
+        clock_step = step;
+        EXPECT_EQ(platform::RunProgram(StepTheClockThenHang), 0);
         EXPECT_EQ(sim::Console(), "ERROR: TIMEOUT!\n");
         EXPECT_NEAR(sim::Now(), 6 * sequence::kWatchdogPeriod, 1e-3) << target;
         ASSERT_EQ(sim::ClockSettings().size(), 1u);
-        EXPECT_EQ(sim::ClockSettings()[0].time, std::string(target) + ".00");
+        EXPECT_EQ(sim::ClockSettings()[0].time.substr(0, 8), target);
     }
 }
 
@@ -176,12 +189,54 @@ TEST(Zone, OffsetFromTheFirstDigitLessTheDaylightFlag) {
     }
 }
 
+// A clock of a year the calendar does not count says so, and the run goes on.
 TEST(Zone, DaylightReport) {
-    for (const auto& [date, line] : {std::pair{"07-04-1993", "Daylight Savings Time is in effect.\n\n"},
-                                     std::pair{"01-15-1993", "Daylight Savings Time is NOT in effect.\n\n"}}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"07-04-1993", "in effect."},
+        {"01-15-1993", "NOT in effect."},
+        {"01-01-1980", "NOT in effect."},
+        {"07-04-2047", "in effect."},
+        {"01-01-1970", "not known: the clock reads 01-01-1970."},
+        {"12-31-1979", "not known: the clock reads 12-31-1979."},
+        {"07-04-2048", "not known: the clock reads 07-04-2048."},
+        {"07-04-2100", "not known: the clock reads 07-04-2100."},
+        {"07-04-1500", "not known: the clock reads 07-04-1500."},
+    };
+    for (const auto& [date, line] : cases) {
         sim::Reset(date, "12:00:00");
         sequence::DaylightSavingReport();
-        EXPECT_EQ(sim::Console(), line);
+        EXPECT_EQ(sim::Console(), std::string("Daylight Savings Time is ") + line + "\n\n") << date;
+    }
+}
+
+// The rule at a moment of local standard time, against the calendar's own routine at the same clock
+// reading (from 02:00 standard time on the first Sunday of April to 02:00 on the last Sunday of October):
+// every hour of three years, and the seconds around both changes.
+TEST(Zone, TheServicesRuleAgreesWithTheCalendarsRule) {
+    using namespace std::chrono;
+    std::vector<sys_seconds> moments;
+    for (const int y : {1993, 2026, 2047}) {
+        for (sys_seconds t = sys_days{year{y} / 1 / 1}; t < sys_days{year{y + 1} / 1 / 1}; t += hours{1}) {
+            moments.push_back(t);
+        }
+        for (const sys_days change : {sys_days{year{y} / April / Sunday[1]}, sys_days{year{y} / October / Sunday[last]}}) {
+            for (const int s : {-1, 0, 1}) moments.push_back(change + hours{2} + seconds{s});
+        }
+    }
+    for (const sys_seconds t : moments) {
+        const int64_t count = t.time_since_epoch().count();
+        const year_month_day date{floor<days>(t)};
+        const int64_t of_day = (t - floor<days>(t)).count();
+        char text[16];
+        std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(date.month()),
+                      static_cast<unsigned>(date.day()), static_cast<int>(date.year()));
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", static_cast<int>(of_day / 3600),
+                      static_cast<int>(of_day / 60 % 60), static_cast<int>(of_day % 60));
+        sim::Reset(text, time);
+        std::string scratch_date, scratch_time;
+        ASSERT_EQ(sequence::DaylightFlagAt(count), calendar::IsDaylightTime(scratch_date, scratch_time))
+            << text << " " << time;
     }
 }
 

@@ -62,7 +62,8 @@ TEST_P(EndedBySignal, AsSigtermWithTerminalPortAndLockRestored) {
 INSTANTIATE_TEST_SUITE_P(
     Signals, EndedBySignal,
     ::testing::Values(Ending{"SIGTERM", SIGTERM}, Ending{"SIGHUP", SIGHUP}, Ending{"SIGQUIT", SIGQUIT},
-                      Ending{"SIGUSR1", SIGUSR1}, Ending{"SIGUSR2", SIGUSR2}, Ending{"SIGALRM", SIGALRM},
+                      Ending{"SIGUSR1", SIGUSR1}, Ending{"SIGUSR2", SIGUSR2}, Ending{"SIGABRT", SIGABRT},
+                      Ending{"SIGALRM", SIGALRM},
                       Ending{"SIGVTALRM", SIGVTALRM}, Ending{"SIGXCPU", SIGXCPU}, Ending{"SIGPROF", SIGPROF},
                       Ending{"SIGIO", SIGIO}, Ending{"SIGPWR", SIGPWR}, Ending{"SIGSYS", SIGSYS},
                       Ending{"SIGSTKFLT", SIGSTKFLT}, Ending{"SIGRTMIN", SIGRTMIN},

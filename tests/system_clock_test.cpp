@@ -32,10 +32,10 @@ struct Row {
     const char* name;
     const char* tz;   // nullptr: not set
     const char* utc;  // the service's, "YYYY-MM-DD HH:MM:SS"
-    // The program's clock at the start, less the service's UTC. Every row
-    // keeps the two on the same local day, as the program reckons it, so
-    // that setting the time before the date is already right.
-    int clock_minus_service_seconds;
+    // The program's clock at the start, less the service's UTC.
+    int64_t clock_minus_service_seconds;
+    // Or the clock's UTC at the start, "YYYY-MM-DD HH:MM:SS": a clock that has lost its time.
+    const char* clock_start = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& out, const Row& row) {
@@ -100,7 +100,9 @@ TEST_P(SystemClockEndToEnd, TheClockGetsTheMarkersUtcSecond) {
     const Row& row = GetParam();
     const int64_t service = UtcSeconds(row.utc);
     ASSERT_GE(service, 0) << row.utc;
-    const int64_t start = service + row.clock_minus_service_seconds;
+    const int64_t start = row.clock_start != nullptr ? UtcSeconds(row.clock_start)
+                                                     : service + row.clock_minus_service_seconds;
+    const int64_t clock_minus_service = start - service;
     ASSERT_TRUE(rig_.StartModem({"--utc", row.utc}));
 
     const std::string log = rig_.Directory() + "/settings.log";
@@ -131,12 +133,10 @@ TEST_P(SystemClockEndToEnd, TheClockGetsTheMarkersUtcSecond) {
     const int64_t marker = MarkerUtc(rig_.ModemLog(), 1);
     ASSERT_GE(marker, 0) << rig_.ModemLog();
     const std::vector<int64_t> settings = Settings(log);
-    ASSERT_EQ(settings.size(), 2u) << "the time, then the date\n" << run.Output() << rig_.Trace();
-    for (const int64_t setting : settings) {
-        const int64_t late = setting - marker * kNanosecondsPerSecond;
-        EXPECT_TRUE(late >= 0 && late < kSettingTolerance)
-            << "set " << Hours(late) << " from the marker's second " << marker << "\n" << run.Output();
-    }
+    ASSERT_EQ(settings.size(), 1u) << "one write\n" << run.Output() << rig_.Trace();
+    const int64_t late = settings[0] - marker * kNanosecondsPerSecond;
+    EXPECT_TRUE(late >= 0 && late < kSettingTolerance)
+        << "set " << Hours(late) << " from the marker's second " << marker << "\n" << run.Output();
 
     // The report reads the clock as local time under TZ, just after the setting.
     const std::string reported = Reported(run.Output(), "The current date is") + " " +
@@ -147,7 +147,7 @@ TEST_P(SystemClockEndToEnd, TheClockGetsTheMarkersUtcSecond) {
     // as the service's time had from the row's, and the program started a moment after the emulator.
     const std::string old = Reported(run.Output(), "The OLD date was") + " " +
                             Reported(run.Output(), "The OLD time was");
-    const int64_t before = settings[0] / kNanosecondsPerSecond + row.clock_minus_service_seconds;
+    const int64_t before = settings[0] / kNanosecondsPerSecond + clock_minus_service;
     EXPECT_TRUE(old == LocalReading(row.tz, before) || old == LocalReading(row.tz, before - 1))
         << old << " is not " << LocalReading(row.tz, before) << "\n" << run.Output();
 }
@@ -179,6 +179,10 @@ const Row kRows[] = {
     {"EST5EDT_BeforeLocalYearEnd", "EST5EDT", "2027-01-01 04:59:40", -180},
     {"EST5EDT_BeforeUtcYearEnd", "EST5EDT", "2026-12-31 23:59:40", -180},
     {"AucklandBeforeUtcYearEnd", "Pacific/Auckland", "2026-12-31 23:59:40", -180},
+    // Whatever the clock reads, it is set: a board without a battery-backed clock boots at 1970.
+    {"ClockAt1970", "EST5EDT", "2026-07-15 12:00:00", 0, "1970-01-01 00:00:00"},
+    {"ClockAt1975", "Europe/Berlin", "2026-01-15 12:00:00", 0, "1975-06-15 12:00:00"},
+    {"ClockAt2100", "EST5EDT", "2026-12-23 17:05:00", 0, "2100-01-01 00:00:00"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Zones, SystemClockEndToEnd, ::testing::ValuesIn(kRows),

@@ -64,9 +64,9 @@ TEST_P(TimeCodeStreams, CaptureAndMarker) {
         EXPECT_TRUE(run.console.ends_with("ERROR: TIMEOUT!\n")) << run.console;
         return;
     }
-    ASSERT_EQ(settings.size(), 2u) << run.console;
+    ASSERT_EQ(settings.size(), 1u) << run.console;
     EXPECT_EQ(settings[0].time, c.set_time);
-    EXPECT_EQ(settings[1].date, c.set_date);
+    EXPECT_EQ(settings[0].date, c.set_date);
 }
 
 // A USNO marker is read 10.03 ms after its second (the service's 1.7 ms and a character time): the clock is
@@ -174,10 +174,10 @@ TEST(WholeCall, SetsTheClockAndReportsInOrder) {
     // Dialled at 1.21 s, the last marker at 14.9 s, two pauses of 1.2 s, OK for ATH after 0.01 s.
     EXPECT_NEAR(CallDuration(run.console), 16.1, 1e-4);
     const auto settings = sim::ClockSettings();
-    ASSERT_EQ(settings.size(), 2u);
+    ASSERT_EQ(settings.size(), 1u);
     EXPECT_NEAR(settings[0].at, 14.9, 1e-6);  // the pass that read the last marker
     EXPECT_EQ(settings[0].time, "12:05:15.01");
-    EXPECT_EQ(settings[1].date, "01-15-1993");
+    EXPECT_EQ(settings[0].date, "01-15-1993");
     EXPECT_EQ(sim::SerialWritten(), "ATZ\r" + kDial + "+++ATH\r");
     const std::vector<std::string> trace = sim::TraceLines();
     const auto taken = [](const std::string& line) { return line.starts_with("marker *"); };

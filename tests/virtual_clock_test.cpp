@@ -1,6 +1,8 @@
 // The virtual clock that the tests and demonstrations use: its start, its
-// strings, and the settings it refuses.
+// strings, and the steps it refuses.
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include "platform.h"
 #include "posix/clock.h"
@@ -15,38 +17,31 @@ protected:
     void TearDown() override { platform::posix::UseClock(nullptr); }
 };
 
-TEST_F(VirtualClock, StartsAtTheGivenTimeAndIsSetInsideTheProcess) {
+TEST_F(VirtualClock, StartsAtTheGivenTimeAndIsSteppedInsideTheProcess) {
+    using namespace std::chrono;
     EXPECT_EQ(platform::ClockDate(), "07-04-1993");
     EXPECT_EQ(platform::ClockTime().substr(0, 5), "12:00");
-    platform::SetClockTime("9:05:07");
-    EXPECT_EQ(platform::ClockTime().substr(0, 7), "09:05:0");
-    EXPECT_GE(platform::SecondsSinceMidnight(), 9 * 3600 + 5 * 60 + 7);
-    EXPECT_LT(platform::SecondsSinceMidnight(), 9 * 3600 + 5 * 60 + 9);
-    platform::SetClockDate("1-13-1993");
+    // Back to the morning of another day, with a fraction: to 01-13-1993 09:05:07.25.
+    platform::StepClock(-days{172} - hours{2} - minutes{54} - seconds{53} + milliseconds{250});
     EXPECT_EQ(platform::ClockDate(), "01-13-1993");
-    EXPECT_EQ(platform::ClockTime().substr(0, 7), "09:05:0");  // the date leaves the time alone
-}
-
-// A delay correction's fraction is set with the seconds.
-TEST_F(VirtualClock, TakesAFractionOfTheSecond) {
-    platform::SetClockTime("9:05:07.25");
+    EXPECT_EQ(platform::ClockTime().substr(0, 7), "09:05:0");
     EXPECT_GE(platform::SecondsSinceMidnight(), 9 * 3600 + 5 * 60 + 7.25);
     EXPECT_LT(platform::SecondsSinceMidnight(), 9 * 3600 + 5 * 60 + 8);
-    EXPECT_EQ(platform::ClockDate(), "07-04-1993");
 }
 
-TEST_F(VirtualClock, RefusesBadFieldsAndDatesOutside1980To2099) {
-    for (const char* time : {"24:00:00", "12:60:00", "12:00:60", "1:2", "a:00:00", "12:00:00:00", "123:00:00",
-                             "", "12:00:", "12:00:00.", "12:00:00.x", "12:00:00.1234567890", "12:00:00.5.5",
-                             "12:00.5:00"}) {
-        EXPECT_THROW(platform::SetClockTime(time), platform::Fault) << time;
+// The new time's date must be one the clock takes; a refusal sets nothing.
+TEST_F(VirtualClock, RefusesToStepOutside1980To2099) {
+    using namespace std::chrono;
+    const double start = platform::ClockReading();
+    // 07-04-1993 12:00 less 4934 days is 12-31-1979 12:00; plus 38897 days, 01-01-2100 12:00.
+    for (const microseconds offset : {microseconds{-days{4934}}, microseconds{days{38897}}}) {
+        EXPECT_THROW(platform::StepClock(offset), platform::Fault) << offset.count();
+        EXPECT_NEAR(platform::ClockReading(), start, 1.0);
     }
-    for (const char* date : {"13-01-1993", "02-30-1993", "02-29-1993", "1-1-1979", "1-1-2100", "1-1-93",
-                             "01/01/1993", "0-1-1993", "1-0-1993", "111-1-1993"}) {
-        EXPECT_THROW(platform::SetClockDate(date), platform::Fault) << date;
-    }
-    EXPECT_NO_THROW(platform::SetClockDate("2-29-2000"));
-    EXPECT_NO_THROW(platform::SetClockDate("12-31-2099"));
+    platform::StepClock(-days{4933});
+    EXPECT_EQ(platform::ClockDate(), "01-01-1980");
+    platform::StepClock(days{4933 + 38896});
+    EXPECT_EQ(platform::ClockDate(), "12-31-2099");
 }
 
 TEST(ClockStart, ParsesItsFormOnly) {

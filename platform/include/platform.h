@@ -4,6 +4,7 @@
 // simulated one (library `platform_sim`) for tests; CMake picks which is linked.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -16,17 +17,22 @@ namespace platform {
 
 // ---------------------------------------------------------------- faults
 
-// A run-time fault. `what()` is the fault's name as the console may show it
-// before the error trap is armed ("Overflow", "File not found"); `Cause()` is
-// the plain-words reason with the failing call and the system's reason, which
-// only ever goes to the trace file.
+// A run-time fault. `what()` is the fault's name as the design names it
+// ("Overflow", "File not found"). `Cause()` says in plain words what went
+// wrong, naming the file, device or setting as this machine knows it, and
+// what to do where that is clear: it is the one line the program writes to
+// standard error for the fault, after "verevo: ". `Detail()` is what the
+// trace adds to it (the failing call and the system's reason), empty when
+// the cause says it all.
 class Fault : public std::runtime_error {
 public:
-    Fault(const std::string& name, const std::string& cause);
+    Fault(const std::string& name, const std::string& cause, const std::string& detail = "");
     const std::string& Cause() const { return cause_; }
+    const std::string& Detail() const { return detail_; }
 
 private:
     std::string cause_;
+    std::string detail_;
 };
 
 // The end of the program with its exit status; thrown by End and caught only
@@ -88,38 +94,42 @@ std::optional<int> ReadKey();
 
 // ---------------------------------------------------------------- clock
 
+// Seconds in a day of the clock, of the services' UTC and of the calendar:
+// no day of theirs holds a leap second.
+inline constexpr int32_t kSecondsPerDay = 86'400;
+static_assert(std::chrono::seconds{std::chrono::days{1}}.count() == kSecondsPerDay);
+
 // Local date "MM-DD-YYYY" and time "HH:MM:SS" of the clock, both read from the
-// same instant rounded to the nearest second.
+// same instant rounded to the nearest second, whatever year it reads.
 std::string ClockDate();
 std::string ClockTime();
 
 // Local seconds since midnight with hundredths (truncated), [0, 86400).
 float SecondsSinceMidnight();
 
-// Sets the clock's time of day from "H:MM:SS" (one or two digits each); the
-// hundredths become 0, unless the seconds carry a fraction of up to nine
-// digits ("H:MM:SS.ffffff"), which is set with them. Sets the date from
-// "M-D-YYYY" (one or two digits for month and day, a year of the settable
-// range below), keeping the time of day. A bad field or a refusal of the
-// system is a fault.
-void SetClockTime(const std::string& time);
-void SetClockDate(const std::string& date);
-
-// The years whose dates SetClockDate takes, first and last included.
+// The years of the dates that the clock is stepped to, first and last included.
 inline constexpr int kFirstSettableYear = 1980;
 inline constexpr int kLastSettableYear = 2099;
 
+// Steps the clock by offset (positive: forward) in one write, whatever it
+// reads now: the new time is a fresh reading of the clock plus offset, so
+// that no moment between the caller's reading and the step, and no signal,
+// can leave the clock on another day. A new time whose date (in the
+// program's own local time) lies outside the settable years, or a refusal of
+// the system, is a fault, and then nothing is set.
+void StepClock(std::chrono::microseconds offset);
+
 // Hours that the program's own local time lies behind UTC, daylight saving
-// included. The operating system's clock keeps UTC: the two settings above
-// reach it through this offset, never through the system's zone rules, so
-// that it gets the service's UTC whatever TZ says. Reading is unaffected:
-// the date and time strings are the system's local time. 0 until given.
+// included. The operating system's clock keeps UTC: ClockReading gives it
+// less this offset, and a time daemon's samples are turned back with it, so
+// that the offsets taken against the service's UTC are the same whatever TZ
+// says. Reading is unaffected: the date and time strings are the system's
+// local time. 0 until given.
 void SetClockUtcOffset(int hours);
 
 // The clock's present moment in the program's own local time: seconds since
-// 01-01-1970 00:00:00 local, with the fraction. For the system clock that is
-// UTC less the offset given above; it is what SetClockTime and SetClockDate
-// set.
+// 01-01-1970 00:00:00 local, with the fraction, whatever year it reads. For
+// the system clock that is UTC less the offset given above.
 double ClockReading();
 
 // Seconds on a monotonic clock that neither midnight nor a setting of the
@@ -137,7 +147,7 @@ std::optional<double> ClockMaximumError();
 
 // When VEREVO_CLOCK names a time daemon (sock:PATH or shm:UNIT), the daemon
 // keeps the clock: the program hands it samples and never sets the clock, and
-// SetClockTime and SetClockDate are faults. Without one no feed is open.
+// StepClock is a fault. Without one no feed is open.
 
 // True when a daemon keeps the clock; the first call opens its socket or
 // segment, so that a daemon that is not there is a fault before the call.
@@ -235,7 +245,9 @@ std::string SerialDevice();
 void ArmTick(double period_seconds, void (*handler)());
 
 // Arms the error trap: from now on every fault runs handler, which ends the
-// program. Before it is armed a fault prints its name and ends with status 255.
+// program. Every fault writes "verevo: " and its cause as one line to
+// standard error: after the handler's text once the trap is armed; before, as
+// the whole report, and the program ends with status 255.
 void ArmErrorTrap(void (*handler)());
 
 // Arms the break handler: from now on Ctrl+Break runs handler after "*Break*"

@@ -15,6 +15,8 @@ namespace platform::backend {
 // Console: writes text as it comes, unbuffered.
 void WriteConsole(const std::string& text);
 bool ConsoleIsTerminal();
+// Standard error: one line (without its line end), for the cause of a fault.
+void WriteError(const std::string& line);
 
 // Keyboard: the next key, without waiting.
 std::optional<int> ReadKey();
@@ -31,9 +33,14 @@ std::vector<double> HandedDaemonOffsets();
 
 // Environment and files.
 std::string Environment(const std::string& name);
-// The first most bytes of a file named the DOS way (all of it when it is
-// shorter), the rest never read; a fault when it cannot be read.
-std::string LoadFile(const std::string& path, size_t most);
+// A file named the DOS way: the name this machine knows it by, for what the
+// user is told, and its first most bytes (all of it when it is shorter), the
+// rest never read. A fault when it cannot be read.
+struct LoadedFile {
+    std::string name;
+    std::string contents;
+};
+LoadedFile LoadFile(const std::string& path, size_t most);
 
 // Serial line. Open only after the portable code has checked the settings.
 void SerialOpen(const SerialSettings& settings);

@@ -63,6 +63,9 @@ void ClearScreen() {
 }
 
 namespace internal {
+void EndConsoleLine() {
+    if (column != 1) Emit("\n");
+}
 void ResetConsole() { column = 1; }
 }  // namespace internal
 

@@ -3,6 +3,7 @@
 
 namespace platform {
 
-Fault::Fault(const std::string& name, const std::string& cause) : std::runtime_error(name), cause_(cause) {}
+Fault::Fault(const std::string& name, const std::string& cause, const std::string& detail)
+    : std::runtime_error(name), cause_(cause), detail_(detail) {}
 
 }  // namespace platform

@@ -4,6 +4,9 @@
 
 namespace platform::internal {
 
+// A line end on the console unless it stands at the start of a line.
+void EndConsoleLine();
+
 // Forget all state of a run, so that a simulated machine starts afresh.
 void ResetConsole();
 void ResetProcess();

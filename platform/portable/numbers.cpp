@@ -14,7 +14,7 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-[[noreturn]] void Overflow(const std::string& what) { throw Fault("Overflow", what); }
+[[noreturn]] void Overflow(const std::string& what) { throw Fault("Overflow", "a number out of range: " + what); }
 
 template <typename Int>
 Int RoundTo(double value, const char* type) {

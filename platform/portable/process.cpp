@@ -72,14 +72,29 @@ void WaitForInput(double deadline) { backend::Wait(std::min(deadline, internal::
 
 namespace {
 
-// A run-time fault goes to the error trap once it is armed; before, its name
-// is printed and the program ends with 255.
-void HandleFault(const char* name, const std::string& cause) {
-    backend::Trace(std::string("fault: ") + name + ": " + cause);
+// The cause of a fault on standard error, one line, so that the journal and
+// `systemctl status` show what to mend; the console keeps the program's own
+// texts.
+void SayCause(const std::string& cause) { backend::WriteError("verevo: " + cause); }
+
+// A run-time fault goes to the error trap once it is armed, its cause to
+// standard error after the trap's text; before, the cause on standard error
+// is all the report, and the program ends with 255.
+void HandleFault(const char* name, const std::string& cause, const std::string& detail = "") {
+    backend::Trace(std::string("fault: ") + name + ": " + cause + (detail.empty() ? "" : "; " + detail));
     // A signal that cut a system call short ends the run as that signal does, not as the fault it caused.
     ActOnSignal();
-    if (error_trap != nullptr) error_trap();
-    PrintLine(std::string("Run-time error: ") + name);
+    if (error_trap != nullptr) {
+        // After the trap's line: on a terminal the cause then stands on a line of its own.
+        try {
+            error_trap();
+        } catch (...) {
+            SayCause(cause);
+            throw;
+        }
+    }
+    internal::EndConsoleLine();
+    SayCause(cause);
     End(255);
 }
 
@@ -98,15 +113,16 @@ int RunProgram(void (*body)()) {
             backend::Start();
             body();
         } catch (const Fault& fault) {
-            HandleFault(fault.what(), fault.Cause());
+            HandleFault(fault.what(), fault.Cause(), fault.Detail());
         } catch (const std::bad_alloc&) {
-            HandleFault("Out of memory", "an allocation failed");
+            HandleFault("Out of memory", "out of memory");
         }
     } catch (const ProgramEnd& end) {
         status = end.status;
     } catch (const Fault& fault) {
         // A fault inside the error trap itself: nothing is left to run it.
         backend::Trace(std::string("fault in the error trap: ") + fault.what() + ": " + fault.Cause());
+        SayCause(fault.Cause());
         status = 255;
     } catch (...) {
         // Anything else is a flaw of the program itself: it goes on to the runtime, but not with the

@@ -41,8 +41,9 @@ int SerialWaiting() {
     }
     if (internal::AbsorbResume()) return 0;
     if (unread.size() > static_cast<size_t>(receive_buffer)) {
-        throw Fault("Communication-buffer overflow", std::to_string(unread.size()) + " bytes waiting, more than the " +
-                                                         std::to_string(receive_buffer) + " the receive buffer holds");
+        throw Fault("Communication-buffer overflow",
+                    "more came from the modem than the port's receive buffer holds (" +
+                        std::to_string(unread.size()) + " bytes waiting, " + std::to_string(receive_buffer) + " fit)");
     }
     return static_cast<int>(unread.size());
 }

@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kLongestTextFile = 64 * 1024;
 
 struct OpenFile {
-    std::string path;
+    std::string name;      // as this machine knows the file
     std::string contents;  // at most kLongestTextFile bytes
     bool cut = false;      // the file goes on past them
     size_t position = 0;
@@ -37,19 +37,20 @@ int OpenTextFile(const std::string& path) {
     int number = 1;
     while (files.contains(number)) ++number;
     // One byte more than is kept tells whether the file goes on.
-    std::string contents = backend::LoadFile(path, kLongestTextFile + 1);
-    const bool cut = contents.size() > kLongestTextFile;
-    contents.resize(std::min(contents.size(), kLongestTextFile));
-    files[number] = OpenFile{path, std::move(contents), cut, 0};
+    backend::LoadedFile loaded = backend::LoadFile(path, kLongestTextFile + 1);
+    const bool cut = loaded.contents.size() > kLongestTextFile;
+    loaded.contents.resize(std::min(loaded.contents.size(), kLongestTextFile));
+    files[number] = OpenFile{std::move(loaded.name), std::move(loaded.contents), cut, 0};
     return number;
 }
 
 std::string ReadItem(int number) {
     OpenFile& file = Lookup(number);
     if (AtItemEnd(file.contents, file.position)) {
-        throw Fault("Input past end", file.cut ? "read past the end of the first " + std::to_string(kLongestTextFile) +
-                                                     " bytes of " + file.path + ", all that is read of a text file"
-                                               : "read past the end of " + file.path);
+        throw Fault("Input past end", file.cut ? file.name + ": ends too early in its first " +
+                                                     std::to_string(kLongestTextFile) +
+                                                     " bytes, all that is read of a text file"
+                                               : file.name + ": ends too early");
     }
     return ReadItemAt(file.contents, file.position);
 }

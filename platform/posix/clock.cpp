@@ -5,12 +5,12 @@
 // daemon (sock:PATH, shm:UNIT).
 #include "posix/clock.h"
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <utility>
 
 #include "portable/backend.h"
-#include "portable/civil.h"
 #include "platform.h"
 #include "posix/daemon_feed/sample_sink.h"
 #include "posix/read_only_clock.h"
@@ -59,6 +59,8 @@ InUse& Chosen() {
 
 }  // namespace
 
+void ChooseClock() { Chosen(); }
+
 const std::string& ClockSetting() {
     std::optional<std::string>& setting = Current().setting;
     if (!setting) {
@@ -73,15 +75,18 @@ void UseClock(std::unique_ptr<WallClock> clock, std::unique_ptr<DaemonFeed> feed
 }
 
 double ParseClockStart(const std::string& text) {
-    int month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
+    using namespace std::chrono;
+    int month_number = 0, day_number = 0, year_number = 0, hour = 0, minute = 0, second = 0;
     char tail = 0;
-    if (std::sscanf(text.c_str(), "%2d-%2d-%4d %2d:%2d:%2d%c", &month, &day, &year, &hour, &minute, &second,
-                    &tail) != 6 ||
-        month < 1 || month > 12 || day < 1 || day > civil::DaysInMonth(year, month) || hour > 23 || minute > 59 ||
-        second > 59 || hour < 0 || minute < 0 || second < 0) {
+    const bool fields = std::sscanf(text.c_str(), "%2d-%2d-%4d %2d:%2d:%2d%c", &month_number, &day_number,
+                                    &year_number, &hour, &minute, &second, &tail) == 6;
+    const year_month_day date{year{year_number}, month{static_cast<unsigned>(month_number)},
+                              day{static_cast<unsigned>(day_number)}};
+    if (!fields || month_number < 1 || day_number < 1 || !date.ok() || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59) {
         throw Fault("Illegal function call", "VEREVO_CLOCK_START=\"" + text + "\": use MM-DD-YYYY HH:MM:SS");
     }
-    return static_cast<double>(civil::DaysFromDate({year, month, day})) * civil::kSecondsPerDay + hour * 3600 +
+    return static_cast<double>(sys_days{date}.time_since_epoch().count()) * kSecondsPerDay + hour * 3600 +
            minute * 60 + second;
 }
 

@@ -14,6 +14,10 @@ namespace platform::posix {
 // VEREVO_CLOCK as this run reads it, once: "system" when it is not set.
 const std::string& ClockSetting();
 
+// Makes the run's clock from VEREVO_CLOCK (and VEREVO_CLOCK_START) unless it
+// is made: a bad setting is a fault now, before the program prints anything.
+void ChooseClock();
+
 // The clock for the rest of the run and the feed that goes with it (none for
 // a clock that is set); with a null clock, the next use makes both afresh from
 // VEREVO_CLOCK, read again (as every run starts).

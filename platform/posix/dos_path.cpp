@@ -73,7 +73,7 @@ std::string ResolveDosPath(const std::string& path) {
 
 namespace platform::backend {
 
-std::string LoadFile(const std::string& path, size_t most) {
+LoadedFile LoadFile(const std::string& path, size_t most) {
     const std::string resolved = posix::ResolveDosPath(path);
     // Which file of this machine the DOS name came to, for a trace that shows what the run read.
     Trace("file " + path + " is " + resolved);
@@ -82,12 +82,12 @@ std::string LoadFile(const std::string& path, size_t most) {
     if (fd < 0) {
         const int error = errno;
         throw Fault(error == ENOENT ? "File not found" : "Path/File access error",
-                    posix::SystemReason("open " + path + " (" + resolved + ")", error));
+                    resolved + ": " + posix::SystemReason(error), posix::SystemReason("open " + path, error));
     }
     struct stat status{};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(fd);
-        throw Fault("File not found", resolved + " is not a regular file");
+        throw Fault("File not found", resolved + ": not a regular file");
     }
     std::string contents;
     char buffer[4096];
@@ -100,11 +100,11 @@ std::string LoadFile(const std::string& path, size_t most) {
         } else if (errno != EINTR) {
             const int error = errno;
             close(fd);
-            throw Fault("Device I/O error", posix::SystemReason("read " + resolved, error));
+            throw Fault("Device I/O error", resolved + ": " + posix::SystemReason(error), posix::SystemReason("read", error));
         }
     }
     close(fd);
-    return contents;
+    return {resolved, contents};
 }
 
 }  // namespace platform::backend

@@ -17,6 +17,7 @@ void Start() {
         Trace("start: clock " + posix::ClockSetting() + ", COM1 " + posix::PortDevice(1) + ", COM2 " +
               posix::PortDevice(2));
     }
+    posix::ChooseClock();
     posix::StartSignals();
     posix::StartKeyboard();
 }

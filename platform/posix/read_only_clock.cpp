@@ -16,8 +16,8 @@ double ReadOnlyClock::SettingNow() { return system_->SettingNow(); }
 
 void ReadOnlyClock::SetUtcOffset(int hours) { system_->SetUtcOffset(hours); }
 
-void ReadOnlyClock::SetLocalNow(double local_seconds) {
-    static_cast<void>(local_seconds);
+double ReadOnlyClock::StepBy(std::chrono::microseconds offset) {
+    static_cast<void>(offset);
     throw Fault("Illegal function call", "the clock is kept by a time daemon and is not set");
 }
 

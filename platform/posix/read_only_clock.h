@@ -18,8 +18,8 @@ public:
     double LocalNow() override;
     // UTC less the program's offset, as for the system clock.
     double SettingNow() override;
-    // A setting is a fault: the daemon keeps the clock.
-    void SetLocalNow(double local_seconds) override;
+    // A step is a fault: the daemon keeps the clock.
+    double StepBy(std::chrono::microseconds offset) override;
     void SetUtcOffset(int hours) override;
 
 private:

@@ -35,8 +35,12 @@ struct Port {
 
 Port port;
 
+constexpr const char* kGoneAway = "the line has gone away (hang-up or device removed)";
+
 [[noreturn]] void LineFault(const std::string& call, int error) {
-    throw Fault("Device I/O error", SystemReason(call + " " + port.device, error));
+    // A terminal device answers EIO once its far side has hung up or gone.
+    const std::string what = error == EIO ? kGoneAway : SystemReason(error);
+    throw Fault("Device I/O error", port.device + ": " + what, SystemReason(call, error));
 }
 
 speed_t SpeedConstant(int speed) {
@@ -159,14 +163,14 @@ void ClosePort() {
 // A port's device, and where its name came from, for a fault that says what to change.
 struct Device {
     std::string path;
-    std::string source;  // "VEREVO_COM1", or "the default; set VEREVO_COM1"
+    std::string source;  // "from VEREVO_COM1", or "the default; set VEREVO_COM1"
 };
 
 Device DeviceOf(int number) {
     const std::string variable = "VEREVO_COM" + std::to_string(number);
     const std::string named = backend::Environment(variable);
     if (named.empty()) return {"/dev/ttyS" + std::to_string(number - 1), "the default; set " + variable};
-    return {named, variable};
+    return {named, "from " + variable};
 }
 
 }  // namespace
@@ -195,15 +199,15 @@ void SerialOpen(const SerialSettings& settings) {
         const int error = errno;
         posix::ReleasePort();
         throw Fault("Device unavailable",
-                    posix::SystemReason("open COM" + std::to_string(settings.port) + " (" + device.path +
-                                            ", from " + device.source + ")",
-                                        error));
+                    device.path + ": " + posix::SystemReason(error) + " (COM" + std::to_string(settings.port) +
+                        ", " + device.source + ")",
+                    posix::SystemReason("open", error));
     }
     try {
-        if (!isatty(port.fd)) throw Fault("Device unavailable", port.device + " is not a serial device");
+        if (!isatty(port.fd)) throw Fault("Device unavailable", port.device + ": not a serial device");
         if (flock(port.fd, LOCK_EX | LOCK_NB) != 0) {
-            throw Fault("Device unavailable", port.device + " is held by another program (" +
-                                                  posix::SystemReason("flock", errno) + ")");
+            throw Fault("Device unavailable", port.device + ": held by another program",
+                        posix::SystemReason("flock", errno));
         }
         if (ioctl(port.fd, TIOCEXCL) != 0) posix::LineFault("ioctl(TIOCEXCL)", errno);
         posix::ApplySettings(settings);
@@ -226,7 +230,7 @@ int SerialWaiting() {
     // Nothing waits: find out whether the line is still there at all.
     pollfd fd{port.fd, POLLIN, 0};
     if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        throw Fault("Device I/O error", "the line " + port.device + " has gone away (hang-up or device removed)");
+        throw Fault("Device I/O error", port.device + ": " + posix::kGoneAway);
     }
     return 0;
 }
@@ -255,7 +259,7 @@ void SerialWrite(const std::string& bytes) {
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) posix::LineFault("write", errno);
-        if (Monotonic() > limit) throw Fault("Device timeout", "write " + port.device + ": output does not drain");
+        if (Monotonic() > limit) throw Fault("Device timeout", port.device + ": what is written does not drain");
         pollfd fd{port.fd, POLLOUT, 0};
         poll(&fd, 1, 10);
     }

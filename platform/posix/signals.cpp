@@ -1,7 +1,8 @@
 // Signals: SIGINT is Ctrl+Break; every other signal from outside whose
 // default action would end the process (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
-// SIGUSR2, the timer, resource and power signals, the real-time ones) ends the
-// run with 128 + its number, the terminal, the port and the lock restored;
+// SIGUSR2, SIGABRT sent by another process, the timer, resource and power
+// signals, the real-time ones) ends the run with 128 + its number, the
+// terminal, the port and the lock restored;
 // SIGTSTP (Ctrl+Z) stops it with the terminal given back, and SIGCONT says it
 // was resumed. The handlers only note the signal and wake a wait through a
 // pipe; the program acts on it at its next step.
@@ -34,6 +35,13 @@ void Wake() {
 extern "C" void NoteSignal(int number) {
     if (pending_signal == 0 || number == SIGINT) pending_signal = number;
     Wake();
+}
+
+// SIGABRT from another process (kill, or systemd ending a unit that hangs) ends the run as SIGTERM does. The
+// program's own abort (a failed check of the runtime) is a fault of its own: the handler returns, and abort
+// then ends the process with the default action, as it would without a handler.
+extern "C" void NoteAbort(int number, siginfo_t* info, void*) {
+    if (info != nullptr && info->si_code <= 0 && info->si_pid != getpid()) NoteSignal(number);
 }
 
 extern "C" void NoteStop(int) {
@@ -76,12 +84,24 @@ void StopHere() {
 // real-time signal (glibc keeps the first few for itself and starts SIGRTMIN
 // after them), one that the parent chose to have ignored. Only one left at its
 // default is taken over.
-void HandleIfDefault(int number) {
+bool AtDefault(int number) {
     struct sigaction current{};
-    if (sigaction(number, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
-        current.sa_handler == SIG_DFL) {
-        Handle(number, NoteSignal);
-    }
+    return sigaction(number, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+           current.sa_handler == SIG_DFL;
+}
+
+void HandleIfDefault(int number) {
+    if (AtDefault(number)) Handle(number, NoteSignal);
+}
+
+// SIGABRT is told apart by its sender, so its handler needs the sender's id.
+void HandleAbortIfDefault() {
+    if (!AtDefault(SIGABRT)) return;
+    struct sigaction action{};
+    action.sa_sigaction = NoteAbort;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO;  // no SA_RESTART: a wait returns at once
+    sigaction(SIGABRT, &action, nullptr);
 }
 
 }  // namespace
@@ -89,9 +109,10 @@ void HandleIfDefault(int number) {
 void StartSignals() {
     if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
     for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2}) Handle(number, NoteSignal);
-    // Not the program's own faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP): after one of those
-    // nothing it would do next can be trusted.
+    // Not the program's own faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, its own SIGABRT, SIGTRAP): after one of
+    // those nothing it would do next can be trusted.
     for (int number : {SIGALRM, SIGVTALRM, SIGXCPU, SIGPROF, SIGIO, SIGPWR, SIGSYS, SIGSTKFLT}) HandleIfDefault(number);
+    HandleAbortIfDefault();
     for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) HandleIfDefault(number);
     // A write beyond the file size limit (a trace that grows too long) then fails with EFBIG and is reported,
     // instead of killing the run with the terminal raw.

@@ -1,25 +1,37 @@
-// The operating system's clock: read as the system's local time, set in the
-// program's own local time turned back into UTC with the program's offset.
+// The operating system's clock: read as the system's local time, and in the
+// program's own local time (UTC less the program's offset); stepped in one
+// write.
 #include "posix/system_clock.h"
 
 #include <cerrno>
 #include <cmath>
 
-#include "portable/civil.h"
 #include "platform.h"
 #include "posix/system_reason.h"
 
 namespace platform::posix {
 namespace {
 
+using namespace std::chrono;
+
 constexpr double kSecondsPerHour = 3600.0;
+
+double SecondsOf(const timespec& when) {
+    return static_cast<double>(when.tv_sec) + static_cast<double>(when.tv_nsec) / 1e9;
+}
 
 double LocalSecondsOf(const timespec& when) {
     tm local{};
     localtime_r(&when.tv_sec, &local);
-    const int64_t days = civil::DaysFromDate({local.tm_year + 1900LL, local.tm_mon + 1, local.tm_mday});
-    return static_cast<double>(days) * civil::kSecondsPerDay + local.tm_hour * 3600 + local.tm_min * 60 +
-           local.tm_sec + static_cast<double>(when.tv_nsec) / 1e9;
+    const sys_days day{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
+    return static_cast<double>(day.time_since_epoch().count()) * kSecondsPerDay + local.tm_hour * 3600 +
+           local.tm_min * 60 + local.tm_sec + static_cast<double>(when.tv_nsec) / 1e9;
+}
+
+timespec Plus(const timespec& when, microseconds offset) {
+    const nanoseconds total = seconds{when.tv_sec} + nanoseconds{when.tv_nsec} + offset;
+    const seconds whole = floor<seconds>(total);
+    return {static_cast<time_t>(whole.count()), static_cast<long>((total - whole).count())};
 }
 
 }  // namespace
@@ -35,11 +47,7 @@ timespec SystemClock::ReadRealtimeClock() {
 
 double SystemClock::LocalNow() { return LocalSecondsOf(read_realtime_()); }
 
-double SystemClock::SettingNow() {
-    const timespec now = read_realtime_();
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 -
-           utc_offset_hours_ * kSecondsPerHour;
-}
+double SystemClock::SettingNow() { return SecondsOf(read_realtime_()) - utc_offset_hours_ * kSecondsPerHour; }
 
 double SystemClock::UtcOf(double local_seconds) const {
     // The program made this local time from the service's UTC with its own offset: the same offset, and
@@ -47,12 +55,18 @@ double SystemClock::UtcOf(double local_seconds) const {
     return local_seconds + utc_offset_hours_ * kSecondsPerHour;
 }
 
-void SystemClock::SetLocalNow(double local_seconds) {
-    const timespec when = TimespecOf(UtcOf(local_seconds));
+double SystemClock::StepBy(microseconds offset) {
+    // The whole new time in one write, reckoned from a reading taken just before it: nothing can read the
+    // clock half set, and a stall before this point does not matter.
+    const timespec when = Plus(read_realtime_(), offset);
     if (set_realtime_(&when) != 0) {
-        throw Fault("Permission denied", SystemReason("clock_settime", errno) +
-                                             " (setting the clock needs CAP_SYS_TIME)");
+        const int error = errno;
+        throw Fault("Permission denied",
+                    "the system clock refused the new time: " + SystemReason(error) +
+                        (error == EPERM ? " (setting it needs CAP_SYS_TIME)" : ""),
+                    SystemReason("clock_settime", error));
     }
+    return SecondsOf(when) - utc_offset_hours_ * kSecondsPerHour;
 }
 
 int SetRealtimeClock(const timespec* when) { return clock_settime(CLOCK_REALTIME, when); }

@@ -1,7 +1,9 @@
-// The operating system's clock: read as the system's local time, set in the
-// program's own local time turned back into UTC with the program's offset.
+// The operating system's clock: read as the system's local time, and in the
+// program's own local time (UTC less the program's offset); stepped in one
+// write.
 #pragma once
 
+#include <chrono>
 #include <ctime>
 
 #include "portable/wall_clock.h"
@@ -21,8 +23,9 @@ public:
     double LocalNow() override;
     // UTC less the program's offset.
     double SettingNow() override;
-    // The clock gets local_seconds plus the program's offset as UTC.
-    void SetLocalNow(double local_seconds) override;
+    // One clock_settime of a fresh UTC reading plus offset: the program's
+    // offset and the system's zone rules do not enter.
+    double StepBy(std::chrono::microseconds offset) override;
     void SetUtcOffset(int hours) override { utc_offset_hours_ = hours; }
     // UTC seconds since 1970 of local_seconds, the program's own local time.
     double UtcOf(double local_seconds) const;

@@ -1,10 +1,10 @@
 // The simulated machine's console, environment, files, trace and a clock
 // that records each setting.
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
-#include "portable/civil.h"
 #include "platform.h"
 #include "simulated/machine.h"
 
@@ -21,26 +21,30 @@ std::string FileKey(const std::string& path) {
 
 // "MM-DD-YYYY HH:MM:SS.hh" of local seconds since 01-01-1970.
 std::string Format(double local_seconds) {
-    const double days = std::floor(local_seconds / civil::kSecondsPerDay);
-    const civil::Date date = civil::DateFromDays(static_cast<int64_t>(days));
-    const long hundredths = std::lround(std::floor((local_seconds - days * civil::kSecondsPerDay) * 100.0));
+    using namespace std::chrono;
+    const days day = floor<days>(duration<double>(local_seconds));
+    const year_month_day date{sys_days{day}};
+    const long hundredths =
+        std::lround(std::floor((local_seconds - static_cast<double>(day.count()) * kSecondsPerDay) * 100.0));
     char text[48];
-    std::snprintf(text, sizeof text, "%02d-%02d-%04lld %02ld:%02ld:%02ld.%02ld", date.month, date.day,
-                  static_cast<long long>(date.year), hundredths / 360000, hundredths / 6000 % 60,
-                  hundredths / 100 % 60, hundredths % 100);
+    std::snprintf(text, sizeof text, "%02u-%02u-%04d %02ld:%02ld:%02ld.%02ld", static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(date.year()), hundredths / 360000,
+                  hundredths / 6000 % 60, hundredths / 100 % 60, hundredths % 100);
     return text;
 }
 
 double VirtualNow() { return machine.now; }
 
+// A virtual clock that records each step with what it reads right after.
 class RecordingClock final : public WallClock {
 public:
     explicit RecordingClock(double local_seconds) : clock_(local_seconds, VirtualNow) {}
     double LocalNow() override { return clock_.LocalNow(); }
-    void SetLocalNow(double local_seconds) override {
-        clock_.SetLocalNow(local_seconds);
-        const std::string text = Format(local_seconds);
+    double StepBy(std::chrono::microseconds offset) override {
+        const double now = clock_.StepBy(offset);
+        const std::string text = Format(now);
         machine.settings.push_back({machine.now - kEpoch, text.substr(0, 10), text.substr(11)});
+        return now;
     }
 
 private:
@@ -56,10 +60,12 @@ void ResetClock(double local_seconds) { clock = std::make_unique<RecordingClock>
 void SetEnvironment(const std::string& name, const std::string& value) { machine.environment[name] = value; }
 void AddFile(const std::string& path, const std::string& contents) { machine.files[FileKey(path)] = contents; }
 std::string Console() { return machine.console; }
+std::string ErrorOutput() { return machine.errors; }
 void SetConsoleIsTerminal(bool terminal) { machine.console_is_terminal = terminal; }
 std::vector<ClockSetting> ClockSettings() { return machine.settings; }
 std::vector<std::string> TraceLines() { return machine.trace; }
 void SetTracing(bool tracing) { machine.tracing = tracing; }
+void StallAtTrace(const std::string& text, double seconds) { machine.trace_stall = {text, seconds}; }
 
 }  // namespace simulated
 
@@ -68,6 +74,7 @@ namespace backend {
 using simulated::machine;
 
 void WriteConsole(const std::string& text) { machine.console += text; }
+void WriteError(const std::string& line) { machine.errors += line + "\n"; }
 bool ConsoleIsTerminal() { return machine.console_is_terminal; }
 
 WallClock& Clock() { return *simulated::clock; }
@@ -82,14 +89,19 @@ std::string Environment(const std::string& name) {
     return found == machine.environment.end() ? "" : found->second;
 }
 
-std::string LoadFile(const std::string& path, size_t most) {
+LoadedFile LoadFile(const std::string& path, size_t most) {
     const auto found = machine.files.find(simulated::FileKey(path));
-    if (found == machine.files.end()) throw Fault("File not found", "open " + path + ": no such file");
-    return found->second.substr(0, most);
+    if (found == machine.files.end()) throw Fault("File not found", path + ": No such file or directory");
+    return {path, found->second.substr(0, most)};
 }
 
 void Trace(const std::string& line) {
-    if (machine.tracing) machine.trace.push_back(line);
+    if (!machine.tracing) return;
+    machine.trace.push_back(line);
+    // A slow trace terminal, or the program preempted, just there.
+    if (!machine.trace_stall.text.empty() && line.find(machine.trace_stall.text) != std::string::npos) {
+        machine.now += machine.trace_stall.seconds;
+    }
 }
 bool Tracing() { return machine.tracing; }
 

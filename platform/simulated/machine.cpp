@@ -2,10 +2,10 @@
 // the waits that jump straight to the next thing that happens.
 #include "simulated/machine.h"
 
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
-#include "portable/civil.h"
 #include "portable/internal.h"
 #include "platform.h"
 
@@ -35,11 +35,12 @@ void Reset(const std::string& date, const std::string& time, int hundredths) {
     internal::ResetConsole();
     internal::ResetProcess();
     internal::CloseAllFiles();
-    const int month = std::stoi(date.substr(0, 2)), day = std::stoi(date.substr(3, 2));
-    const int year = std::stoi(date.substr(6));
+    using namespace std::chrono;
+    const year_month_day day{year{std::stoi(date.substr(6))}, month{static_cast<unsigned>(std::stoi(date.substr(0, 2)))},
+                             std::chrono::day{static_cast<unsigned>(std::stoi(date.substr(3, 2)))}};
     const int seconds =
         std::stoi(time.substr(0, 2)) * 3600 + std::stoi(time.substr(3, 2)) * 60 + std::stoi(time.substr(6, 2));
-    ResetClock(static_cast<double>(civil::DaysFromDate({year, month, day})) * civil::kSecondsPerDay + seconds +
+    ResetClock(static_cast<double>(sys_days{day}.time_since_epoch().count()) * kSecondsPerDay + seconds +
                hundredths / 100.0);
 }
 

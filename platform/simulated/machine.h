@@ -47,6 +47,7 @@ struct Machine {
     double now = kEpoch;
     long steps_without_time = 0;
     std::string console;
+    std::string errors;  // standard error
     bool console_is_terminal = true;
     std::map<std::string, std::string> environment;
     std::map<std::string, std::string> files;  // by FileKey
@@ -56,6 +57,10 @@ struct Machine {
     bool resumed = false;
     bool tracing = true;
     std::vector<std::string> trace;
+    struct {
+        std::string text;  // a trace line holding it takes seconds to write; nothing when empty
+        double seconds = 0;
+    } trace_stall;
     std::vector<ClockSetting> settings;
     std::optional<double> clock_maximum_error;  // seconds; nothing: the kernel counts the clock unsynchronised
     SerialPeer serial;

@@ -38,12 +38,14 @@ public:
         }
         if (id < 0) {
             const int error = errno;
-            throw Fault("Device unavailable", SystemReason("shmget " + name_, error) + Hint(error));
+            throw Fault("Device unavailable", name_ + ": " + SystemReason(error) + Hint(error),
+                        SystemReason("shmget", error));
         }
         void* address = shmat(id, nullptr, 0);
         if (address == reinterpret_cast<void*>(-1)) {
             const int error = errno;
-            throw Fault("Device unavailable", SystemReason("shmat " + name_, error) + Hint(error));
+            throw Fault("Device unavailable", name_ + ": " + SystemReason(error) + Hint(error),
+                        SystemReason("shmat", error));
         }
         segment_ = static_cast<ShmTime*>(address);
     }

@@ -28,12 +28,17 @@ public:
         }
         std::memcpy(address.sun_path, path.data(), path.size());
         fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        if (fd_ < 0) throw Fault("Device unavailable", SystemReason("socket(AF_UNIX)", errno));
+        if (fd_ < 0) {
+            const int error = errno;
+            throw Fault("Device unavailable", "no socket for chronyd: " + SystemReason(error),
+                        SystemReason("socket(AF_UNIX)", error));
+        }
         // Connecting now finds a missing chronyd before the call is paid for.
         if (connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
             const int error = errno;
             close(fd_);
-            throw Fault("Device unavailable", SystemReason("chronyd's SOCK socket " + path_, error) + Hint(error));
+            throw Fault("Device unavailable", "chronyd's SOCK socket " + path_ + ": " + SystemReason(error) + Hint(error),
+                        SystemReason("connect", error));
         }
     }
     ~SockSink() override { close(fd_); }
@@ -52,8 +57,9 @@ public:
         if (send(fd_, &sample, sizeof sample, MSG_DONTWAIT | MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof sample)) {
             const int error = errno;
             throw Fault("Device I/O error",
-                        SystemReason("send to chronyd's SOCK socket " + path_, error) +
-                            (error == EAGAIN ? " (chronyd is not reading it)" : " (has chronyd stopped?)"));
+                        "chronyd's SOCK socket " + path_ + ": " + SystemReason(error) +
+                            (error == EAGAIN ? " (chronyd is not reading it)" : " (has chronyd stopped?)"),
+                        SystemReason("send", error));
         }
     }
 

@@ -32,11 +32,13 @@ void Suspend(double at, double seconds);
 
 // Everything written to the console, the clear-screen sequence included.
 std::string Console();
+// Everything written to standard error.
+std::string ErrorOutput();
 // Whether the console is a terminal (it is, unless a test says otherwise).
 void SetConsoleIsTerminal(bool terminal);
 
-// Each setting of the clock: when (seconds since Reset) and what it read
-// right after.
+// Each step of the clock: when (seconds since Reset) and what it read right
+// after.
 struct ClockSetting {
     double at;
     std::string date;  // MM-DD-YYYY
@@ -53,6 +55,9 @@ std::vector<std::string> TraceLines();
 // Whether the trace is kept (it is after Reset): a fuzz target that feeds
 // thousands of bytes a run goes faster without the trace of each.
 void SetTracing(bool tracing);
+// From now on, writing a trace line that holds text takes seconds of virtual
+// time: a slow trace terminal, or the program preempted, at that line.
+void StallAtTrace(const std::string& text, double seconds);
 
 // ---- the serial peer
 
