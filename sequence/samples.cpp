@@ -62,8 +62,10 @@ void TakeSample(const OnTimeMarker& marker) {
 bool CallHasItsMarkers() {
     if (ThisRun.Offsets.empty()) return false;
     return ThisRun.Offsets.size() >= static_cast<size_t>(ThisRun.Samples) ||
-           calendar::ElapsedSince(ThisRun.StartTime) >= kLastMarkerBy;
+           platform::MonotonicSeconds() >= LastMarkerDeadline();
 }
+
+double LastMarkerDeadline() { return ThisRun.StartTime + static_cast<double>(kLastMarkerBy); }
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());

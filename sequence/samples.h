@@ -22,6 +22,11 @@ void TakeSample(const OnTimeMarker& marker);
 // when the run is so far on that the hang-up must begin.
 bool CallHasItsMarkers();
 
+// Monotonic seconds by which the call takes its last marker: from then on
+// the call has its markers if it has any, so the call loop wakes then even
+// when no byte comes.
+double LastMarkerDeadline();
+
 // The median of values (the mean of the middle two of an even count).
 double Median(std::vector<double> values);
 
