@@ -47,14 +47,17 @@ bool EndsActsLine() {
     return buffer.size() >= kForm.size() && HasForm(std::string_view(buffer).substr(buffer.size() - kForm.size()), kForm);
 }
 
-std::optional<OnTimeMarker> ActsMarker() {
-    OnTimeMarker marker = MarkerReadNow();
-    if (marker.marker == '*') ++ThisRun.StarMarkers;
-    // A marker that waited in the port is not on time, and neither would its echo be: the service would
-    // measure the wait as line delay.
-    if (ThisRun.Backlog > kFreshBacklog) return std::nullopt;
-    // Every fresh marker is echoed as it arrives: the service measures the line from the echo.
-    platform::SerialWrite(std::string(1, marker.marker));
+std::optional<OnTimeMarker> ActsMarker(double arrival) {
+    const char received = ThisRun.LastReceived;
+    // A marker that waited in the port or came in a burst is not on time, and neither would its echo be:
+    // the service would measure the wait as line delay.
+    const bool fresh = IsFresh(arrival);
+    // Every fresh marker is echoed as it arrives, before anything else: the service measures the line from
+    // the echo, and half of whatever delays it goes into the marker's advance.
+    if (fresh) EchoMarker(received, arrival);
+    if (received == '*') ++ThisRun.StarMarkers;
+    if (!fresh) return std::nullopt;
+    OnTimeMarker marker = MarkerArrivedAt(arrival);
     marker.line = ActsLine(ThisRun.RxBuffer.substr(ThisRun.RxBuffer.size() - kForm.size()));
     if (marker.line && marker.marker == '#') ThisRun.MeasuredMarkerSeen = true;
     // A '*' is advanced by a fixed 45 ms for an assumed line and leaves at that moment; the program reads it

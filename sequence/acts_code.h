@@ -12,9 +12,9 @@ namespace sequence {
 // Whether the byte just received is the on-time marker of a line of the ACTS form.
 bool EndsActsLine();
 
-// At such a marker: the marker stamped, echoed at once when fresh (the
-// service measures the line from the echo), and its line checked. Nothing
-// for a marker that waited in the port.
-std::optional<OnTimeMarker> ActsMarker();
+// At such a marker, read at arrival (monotonic seconds): echoed at once when
+// fresh (the service measures the line from the echo), then its line
+// checked. Nothing for a marker that waited in the port or came in a burst.
+std::optional<OnTimeMarker> ActsMarker(double arrival);
 
 }  // namespace sequence

@@ -49,6 +49,7 @@ bool Agree(const OnTimeMarker& earlier, const OnTimeMarker& later) {
 void ChainMarker(const OnTimeMarker& marker) {
     if (!marker.line) {
         ThisRun.ChainEnd.reset();
+        ThisRun.ChainWholeLines = 0;
         return;
     }
     ThisRun.Answered = true;
@@ -59,8 +60,9 @@ void ChainMarker(const OnTimeMarker& marker) {
         for (double& offset : ThisRun.Offsets) offset += leap;
     }
     ThisRun.ChainEnd = marker;
+    ThisRun.ChainWholeLines = agrees ? ThisRun.ChainWholeLines + 1 : 1;
     // A leap second's 60 may link a chain, but the clock cannot show it.
-    if (agrees && marker.counts && marker.line->second != 60) TakeSample(marker);
+    if (ThisRun.ChainWholeLines >= kLinesForASample && marker.counts && marker.line->second != 60) TakeSample(marker);
 }
 
 }  // namespace sequence

@@ -1,6 +1,6 @@
 // The samples of a call: one for each agreeing on-time marker, each the
-// offset of the service's time from the clock, until the call has as many as
-// it wants or as fit in the run.
+// offset of the service's time from the clock; the frames they fall into,
+// and the estimate of one frame.
 #pragma once
 
 #include <vector>
@@ -18,8 +18,8 @@ void ClockPreparation();
 // behind). A clock that feeds a time daemon hands it on as a sample.
 void TakeSample(const OnTimeMarker& marker);
 
-// True once the call has its markers: as many as it wants, or at least one
-// when the run is so far on that the hang-up must begin.
+// True once the call has its markers: one frame holds as many as the call
+// wants, or the last marker's deadline has come and the call has any.
 bool CallHasItsMarkers();
 
 // Monotonic seconds by which the call takes its last marker: from then on
@@ -27,7 +27,21 @@ bool CallHasItsMarkers();
 // when no byte comes.
 double LastMarkerDeadline();
 
-// The median of values (the mean of the middle two of an even count).
-double Median(std::vector<double> values);
+// The largest frame of offsets (seconds), ascending: offsets that each lie
+// within kArrivalAgreement of the frame's median. Of two as large, the
+// narrower; empty for no offsets.
+std::vector<double> LargestFrame(std::vector<double> offsets);
+
+// The sizes of the frames that offsets fall into, largest first: the largest
+// frame, then the largest of the rest, and so on.
+std::vector<size_t> FrameSizes(std::vector<double> offsets);
+
+// A frame that may set the clock holds more than half of the call's samples
+// and at least this many (or the samples the call wants, when fewer).
+inline constexpr size_t kLeastConsensus = 3;
+
+// The estimate of a frame's offsets (seconds): their median (the mean of the
+// middle two of an even count).
+double Estimate(std::vector<double> frame);
 
 }  // namespace sequence

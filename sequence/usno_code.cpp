@@ -36,10 +36,8 @@ std::optional<TimeCode> UsnoLineAt(const std::string& buffer, size_t position) {
 
 }  // namespace
 
-std::optional<OnTimeMarker> UsnoMarker() {
-    // Stamped before anything else is done in the pass, so that the capture's work does not delay it.
-    const std::optional<OnTimeMarker> stamped =
-        ThisRun.LastReceived == '*' ? std::optional<OnTimeMarker>(MarkerReadNow()) : std::nullopt;
+std::optional<OnTimeMarker> UsnoMarker(double arrival) {
+    const bool star = ThisRun.LastReceived == '*';
     // While RxBuffer still begins with the captured text, its first "UTC" is the captured one: capturing it
     // again would give the same line.
     const std::string& buffer = ThisRun.RxBuffer;
@@ -51,15 +49,15 @@ std::optional<OnTimeMarker> UsnoMarker() {
         ThisRun.TimeLine = buffer;
         ThisRun.CapturedLine = UsnoLineAt(buffer, position);
     }
-    // The marker is acted on in the pass that reads it; one read in an earlier pass, or one that waited in
-    // the port, is not on time.
-    if (!stamped || ThisRun.TimeLine.empty()) return std::nullopt;
-    if (ThisRun.Backlog > kFreshBacklog) {
+    // The marker is acted on in the pass that reads it; one read in an earlier pass, one that waited in the
+    // port, or one that came in a burst, is not on time.
+    if (!star || ThisRun.TimeLine.empty()) return std::nullopt;
+    if (!IsFresh(arrival)) {
         // The line it belongs to is spent: the next marker needs a line of its own.
         ThisRun.TimeLine.clear();
         return std::nullopt;
     }
-    OnTimeMarker marker = *stamped;
+    OnTimeMarker marker = MarkerArrivedAt(arrival);
     marker.line = ThisRun.CapturedLine;
     // The '*' begins to leave just after the second; the program reads it when its last bit is in.
     marker.lateness = kMarkerAfterSecond + kCharacterTime;

@@ -94,7 +94,7 @@ struct FaultCase {
     const char* set = nullptr;   // the time the clock reads right after it is set (UTC); nullptr: not set
     const char* set_date = "06-30-1993";
     double set_at_marker = 0;    // when it is set, in seconds from the first marker: a marker's pass, or a byte after
-    const char* median = nullptr;  // the trace's median offset, when the row is about it
+    const char* estimate = nullptr;  // the trace's estimate offset, when the row is about it
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
@@ -145,8 +145,8 @@ TEST_P(LineFaults, SetTheClockOnlyFromAgreeingMarkers) {
     for (const std::string& line : sim::TraceLines()) {
         // "marker * 49168 17:05:07 UTC offset -5.489967"
         if (line.starts_with("marker ")) taken += (taken.empty() ? "" : " ") + line.substr(21, 2);
-        if (c.median != nullptr && line.starts_with("median offset ")) {
-            EXPECT_EQ(line.substr(14, line.find(' ', 14) - 14), c.median) << line;
+        if (c.estimate != nullptr && line.starts_with("estimate offset ")) {
+            EXPECT_EQ(line.substr(16, line.find(' ', 16) - 16), c.estimate) << line;
         }
     }
     EXPECT_EQ(taken, c.taken);
@@ -161,7 +161,7 @@ TEST_P(LineFaults, SetTheClockOnlyFromAgreeingMarkers) {
     EXPECT_EQ(settings[1].date, c.set_date);
     EXPECT_NEAR(settings[0].at, kFirstMarker + c.set_at_marker, 1e-6);
     const size_t used = (c.taken.size() + 1) / 3;
-    EXPECT_NE(run.console.find("the median of " + std::to_string(used) + " marker"), std::string::npos)
+    EXPECT_NE(run.console.find("from " + std::to_string(used) + " agreeing marker"), std::string::npos)
         << run.console;
 }
 
@@ -169,14 +169,14 @@ constexpr Service kUsno = Service::kUsno;
 constexpr Service kActs = Service::kActs;
 
 // A digit of one field flipped in the line of 17:05:04, the fifth marker, as one flipped bit does; the call
-// takes five markers. That marker and the next do not count, and the chain starts again: the clock is set at
-// 17:05:07. Flips the line's own checks catch (USNO's MJD and day of the year, ACTS's date) and flips that
-// give a valid line of another second (the times) end alike.
+// takes five markers, the first two of a chain never. That marker and the next do not count, and the chain
+// starts again: the clock is set at 17:05:09. Flips the line's own checks catch (USNO's MJD and day of the
+// year, ACTS's date) and flips that give a valid line of another second (the times) end alike.
 FaultCase Flip(const char* name, Service service, int column, char digit) {
     FaultCase c{name, service, "17:05:00", Leap::kNone, 10, "5", 4, Fault::kDigit, column, digit};
-    c.taken = "01 02 03 06 07";
-    c.set = service == kUsno ? "17:05:07.01" : "17:05:07.00";
-    c.set_at_marker = 7;
+    c.taken = "02 03 07 08 09";
+    c.set = service == kUsno ? "17:05:09.01" : "17:05:09.00";
+    c.set_at_marker = 9;
     return c;
 }
 
@@ -195,10 +195,10 @@ FaultCase Late(const char* name, Service service, double late, const char* taken
 FaultCase LeapSecond(const char* name, Service service, Leap leap) {
     const bool inserted = leap == Leap::kInserted;
     FaultCase c{name, service, inserted ? "23:59:59" : "23:59:58", leap, 6, "2", 0, Fault::kNone};
-    c.taken = "00 01";
-    c.set = service == kUsno ? "00:00:01.01" : "00:00:01.00";
+    c.taken = inserted ? "00 01" : "01 02";
+    c.set = inserted ? (service == kUsno ? "00:00:01.01" : "00:00:01.00") : (service == kUsno ? "00:00:02.01" : "00:00:02.00");
     c.set_date = "07-01-1993";
-    c.set_at_marker = inserted ? 3 : 2;
+    c.set_at_marker = 3;
     return c;
 }
 
@@ -206,21 +206,21 @@ FaultCase LeapSecond(const char* name, Service service, Leap leap) {
 // the UTC of the marker that sets it all the same.
 FaultCase AcrossALeapSecond(const char* name, Leap leap) {
     const bool inserted = leap == Leap::kInserted;
-    FaultCase c{name, kUsno, inserted ? "23:59:57" : "23:59:56", leap, 7, "3", 0, Fault::kNone};
+    FaultCase c{name, kUsno, inserted ? "23:59:56" : "23:59:55", leap, 7, "3", 0, Fault::kNone};
     c.taken = inserted ? "58 59 00" : "57 58 00";
     c.set = "00:00:00.01";
     c.set_date = "07-01-1993";
-    c.set_at_marker = inserted ? 4 : 3;
+    c.set_at_marker = inserted ? 5 : 4;
     return c;
 }
 
 FaultCase Whole(const char* name, Service service, const char* samples, int seconds, std::string taken,
-                const char* set, double at, const char* median) {
+                const char* set, double at, const char* estimate) {
     FaultCase c{name, service, "17:05:00", Leap::kNone, seconds, samples, 0, Fault::kNone};
     c.taken = taken;
     c.set = set;
     c.set_at_marker = at;
-    c.median = median;
+    c.estimate = estimate;
     return c;
 }
 
@@ -236,8 +236,8 @@ std::string Seconds(int first, int last) {
 }
 
 FaultCase Outlier() {
-    // The marker of 17:05:03 20 ms late, within the agreement: taken, but the median is the on-time offset.
-    FaultCase c = Whole("MedianOfFiveWithALateOne", kUsno, "5", 8, "01 02 03 04 05", "17:05:05.01", 5, "-5.489967");
+    // The marker of 17:05:03 20 ms late, within the agreement: taken, but the estimate is the on-time offset.
+    FaultCase c = Whole("EstimateOfFiveWithALateOne", kUsno, "5", 8, "02 03 04 05 06", "17:05:06.01", 6, "-5.489967");
     c.fault_at = 3;
     c.fault = Fault::kLate;
     c.late = 0.020;
@@ -245,8 +245,8 @@ FaultCase Outlier() {
 }
 
 FaultCase BrokenMidCall() {
-    // The default eight markers: a flipped second at 17:05:04 costs two, the median is still right.
-    FaultCase c = Whole("ABrokenChainMidCall", kUsno, nullptr, 14, "01 02 03 06 07 08 09 10", "17:05:10.01", 10,
+    // The default eight markers: a flipped second at 17:05:04 costs three, the estimate is still right.
+    FaultCase c = Whole("ABrokenChainMidCall", kUsno, nullptr, 14, "02 03 07 08 09 10 11 12", "17:05:12.01", 12,
                         "-5.489967");
     c.fault_at = 4;
     c.fault = Fault::kDigit;
@@ -289,12 +289,12 @@ const FaultCase kFaultCases[] = {
     Burst("ActsBurst", kActs),
     // 0.4 s late: it and the next marker, 0.6 s after it, disagree. 1.2 s and 2.0 s: the seconds whose lines
     // would have come meanwhile are lost, the next marker is of another second.
-    Late("UsnoLate0_4s", kUsno, 0.4, "01 02 03 06 07", "17:05:07.01", 7),
-    Late("UsnoLate1_2s", kUsno, 1.2, "01 02 03 07 08", "17:05:08.01", 8),
-    Late("UsnoLate2_0s", kUsno, 2.0, "01 02 03 08 09", "17:05:09.01", 9),
-    Late("ActsLate0_4s", kActs, 0.4, "01 02 03 06 07", "17:05:07.00", 7),
-    Late("ActsLate1_2s", kActs, 1.2, "01 02 03 07 08", "17:05:08.00", 8),
-    Late("ActsLate2_0s", kActs, 2.0, "01 02 03 08 09", "17:05:09.00", 9),
+    Late("UsnoLate0_4s", kUsno, 0.4, "02 03 07 08 09", "17:05:09.01", 9),
+    Late("UsnoLate1_2s", kUsno, 1.2, "02 03 08 09 10", "17:05:10.01", 10),
+    Late("UsnoLate2_0s", kUsno, 2.0, "02 03 09 10 11", "17:05:11.01", 11),
+    Late("ActsLate0_4s", kActs, 0.4, "02 03 07 08 09", "17:05:09.00", 9),
+    Late("ActsLate1_2s", kActs, 1.2, "02 03 08 09 10", "17:05:10.00", 10),
+    Late("ActsLate2_0s", kActs, 2.0, "02 03 09 10 11", "17:05:11.00", 11),
     LeapSecond("UsnoInserted", kUsno, Leap::kInserted),
     LeapSecond("UsnoDeleted", kUsno, Leap::kDeleted),
     LeapSecond("ActsInserted", kActs, Leap::kInserted),
@@ -303,13 +303,13 @@ const FaultCase kFaultCases[] = {
     AcrossALeapSecond("UsnoDeletedAcrossTheCall", Leap::kDeleted),
     BrokenMidCall(),
     DayOfYearOneOff(),
-    // One marker: the second, the first that agrees with the one before.
-    Whole("OneSampleSetsAtTheSecondMarker", kUsno, "1", 5, "01", "17:05:01.01", 1, "-5.489967"),
-    Whole("OneActsSampleSetsAtTheSecondMarker", kActs, "1", 5, "01", "17:05:01.00", 1, "-5.500000"),
+    // One marker: the third, the first of a chain of three whole lines.
+    Whole("OneSampleSetsAtTheThirdMarker", kUsno, "1", 5, "02", "17:05:02.01", 2, "-5.489967"),
+    Whole("OneActsSampleSetsAtTheThirdMarker", kActs, "1", 5, "02", "17:05:02.00", 2, "-5.500000"),
     Outlier(),
-    // More markers wanted than fit in the run: the call ends with the median of those it has at the first byte
-    // read 45 s after the start, the line of 17:05:39 half a second before its marker (at 45.5 s).
-    Whole("AsManyAsFitInTheRun", kUsno, "99", 50, Seconds(1, 38), "17:05:38.51", 38.5, "-5.489967"),
+    // More markers wanted than fit in the run: the call ends with the estimate of those it has at the first
+    // byte read 45 s after the start, the line of 17:05:39 half a second before its marker (at 45.5 s).
+    Whole("AsManyAsFitInTheRun", kUsno, "99", 50, Seconds(2, 38), "17:05:38.51", 38.5, "-5.489967"),
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, LineFaults, ::testing::ValuesIn(kFaultCases),

@@ -79,7 +79,7 @@ Process RunFeeding(const Rig& rig, const std::string& clock, const std::string& 
                    env);
 }
 
-// The median line after the report: its offset and its count.
+// The estimate's line after the report: its offset and its count.
 struct MedianLine {
     double offset = 1e9;
     int samples = 0;
@@ -88,7 +88,7 @@ struct MedianLine {
 MedianLine MedianOf(const std::string& output) {
     std::smatch match;
     MedianLine line;
-    const std::regex after_report("The current date is: [^\n]*\nMedian offset handed to the time daemon: "
+    const std::regex after_report("The current date is: [^\n]*\nOffset handed to the time daemon: "
                                   "([+-][0-9]+\\.[0-9]{3}) seconds \\(([0-9]+) samples?\\)\\.\n\nCall duration: ");
     if (std::regex_search(output, match, after_report)) {
         line.offset = std::stod(match[1].str());

@@ -32,11 +32,11 @@ double Send(std::vector<TimedByte>& line, double at, const std::string& text) {
 
 // CONNECT, a partial line, a short line, an early marker and noise, then from
 // 17:05:00 UTC on a line for each second and its marker, which arrives at
-// 7.0 s plus the second's number: nine, enough for a whole call.
+// 7.0 s plus the second's number: ten, enough for a whole call.
 std::vector<TimedByte> RealisticStream() {
     std::vector<TimedByte> line;
     double at = Send(line, 5.0, "\r\nCONNECT 1200\r\n0005 UTC\r\nUSNO UTC\r\n*\x7f\x01");
-    for (int k = 0; k < 9; ++k) {
+    for (int k = 0; k < 10; ++k) {
         char text[40];
         std::snprintf(text, sizeof text, "49002 015 1705%02d UTC\r\n", k);
         at = Send(line, std::max(at, 6.6 + k), text);
@@ -49,8 +49,8 @@ std::vector<TimedByte> RealisticStream() {
 // Every grouping of the same bytes gives a whole call: each marker read fresh
 // and agreeing with the one before (a chunk holds a marker back by its line
 // end at most, two character times), the clock stepped at the last of the
-// eight taken to that marker's second, never from an old buffered line, never
-// from a short or partial one. The kernel groups the bytes of a burst that
+// eight taken after the first two to that marker's second, never from an old
+// buffered line, never from a short or partial one. The kernel groups the bytes of a burst that
 // arrived while the program was not reading: a chunk arrives with its last
 // byte, and holds no pause of the line.
 TEST(Reception, EveryGroupingOfTheBytesSetsTheRightSecond) {
@@ -77,15 +77,15 @@ TEST(Reception, EveryGroupingOfTheBytesSetsTheRightSecond) {
         const RunResult run = RunProgram();
         const auto settings = sim::ClockSettings();
         ASSERT_EQ(settings.size(), 2u) << run.console;
-        EXPECT_NE(run.console.find("the median of 8 markers."), std::string::npos) << run.console;
-        EXPECT_GE(settings[0].at, 15.0);
-        EXPECT_LT(settings[0].at, 15.0 + 4 * kCharacterTime);
-        // 12:05:08 and the marker's 10.03 ms, give or take the median's share of the chunks' hold-ups.
+        EXPECT_NE(run.console.find("from 8 agreeing markers."), std::string::npos) << run.console;
+        EXPECT_GE(settings[0].at, 16.0);
+        EXPECT_LT(settings[0].at, 16.0 + 4 * kCharacterTime);
+        // 12:05:09 and the marker's 10.03 ms, give or take the estimate's share of the chunks' hold-ups.
         EXPECT_EQ(settings[0].time.substr(0, 6), "12:05:");
-        EXPECT_NEAR(std::stod(settings[0].time.substr(6)), 8.01, 2.5 * kCharacterTime) << settings[0].time;
+        EXPECT_NEAR(std::stod(settings[0].time.substr(6)), 9.01, 2.5 * kCharacterTime) << settings[0].time;
         EXPECT_EQ(settings[1].date, "01-15-1993");
         if (seed == 0) {
-            EXPECT_EQ(settings[0].time, "12:05:08.01");
+            EXPECT_EQ(settings[0].time, "12:05:09.01");
         }
     }
 }

@@ -15,6 +15,8 @@ namespace platform::backend {
 // Console: writes text as it comes, unbuffered.
 void WriteConsole(const std::string& text);
 bool ConsoleIsTerminal();
+// Standard error: writes text as it comes, unbuffered.
+void WriteError(const std::string& text);
 
 // Keyboard: the next key, without waiting.
 std::optional<int> ReadKey();

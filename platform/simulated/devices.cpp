@@ -56,8 +56,10 @@ void ResetClock(double local_seconds) { clock = std::make_unique<RecordingClock>
 void SetEnvironment(const std::string& name, const std::string& value) { machine.environment[name] = value; }
 void AddFile(const std::string& path, const std::string& contents) { machine.files[FileKey(path)] = contents; }
 std::string Console() { return machine.console; }
+std::string ErrorOutput() { return machine.errors; }
 void SetConsoleIsTerminal(bool terminal) { machine.console_is_terminal = terminal; }
 std::vector<ClockSetting> ClockSettings() { return machine.settings; }
+void KeepTheClockByADaemon() { machine.daemon_keeps_the_clock = true; }
 std::vector<std::string> TraceLines() { return machine.trace; }
 void SetTracing(bool tracing) { machine.tracing = tracing; }
 
@@ -68,14 +70,17 @@ namespace backend {
 using simulated::machine;
 
 void WriteConsole(const std::string& text) { machine.console += text; }
+void WriteError(const std::string& text) { machine.errors += text; }
 bool ConsoleIsTerminal() { return machine.console_is_terminal; }
 
 WallClock& Clock() { return *simulated::clock; }
 
-// The simulated machine runs no time daemon: its clock is always set by the program.
-bool DaemonFeedOpen() { return false; }
-void HandDaemonSample(double, double, int) {}
-std::vector<double> HandedDaemonOffsets() { return {}; }
+// A time daemon on the simulated machine takes whatever it is handed and keeps it for the test.
+bool DaemonFeedOpen() { return machine.daemon_keeps_the_clock; }
+void HandDaemonSample(double, double offset, int) {
+    if (machine.daemon_keeps_the_clock) machine.daemon_offsets.push_back(offset);
+}
+std::vector<double> HandedDaemonOffsets() { return machine.daemon_offsets; }
 
 std::string Environment(const std::string& name) {
     const auto found = machine.environment.find(name);

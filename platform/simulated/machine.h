@@ -45,6 +45,7 @@ struct Machine {
     double now = kEpoch;
     long steps_without_time = 0;
     std::string console;
+    std::string errors;  // standard error
     bool console_is_terminal = true;
     std::map<std::string, std::string> environment;
     std::map<std::string, std::string> files;  // by FileKey
@@ -55,6 +56,8 @@ struct Machine {
     bool tracing = true;
     std::vector<std::string> trace;
     std::vector<ClockSetting> settings;
+    bool daemon_keeps_the_clock = false;
+    std::vector<double> daemon_offsets;  // seconds, as handed
     SerialPeer serial;
 };
 

@@ -31,6 +31,8 @@ void Suspend(double at, double seconds);
 
 // Everything written to the console, the clear-screen sequence included.
 std::string Console();
+// Everything written to standard error.
+std::string ErrorOutput();
 // Whether the console is a terminal (it is, unless a test says otherwise).
 void SetConsoleIsTerminal(bool terminal);
 
@@ -42,6 +44,11 @@ struct ClockSetting {
     std::string time;  // HH:MM:SS.hh
 };
 std::vector<ClockSetting> ClockSettings();
+
+// A time daemon keeps the clock (as VEREVO_CLOCK=sock: or shm: says): the
+// program hands it samples, which platform::HandedDaemonOffsets gives, and
+// sets no clock.
+void KeepTheClockByADaemon();
 
 // Lines the trace file would hold, without their timestamps.
 std::vector<std::string> TraceLines();
