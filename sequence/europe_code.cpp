@@ -136,15 +136,18 @@ std::optional<TimeCode> EuropeLine(std::string_view line) {
 bool EndsEuropeLine() {
     const std::string_view buffer = ThisRun.RxBuffer;
     const bool at_marker = ThisRun.LastReceived == '*' || ThisRun.LastReceived == '#';
-    const size_t line_end = at_marker ? buffer.size() : buffer.size() - 1;
     if (!at_marker && ThisRun.LastReceived != '\r') return false;
-    return line_end >= kForm.size() && IsOfForm(buffer.substr(line_end - kForm.size(), kForm.size()));
+    const std::string_view line = buffer.substr(0, at_marker ? buffer.size() : buffer.size() - 1);
+    if (line.size() >= kForm.size() && IsOfForm(line.substr(line.size() - kForm.size()))) return true;
+    // At the CR: a line of the length whose characters were damaged, its marker still in its column.
+    return !at_marker && EndsInALineOf(line, kForm.size()) && (line.back() == '*' || line.back() == '#');
 }
 
 std::optional<OnTimeMarker> EuropeByte(double arrival) {
     if (ThisRun.LastReceived != '\r') {
-        // Echoed as it arrives, before anything else, so that the service measures the line; not one that
-        // waited in the port or came in a burst, whose echo would measure the wait.
+        // A marker of a line of the form, echoed as it arrives, before anything else, so that the service
+        // measures the line; not one that waited in the port or came in a burst, whose echo would measure the
+        // wait.
         if (ThisRun.Backlog <= kFreshBacklog && !CameInABurst(arrival)) EchoMarker(ThisRun.LastReceived, arrival);
         if (ThisRun.LastReceived == '*') ++ThisRun.StarMarkers;
         return std::nullopt;
@@ -152,6 +155,8 @@ std::optional<OnTimeMarker> EuropeByte(double arrival) {
     if (!IsFresh(arrival)) return std::nullopt;
     OnTimeMarker marker = MarkerArrivedAt(arrival);
     const std::string_view line = std::string_view(ThisRun.RxBuffer).substr(ThisRun.RxBuffer.size() - 1 - kForm.size());
+    marker.service = Service::kEurope;
+    marker.in_place = true;
     marker.marker = line[kMarkerColumn];
     marker.line = EuropeLine(line.substr(0, kForm.size()));
     if (marker.line && marker.marker == '#') ThisRun.MeasuredMarkerSeen = true;

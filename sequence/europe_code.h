@@ -12,7 +12,8 @@
 namespace sequence {
 
 // Whether the byte just received is the marker of a line of the European form
-// or the CR right after one.
+// or the CR right after one, or right after a line of its length whose
+// characters were damaged but for its marker.
 bool EndsEuropeLine();
 
 // At such a marker, read at arrival (monotonic seconds): echoed at once when

@@ -50,7 +50,7 @@ bool ReceiveStep() {
         // The program was stopped: what it had read belongs to a moment long past.
         ThisRun.RxBuffer.clear();
         ThisRun.TimeLine.clear();
-        ThisRun.ChainEnd.reset();
+        ThisRun.Chains.clear();
     }
     if (waiting == 0) {
         platform::WaitForInput();

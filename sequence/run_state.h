@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "agreement.h"
 #include "calendar.h"
 #include "outcome.h"
 #include "time_code.h"
@@ -39,8 +40,7 @@ struct RunState {
     std::optional<TimeCode> CapturedLine;  // USNO: that line read, when it passed its checks
     int StarMarkers = 0;            // ACTS markers '*' received in the call; after ten the clock takes a '*'
     bool MeasuredMarkerSeen = false;  // a '#' of a valid line came: from then on only '#' counts
-    std::optional<OnTimeMarker> ChainEnd;  // the latest marker with a valid line, which the next must agree with
-    int ChainWholeLines = 0;        // the agreeing whole lines of the chain that ChainEnd ends, its own included
+    std::vector<Chain> Chains;      // the live chains of agreeing markers, oldest first
     std::array<ArrivedByte, kRecentBytes> RecentBytes{};  // ring of the call's latest bytes as they were read
     uint64_t BytesArrived = 0;      // bytes of the call handled; the latest is RecentBytes[(BytesArrived - 1) % kRecentBytes]
     std::vector<double> Offsets;    // seconds, of each marker taken: the service's time less the clock's

@@ -45,16 +45,16 @@ void ClockPreparation() {
     ThisRun.Samples = SamplesWanted();
 }
 
-void TakeSample(const OnTimeMarker& marker) {
+void TakeSample(const OnTimeMarker& marker, bool bridged) {
     const double service_time = ServiceTimeAtArrival(marker) + ThisRun.Delay;
     // A line whose local day the clock cannot take gives nothing to set it by.
     if (!IsSettableDay(LocalDay(service_time))) return;
     const double offset = service_time - marker.clock;
     ThisRun.Offsets.push_back(offset);
     const TimeCode& line = *marker.line;
-    char text[96];
-    std::snprintf(text, sizeof text, "marker %c %05d %02d:%02d:%02d UTC offset %+.6f", marker.marker, line.mjd,
-                  line.hour, line.minute, line.second, offset);
+    char text[112];
+    std::snprintf(text, sizeof text, "marker %c %05d %02d:%02d:%02d UTC offset %+.6f%s", marker.marker, line.mjd,
+                  line.hour, line.minute, line.second, offset, bridged ? " bridged" : "");
     platform::Trace(text);
     if (platform::DaemonFeedOpen()) platform::HandDaemonSample(marker.clock, offset, line.leap);
 }

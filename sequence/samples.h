@@ -15,8 +15,9 @@ void ClockPreparation();
 
 // Records the marker's offset: seconds of the service's time at its arrival,
 // plus VEREVO_DELAY, less the clock's reading then (positive: the clock is
-// behind). A clock that feeds a time daemon hands it on as a sample.
-void TakeSample(const OnTimeMarker& marker);
+// behind); bridged when its line is the label its chain gave it. A clock
+// that feeds a time daemon hands it on as a sample.
+void TakeSample(const OnTimeMarker& marker, bool bridged);
 
 // True once the call has its markers: one frame holds as many as the call
 // wants, or the last marker's deadline has come and the call has any.

@@ -65,6 +65,11 @@ bool HasForm(std::string_view line, std::string_view form, std::optional<bool> (
     return true;
 }
 
+bool EndsInALineOf(std::string_view buffer, size_t length) {
+    if (buffer.size() < length + 1 || buffer[buffer.size() - length - 1] != '\n') return false;
+    return buffer.substr(buffer.size() - length).find_first_of("\r\n") == std::string_view::npos;
+}
+
 int32_t DigitsAt(const std::string& text, size_t first, size_t width) {
     const std::string field = platform::Mid(text, first, width);
     return field.size() == width ? platform::DigitsValue(field, width) : -1;

@@ -27,7 +27,10 @@ struct TimeCode {
 
 // An on-time marker as the program read it.
 struct OnTimeMarker {
+    Service service = Service::kUsno;  // whose form it stands in
     std::optional<TimeCode> line;  // its line, or nothing when no whole valid line goes with it
+    bool in_place = false;         // it stands where its service's form puts it, its line of the right length
+                                   // whatever its digits (always, with a whole line)
     char marker = 0;               // the marker character as received
     double arrival = 0;            // monotonic seconds when the program read it
     double clock = 0;              // the clock at that moment, the program's local seconds since 01-01-1970
@@ -50,6 +53,10 @@ bool IsSettableDay(int32_t mjd);
 // Whether hour:minute:second is a time of day of the UTC day mjd: a second 60
 // only as 23:59:60 at the end of a month, where leap seconds fall.
 bool IsTimeOfDay(int32_t mjd, int32_t hour, int32_t minute, int32_t second);
+
+// Whether buffer ends in length bytes, none a line end, right after a line feed:
+// a line of that length whole, whatever its characters.
+bool EndsInALineOf(std::string_view buffer, size_t length);
 
 // Whether line has form, column by column: d a digit, s a sign ('+' or '-'),
 // m an on-time marker ('*' or '#'); a code of the caller's own where

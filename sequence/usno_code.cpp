@@ -15,6 +15,26 @@ using platform::Mid;
 constexpr size_t kLeastUtcPosition = 18;
 // The service puts its '*' this long after the second it marks.
 constexpr double kMarkerAfterSecond = 0.0017;
+// "jjjjj nnn hhmmss UTC": the line's characters before its CR LF.
+constexpr int kLineLength = 20;
+
+bool ByteBeforeIs(int places, char c) {
+    const std::optional<ArrivedByte> before = ByteBefore(places);
+    return before && before->byte == c;
+}
+
+// Whether the '*' just received stands where the service's form puts it, on a line of its own right after
+// a line of the service's length, whatever that line's characters.
+bool StarInPlace() {
+    if (!ByteBeforeIs(1, '\n') || !ByteBeforeIs(2, '\r') || !ByteBeforeIs(kLineLength + 3, '\n') ||
+        !ByteBeforeIs(kLineLength + 4, '\r')) {
+        return false;
+    }
+    for (int places = 3; places < kLineLength + 3; ++places) {
+        if (ByteBeforeIs(places, '\r') || ByteBeforeIs(places, '\n')) return false;
+    }
+    return true;
+}
 
 // The line whose "UTC" stands at position, if it is whole and valid: every
 // field is checked before any of it is used, its form "jjjjj nnn hhmmss UTC"
@@ -50,15 +70,21 @@ std::optional<OnTimeMarker> UsnoMarker(double arrival) {
         ThisRun.CapturedLine = UsnoLineAt(buffer, position);
     }
     // The marker is acted on in the pass that reads it; one read in an earlier pass, one that waited in the
-    // port, or one that came in a burst, is not on time.
-    if (!star || ThisRun.TimeLine.empty()) return std::nullopt;
+    // port, or one that came in a burst, is not on time. One after no capture may still stand in its place
+    // after a line whose "UTC" was damaged.
+    if (!star) return std::nullopt;
+    const bool captured = !ThisRun.TimeLine.empty();
+    const bool in_place = StarInPlace();
+    if (!captured && !in_place) return std::nullopt;
     if (!IsFresh(arrival)) {
         // The line it belongs to is spent: the next marker needs a line of its own.
         ThisRun.TimeLine.clear();
         return std::nullopt;
     }
     OnTimeMarker marker = MarkerArrivedAt(arrival);
-    marker.line = ThisRun.CapturedLine;
+    marker.service = Service::kUsno;
+    if (captured) marker.line = ThisRun.CapturedLine;
+    marker.in_place = in_place || marker.line;
     // The '*' begins to leave just after the second; the program reads it when its last bit is in.
     marker.lateness = kMarkerAfterSecond + kCharacterTime;
     marker.counts = true;
