@@ -80,12 +80,12 @@ TEST_P(ActsLines, CheckedCapturedAndEchoed) {
 }
 
 // A line of 17:05:07 that fails a check of one of its fields, between good lines of the seconds around it:
-// taken as it stands it would agree with the line before. The chain starts again after it, and the third
-// good line sets the clock.
-ActsCase Dropped(const char* name, const char* bad, std::string echoed = "#####") {
+// taken as it stands it would agree with the line before. It is dropped, and the chain goes on past it: the
+// line of 17:05:08 agrees with that of 17:05:06, and the one of 17:05:09 is the chain's third.
+ActsCase Dropped(const char* name, const char* bad, std::string echoed = "####") {
     return {name,
             {Acts("17:05:06", '#'), bad, Acts("17:05:08", '#'), Acts("17:05:09", '#'), Acts("17:05:10", '#')},
-            "12:05:10.00",
+            "12:05:09.00",
             "01-15-1993",
             std::move(echoed)};
 }
@@ -127,15 +127,15 @@ const ActsCase kActsCases[] = {
     Dropped("LeapIndicatorThree", "49002 93-01-15 17:05:07 00 3 +.1 045.0 UTC(NIST) #"),
     Dropped("MjdBeyond2099", "88069 00-01-01 17:05:07 00 0 +.1 045.0 UTC(NIST) #"),
     // Not of the form: not an ACTS line at all, and never taken by the USNO rule either.
-    Dropped("ALetterInTheMjd", "4900x 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #", "####"),
-    Dropped("DutWithoutItsSign", "49002 93-01-15 17:05:07 00 0 0.1 045.0 UTC(NIST) #", "####"),
-    Dropped("MsAdvWithoutItsPoint", "49002 93-01-15 17:05:07 00 0 +.1 045,0 UTC(NIST) #", "####"),
-    Dropped("AnotherLaboratory", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(USNO) #", "####"),
-    Dropped("TheMarkerOutOfColumn50", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST)  #", "####"),
-    Dropped("AColonForADash", "49002 93:01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #", "####"),
+    Dropped("ALetterInTheMjd", "4900x 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #", "###"),
+    Dropped("DutWithoutItsSign", "49002 93-01-15 17:05:07 00 0 0.1 045.0 UTC(NIST) #", "###"),
+    Dropped("MsAdvWithoutItsPoint", "49002 93-01-15 17:05:07 00 0 +.1 045,0 UTC(NIST) #", "###"),
+    Dropped("AnotherLaboratory", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(USNO) #", "###"),
+    Dropped("TheMarkerOutOfColumn50", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST)  #", "###"),
+    Dropped("AColonForADash", "49002 93:01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #", "###"),
     // A marker that waited in the port behind five bytes: neither echoed nor used (only the good lines').
     Dropped("AMarkerThatWaitedInThePort", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #\r\n\x7f\x7f\x7f",
-            "####"),
+            "###"),
     {"OnlyBadLines",
      {"49003 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #", "49003 93-01-15 17:05:08 00 0 +.1 045.0 UTC(NIST) #"},
      nullptr, "", ""},

@@ -141,11 +141,11 @@ const StreamCase kStreamCases[] = {
      Marked(44239, "165958") + kThen + Marked(44239, "165959") + kThen + Marked(44239, "170000"), "12:00:00.01",
      "01-01-1980"},
     // The marker after a line that fails is that line's, never the line's before, which would have agreed;
-    // the chain starts again after it.
+    // the chain goes on past it, the line of 00:00:00 two seconds after that of 23:59:58.
     {"TheMarkerAfterALeapSecondIsNotTheLineBefore", "01-15-1993", "EST5EDT",
      Marked(49002, "235958") + kThen + UsnoLine(49002, "235959") + Marked(49002, "235960") + kThen +
          Marked(49003, "000000") + kThen + Marked(49003, "000001") + kThen + Marked(49003, "000002"),
-     "19:00:02.01", "01-15-1993"},
+     "19:00:01.01", "01-15-1993"},
     {"ABadLineThenGoodOnes", "01-15-1993", "EST5EDT",
      Marked(49002, "290000") + kThen + Marked(49002, "170508") + kThen + Marked(49002, "170509") + kThen +
          Marked(49002, "170510"),
