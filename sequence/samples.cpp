@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 #include "agreement.h"
@@ -102,8 +103,14 @@ std::vector<size_t> FrameSizes(std::vector<double> offsets) {
 }
 
 double Estimate(std::vector<double> frame) {
-    std::sort(frame.begin(), frame.end());
-    return MedianOfRun(frame, 0, frame.size() - 1);
+    std::sort(frame.begin(), frame.end(), std::greater<>());
+    const bool early = frame.size() >= 3 && frame[0] - frame[1] > kStandsOut;
+    const auto least_delayed = frame.begin() + (early ? 1 : 0);
+    const size_t rest = frame.size() - (early ? 1 : 0);
+    const size_t quarter = (rest + 3) / 4;  // [1, rest]
+    double sum = 0;
+    for (auto it = least_delayed; it != least_delayed + static_cast<std::ptrdiff_t>(quarter); ++it) sum += *it;
+    return sum / static_cast<double>(quarter);
 }
 
 }  // namespace sequence

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "line_timing.h"
 #include "time_code.h"
 
 namespace sequence {
@@ -41,8 +42,17 @@ std::vector<size_t> FrameSizes(std::vector<double> offsets);
 // and at least this many (or the samples the call wants, when fewer).
 inline constexpr size_t kLeastConsensus = 3;
 
-// The estimate of a frame's offsets (seconds): their median (the mean of the
-// middle two of an even count).
+// The estimate of a frame's offsets (seconds), from the least delayed: noise
+// on a line only ever delays a marker, and a late marker gives a smaller
+// offset. Of the offsets from the largest down, the largest is dropped when
+// there are at least three and it stands more than kStandsOut above the next
+// (a marker that a bit error made early); the estimate is the mean of the
+// largest quarter of the rest (at least one: of 8, the two largest).
 double Estimate(std::vector<double> frame);
+
+// An offset this far (seconds) above all the others came early: half a
+// character, less than a byte taken for the on-time one but more than the
+// two least delayed markers of a frame lie apart but by rare chance.
+inline constexpr double kStandsOut = 0.5 * kCharacterTime;  // 4.2 ms
 
 }  // namespace sequence

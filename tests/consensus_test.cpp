@@ -190,11 +190,28 @@ TEST(Frames, AreRunsWithinTheWindowOfTheirMedian) {
     EXPECT_TRUE(sequence::LargestFrame({}).empty());
 }
 
-// The estimate of an even count is that of the two middle offsets, neither alone nor the last.
-TEST(Estimate, OfAnEvenCount) {
-    EXPECT_DOUBLE_EQ(sequence::Estimate({0.040, 0.010, 0.030, 0.020}), 0.025);
-    EXPECT_DOUBLE_EQ(sequence::Estimate({0.010, 0.020}), 0.015);
-    EXPECT_DOUBLE_EQ(sequence::Estimate({0.010, 0.020, 0.030}), 0.020);
+// The estimate is the mean of the least delayed quarter, the largest offsets: of eight the two largest,
+// never the middle ones nor the last; the largest alone is dropped when it stands out (a marker made early),
+// and only when two others are left to tell.
+TEST(Estimate, TakesTheLeastDelayedQuarter) {
+    const struct {
+        const char* name;
+        std::vector<double> frame;
+        double estimate;
+    } cases[] = {
+        {"Eight", {0.040, 0.010, 0.030, 0.020, 0.038, 0.015, 0.025, 0.005}, 0.039},
+        {"Sixteen", {0.002, 0.004, 0.006, 0.008, 0.010, 0.012, 0.014, 0.016, 0.018, 0.020, 0.022, 0.024, 0.026, 0.028,
+                     0.030, 0.001},
+         0.027},
+        {"Five", {0.010, 0.030, 0.020, 0.031, 0.015}, 0.0305},
+        {"FourTheLargest", {0.040, 0.010, 0.038, 0.020}, 0.040},
+        {"One", {0.5}, 0.5},
+        {"AnEarlyOneDropped", {0.010, 0.050, 0.011, 0.012}, 0.012},
+        {"AnEarlyOneOfEightDropped", {0.050, 0.012, 0.011, 0.012, 0.003, 0.008, 0.004, 0.002}, 0.012},
+        {"WithinTheJitterKept", {0.010, 0.013, 0.011, 0.012}, 0.013},
+        {"OfTwoNoneDropped", {0.050, 0.010}, 0.050},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(sequence::Estimate(c.frame), c.estimate, 1e-12) << c.name;
 }
 
 }  // namespace
