@@ -39,23 +39,35 @@ std::optional<TimeCode> ActsLine(const std::string& line) {
     return TimeCode{Service::kActs, mjd, hour, minute, second, static_cast<int16_t>(leap)};
 }
 
-}  // namespace
-
-bool EndsActsLine() {
+// Whether RxBuffer ends in a line of the form, its marker just received.
+bool EndsInTheForm() {
     const std::string& buffer = ThisRun.RxBuffer;
-    if (ThisRun.LastReceived != '*' && ThisRun.LastReceived != '#') return false;
     return buffer.size() >= kForm.size() && HasForm(std::string_view(buffer).substr(buffer.size() - kForm.size()), kForm);
 }
 
-std::optional<OnTimeMarker> ActsMarker() {
-    OnTimeMarker marker = MarkerReadNow();
-    if (marker.marker == '*') ++ThisRun.StarMarkers;
-    // A marker that waited in the port is not on time, and neither would its echo be: the service would
-    // measure the wait as line delay.
-    if (ThisRun.Backlog > kFreshBacklog) return std::nullopt;
-    // Every fresh marker is echoed as it arrives: the service measures the line from the echo.
-    platform::SerialWrite(std::string(1, marker.marker));
-    marker.line = ActsLine(ThisRun.RxBuffer.substr(ThisRun.RxBuffer.size() - kForm.size()));
+}  // namespace
+
+bool EndsActsLine() {
+    if (ThisRun.LastReceived != '*' && ThisRun.LastReceived != '#') return false;
+    // A line of the form, or one of its length whose characters were damaged: its marker stands in its place.
+    return EndsInTheForm() || EndsInALineOf(ThisRun.RxBuffer, kForm.size());
+}
+
+std::optional<OnTimeMarker> ActsMarker(double arrival) {
+    const char received = ThisRun.LastReceived;
+    const bool of_the_form = EndsInTheForm();
+    // A marker that waited in the port or came in a burst is not on time, and neither would its echo be:
+    // the service would measure the wait as line delay.
+    const bool fresh = IsFresh(arrival);
+    // Every fresh marker of a line of the form is echoed as it arrives, before anything else: the service
+    // measures the line from the echo, and half of whatever delays it goes into the marker's advance.
+    if (fresh && of_the_form) EchoMarker(received, arrival);
+    if (received == '*' && of_the_form) ++ThisRun.StarMarkers;
+    if (!fresh) return std::nullopt;
+    OnTimeMarker marker = MarkerArrivedAt(arrival);
+    marker.service = Service::kActs;
+    marker.in_place = true;
+    if (of_the_form) marker.line = ActsLine(ThisRun.RxBuffer.substr(ThisRun.RxBuffer.size() - kForm.size()));
     if (marker.line && marker.marker == '#') ThisRun.MeasuredMarkerSeen = true;
     // A '*' is advanced by a fixed 45 ms for an assumed line and leaves at that moment; the program reads it
     // one character later. A '#' is advanced by the measured round trip, characters included.

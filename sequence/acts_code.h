@@ -9,12 +9,14 @@
 
 namespace sequence {
 
-// Whether the byte just received is the on-time marker of a line of the ACTS form.
+// Whether the byte just received is the on-time marker of a line of the ACTS
+// form, or of a line of its length whose characters were damaged.
 bool EndsActsLine();
 
-// At such a marker: the marker stamped, echoed at once when fresh (the
-// service measures the line from the echo), and its line checked. Nothing
-// for a marker that waited in the port.
-std::optional<OnTimeMarker> ActsMarker();
+// At such a marker, read at arrival (monotonic seconds): echoed at once when
+// fresh and of a line of the form (the service measures the line from the
+// echo), then its line checked. Nothing for a marker that waited in the port
+// or came in a burst.
+std::optional<OnTimeMarker> ActsMarker(double arrival);
 
 }  // namespace sequence

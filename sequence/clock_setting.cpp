@@ -1,9 +1,14 @@
-// The one step of the clock at the end of the markers, and the report of the
+// The one step of the clock at the end of the markers, by the estimate of the
+// frame that holds a majority of the call's samples, and the report of the
 // new and old values.
 #include "clock_setting.h"
 
 #include <chrono>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "outcome.h"
 #include "platform.h"
@@ -37,28 +42,51 @@ void Report(bool daemon) {
     platform::PrintLine("The OLD date was: " + ThisRun.OldDate);
 }
 
+// Why the call's samples set nothing, or nothing when the largest frame may set the clock: it must hold a
+// majority of them, and at least kLeastConsensus (or the samples the call wants, when fewer).
+std::optional<std::string> NoConsensus(const std::vector<double>& frame) {
+    const size_t samples = ThisRun.Offsets.size();
+    const size_t least = std::min(kLeastConsensus, static_cast<size_t>(ThisRun.Samples));
+    if (2 * frame.size() > samples && frame.size() >= least) return std::nullopt;
+    if (frame.size() < least) {
+        return "only " + std::to_string(frame.size()) + " of the call's samples agree, fewer than " +
+               std::to_string(least);
+    }
+    std::string sizes;
+    for (const size_t size : FrameSizes(ThisRun.Offsets)) sizes += (sizes.empty() ? "" : ", ") + std::to_string(size);
+    return "the call's " + std::to_string(samples) + " samples fall into frames of " + sizes + ", none a majority";
+}
+
 }  // namespace
 
 void ClockSettingAndReport() {
-    const size_t used = ThisRun.Offsets.size();
-    const double median = Median(ThisRun.Offsets);
+    // The frame that most samples agree on, and only it: never a mean of two frames.
+    const std::vector<double> frame = LargestFrame(ThisRun.Offsets);
+    if (const std::optional<std::string> why = NoConsensus(frame)) {
+        platform::Trace("no time set: " + *why);
+        platform::ErrorLine("no time set: " + *why);
+        NoteOutcome(Outcome::kTimeout);
+        return;
+    }
+    const size_t used = frame.size();
+    const double estimate = Estimate(frame);
     char line[112];
-    std::snprintf(line, sizeof line, "median offset %+.6f of %zu markers", median, used);
+    std::snprintf(line, sizeof line, "estimate offset %+.6f of %zu markers", estimate, used);
     platform::Trace(line);
     const bool daemon = platform::DaemonFeedOpen();
     if (!daemon) {
         ThisRun.OldTime = platform::ClockTime();
         ThisRun.OldDate = platform::ClockDate();
-        StepClock(median);
+        StepClock(estimate);
     }
     Report(daemon);
     const char* plural = used == 1 ? "" : "s";
     if (daemon) {
-        std::snprintf(line, sizeof line, "Median offset handed to the time daemon: %+.3f seconds (%zu sample%s).",
-                      median, used, plural);
+        std::snprintf(line, sizeof line, "Offset handed to the time daemon: %+.3f seconds (%zu sample%s).", estimate,
+                      used, plural);
     } else {
-        std::snprintf(line, sizeof line, "The clock was stepped by %+.3f seconds, the median of %zu marker%s.",
-                      median, used, plural);
+        std::snprintf(line, sizeof line, "The clock was stepped by %+.3f seconds, from %zu agreeing marker%s.",
+                      estimate, used, plural);
     }
     platform::PrintLine(line);
     NoteOutcome(Outcome::kClockSet);

@@ -1,14 +1,18 @@
 // The end of a call that has its markers: the clock stepped once by the
-// median offset (or, for a time daemon, nothing set), and the report.
+// estimate of the frame that most samples agree on (or, for a time daemon,
+// nothing set), and the report.
 #pragma once
 
 namespace sequence {
 
-// Steps the clock by the median of the call's offsets, reading the old time
-// and date just before; prints the new and old values and how many markers
-// the median was taken of. A clock that feeds a time daemon is not stepped:
-// the report says so with one reading of it, then shows the median handed to
-// the daemon.
+// Steps the clock by the estimate of the call's largest frame of offsets,
+// reading the old time and date just before; prints the new and old values
+// and how many markers the estimate was taken of. A clock that feeds a time
+// daemon is not stepped: the report says so with one reading of it, then
+// shows the estimate handed to the daemon. When that frame holds no majority
+// of the samples, or fewer than kLeastConsensus (samples.h), nothing is set
+// or printed: the trace and standard error say why, and the call ends as one
+// without a usable time code.
 void ClockSettingAndReport();
 
 }  // namespace sequence

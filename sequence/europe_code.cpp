@@ -25,9 +25,15 @@ constexpr std::string_view kForm =
     "dlddddddttttttttttttttm";
 static_assert(kForm.size() == 78, "the marker stands in column 77");
 constexpr size_t kMarkerColumn = 77;
-// Local legal time differs from UTC by whole quarter hours, at most 14 hours either way.
+// Local legal time differs from UTC by whole quarter hours, at most 14 hours either way; the names of
+// Central European time and its summer time say their offsets.
 constexpr int kQuarterHour = 15;
 constexpr int kLargestZoneMinutes = 14 * 60;
+struct KnownZone {
+    std::string_view designation;  // columns 20 to 23
+    int minutes;                   // local time less UTC
+};
+constexpr KnownZone kKnownZones[] = {{"MEZ ", 60}, {"MESZ", 120}};
 // A service that has not sent '#' after this many '*' does not hear the echoes.
 constexpr int kStarsWithoutLoopBack = 10;
 
@@ -47,6 +53,15 @@ bool IsDesignation(std::string_view designation) {
     const size_t letters = designation.find(' ');
     return letters != 0 && (letters == std::string_view::npos ||
                             designation.find_first_not_of(' ', letters) == std::string_view::npos);
+}
+
+// Whether zone_minutes, local time less UTC, may stand with the designation: the offset of a known name,
+// else a whole number of quarter hours within the largest zone.
+bool ZoneFits(std::string_view designation, int64_t zone_minutes) {
+    for (const KnownZone& zone : kKnownZones) {
+        if (designation == zone.designation) return zone_minutes == zone.minutes;
+    }
+    return zone_minutes % kQuarterHour == 0 && std::llabs(zone_minutes) <= kLargestZoneMinutes;
 }
 
 bool IsOfForm(std::string_view line) {
@@ -108,7 +123,7 @@ std::optional<TimeCode> EuropeLine(std::string_view line) {
     if (local_hour > 23 || local_minute > 59) return std::nullopt;
     const int64_t zone_minutes = (sys_days{*local} - sys_days{*utc}).count() * 1440LL +
                                  (local_hour * 60 + local_minute) - (hour * 60 + minute);
-    if (zone_minutes % kQuarterHour != 0 || std::llabs(zone_minutes) > kLargestZoneMinutes) return std::nullopt;
+    if (!ZoneFits(line.substr(20, 4), zone_minutes)) return std::nullopt;
     const bool local_day_right = static_cast<unsigned>(Field(line, 25, 1)) ==
                                      std::chrono::weekday{sys_days{*local}}.iso_encoding() &&
                                  static_cast<unsigned>(Field(line, 26, 2)) == IsoWeek(*local) &&
@@ -121,21 +136,27 @@ std::optional<TimeCode> EuropeLine(std::string_view line) {
 bool EndsEuropeLine() {
     const std::string_view buffer = ThisRun.RxBuffer;
     const bool at_marker = ThisRun.LastReceived == '*' || ThisRun.LastReceived == '#';
-    const size_t line_end = at_marker ? buffer.size() : buffer.size() - 1;
     if (!at_marker && ThisRun.LastReceived != '\r') return false;
-    return line_end >= kForm.size() && IsOfForm(buffer.substr(line_end - kForm.size(), kForm.size()));
+    const std::string_view line = buffer.substr(0, at_marker ? buffer.size() : buffer.size() - 1);
+    if (line.size() >= kForm.size() && IsOfForm(line.substr(line.size() - kForm.size()))) return true;
+    // At the CR: a line of the length whose characters were damaged, its marker still in its column.
+    return !at_marker && EndsInALineOf(line, kForm.size()) && (line.back() == '*' || line.back() == '#');
 }
 
-std::optional<OnTimeMarker> EuropeByte() {
+std::optional<OnTimeMarker> EuropeByte(double arrival) {
     if (ThisRun.LastReceived != '\r') {
+        // A marker of a line of the form, echoed as it arrives, before anything else, so that the service
+        // measures the line; not one that waited in the port or came in a burst, whose echo would measure the
+        // wait.
+        if (ThisRun.Backlog <= kFreshBacklog && !CameInABurst(arrival)) EchoMarker(ThisRun.LastReceived, arrival);
         if (ThisRun.LastReceived == '*') ++ThisRun.StarMarkers;
-        // Echoed as it arrives, so that the service measures the line; not one that waited in the port.
-        if (ThisRun.Backlog <= kFreshBacklog) platform::SerialWrite(std::string(1, ThisRun.LastReceived));
         return std::nullopt;
     }
-    OnTimeMarker marker = MarkerReadNow();
-    if (ThisRun.Backlog > kFreshBacklog) return std::nullopt;
+    if (!IsFresh(arrival)) return std::nullopt;
+    OnTimeMarker marker = MarkerArrivedAt(arrival);
     const std::string_view line = std::string_view(ThisRun.RxBuffer).substr(ThisRun.RxBuffer.size() - 1 - kForm.size());
+    marker.service = Service::kEurope;
+    marker.in_place = true;
     marker.marker = line[kMarkerColumn];
     marker.line = EuropeLine(line.substr(0, kForm.size()));
     if (marker.line && marker.marker == '#') ThisRun.MeasuredMarkerSeen = true;

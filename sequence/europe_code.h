@@ -12,13 +12,15 @@
 namespace sequence {
 
 // Whether the byte just received is the marker of a line of the European form
-// or the CR right after one.
+// or the CR right after one, or right after a line of its length whose
+// characters were damaged but for its marker.
 bool EndsEuropeLine();
 
-// At such a marker: echoed at once when fresh (the service times the echoes)
-// and counted. At the CR after it: the on-time moment, stamped, with its line
-// checked. Nothing at the marker, nor for a CR that waited in the port.
-std::optional<OnTimeMarker> EuropeByte();
+// At such a marker, read at arrival (monotonic seconds): echoed at once when
+// fresh (the service times the echoes), and counted. At the CR after it: the
+// on-time moment, with its line checked. Nothing at the marker, nor for a CR
+// that waited in the port or came in a burst.
+std::optional<OnTimeMarker> EuropeByte(double arrival);
 
 // The line of the form (78 characters, marker included) read, if every field
 // is right; nothing otherwise.

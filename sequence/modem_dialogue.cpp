@@ -78,7 +78,7 @@ bool ReceiveStep(double wake_at) {
         // The program was stopped: what it had read belongs to a moment long past.
         ThisRun.RxBuffer.clear();
         ThisRun.TimeLine.clear();
-        ThisRun.ChainEnd.reset();
+        ThisRun.Chains.clear();
     }
     if (waiting == 0) {
         platform::WaitForInput(wake_at);

@@ -2,17 +2,23 @@
 // one main sequence, and the one instance of it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "agreement.h"
 #include "calendar.h"
 #include "outcome.h"
 #include "platform.h"
 #include "time_code.h"
 
 namespace sequence {
+
+// The call's latest bytes that the time-code handling keeps: enough to look
+// back from a marker past its line end into the line before.
+inline constexpr size_t kRecentBytes = 32;
 
 struct RunState {
     calendar::Stamp StartTime = 0;  // monotonic seconds at the start of the run or of each further call
@@ -41,7 +47,9 @@ struct RunState {
     std::optional<TimeCode> CapturedLine;  // USNO: that line read, when it passed its checks
     int StarMarkers = 0;            // ACTS markers '*' received in the call; after ten the clock takes a '*'
     bool MeasuredMarkerSeen = false;  // a '#' of a valid line came: from then on only '#' counts
-    std::optional<OnTimeMarker> ChainEnd;  // the latest marker with a valid line, which the next must agree with
+    std::vector<Chain> Chains;      // the live chains of agreeing markers, oldest first
+    std::array<ArrivedByte, kRecentBytes> RecentBytes{};  // ring of the call's latest bytes as they were read
+    uint64_t BytesArrived = 0;      // bytes of the call handled; the latest is RecentBytes[(BytesArrived - 1) % kRecentBytes]
     std::vector<double> Offsets;    // seconds, of each marker taken: the service's time less the clock's
 };
 

@@ -1,11 +1,14 @@
-// The samples of a call: how many it takes, one at each agreeing marker, and
-// their median.
+// The samples of a call: how many it takes, one at each agreeing marker, the
+// frames they fall into, and the estimate of one frame.
 #include "samples.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <limits>
 
+#include "agreement.h"
 #include "main_sequence.h"
 #include "platform.h"
 #include "run_state.h"
@@ -18,8 +21,6 @@ constexpr int kMostSamples = 99;
 // The last marker is taken by this many seconds after the start: the hang-up's two pauses and the
 // modem's answer fit in the rest, before the watchdog's tick after kRunLimit.
 constexpr float kLastMarkerBy = kRunLimit - 5.0f;
-// Agreeing markers are milliseconds apart; half a second apart they are no longer of one frame.
-constexpr double kNewFrame = 0.5;
 
 int16_t SamplesWanted() {
     const std::string text = platform::Environment("VEREVO_SAMPLES");
@@ -32,6 +33,12 @@ int16_t SamplesWanted() {
     return static_cast<int16_t>(samples);
 }
 
+// The median of sorted values first to last, both included.
+double MedianOfRun(const std::vector<double>& sorted, size_t first, size_t last) {
+    const size_t count = last - first + 1;
+    return (sorted[first + (count - 1) / 2] + sorted[first + count / 2]) / 2;
+}
+
 }  // namespace
 
 void ClockPreparation() {
@@ -39,38 +46,71 @@ void ClockPreparation() {
     ThisRun.Samples = SamplesWanted();
 }
 
-void TakeSample(const OnTimeMarker& marker) {
+void TakeSample(const OnTimeMarker& marker, bool bridged) {
     const double service_time = ServiceTimeAtArrival(marker) + ThisRun.Delay;
     // A line whose local day the clock cannot take gives nothing to set it by.
     if (!IsSettableDay(LocalDay(service_time))) return;
     const double offset = service_time - marker.clock;
-    // Offsets a second or more apart belong to different frames: the service's time jumped by a leap second
-    // the chain did not see, or someone stepped the clock. The latest frame is the one to set by.
-    if (!ThisRun.Offsets.empty() && std::fabs(offset - ThisRun.Offsets.back()) >= kNewFrame) {
-        platform::Trace("the offsets taken so far are dropped: the service's time or the clock jumped");
-        ThisRun.Offsets.clear();
-    }
     ThisRun.Offsets.push_back(offset);
     const TimeCode& line = *marker.line;
-    char text[96];
-    std::snprintf(text, sizeof text, "marker %c %05d %02d:%02d:%02d UTC offset %+.6f", marker.marker, line.mjd,
-                  line.hour, line.minute, line.second, offset);
+    char text[112];
+    std::snprintf(text, sizeof text, "marker %c %05d %02d:%02d:%02d UTC offset %+.6f%s", marker.marker, line.mjd,
+                  line.hour, line.minute, line.second, offset, bridged ? " bridged" : "");
     platform::Trace(text);
     if (platform::DaemonFeedOpen()) platform::HandDaemonSample(marker.clock, offset, line.leap);
 }
 
 bool CallHasItsMarkers() {
     if (ThisRun.Offsets.empty()) return false;
-    return ThisRun.Offsets.size() >= static_cast<size_t>(ThisRun.Samples) ||
-           calendar::ElapsedSince(ThisRun.StartTime) >= kLastMarkerBy;
+    const size_t wanted = static_cast<size_t>(ThisRun.Samples);
+    return (ThisRun.Offsets.size() >= wanted && LargestFrame(ThisRun.Offsets).size() >= wanted) ||
+           platform::MonotonicSeconds() >= LastMarkerDeadline();
 }
 
-double LastMarkerDeadline() { return ThisRun.StartTime + kLastMarkerBy; }
+double LastMarkerDeadline() { return ThisRun.StartTime + static_cast<double>(kLastMarkerBy); }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+std::vector<double> LargestFrame(std::vector<double> offsets) {
+    std::sort(offsets.begin(), offsets.end());
+    // A frame is a run of the sorted offsets; the calls are short, so every run is looked at.
+    size_t best_first = 0, best_count = 0;
+    double best_spread = std::numeric_limits<double>::infinity();
+    for (size_t first = 0; first < offsets.size(); ++first) {
+        for (size_t last = first; last < offsets.size(); ++last) {
+            const double median = MedianOfRun(offsets, first, last);
+            if (median - offsets[first] > kArrivalAgreement || offsets[last] - median > kArrivalAgreement) continue;
+            const size_t count = last - first + 1;
+            const double spread = offsets[last] - offsets[first];
+            if (count > best_count || (count == best_count && spread < best_spread)) {
+                best_first = first;
+                best_count = count;
+                best_spread = spread;
+            }
+        }
+    }
+    return {offsets.begin() + static_cast<std::ptrdiff_t>(best_first),
+            offsets.begin() + static_cast<std::ptrdiff_t>(best_first + best_count)};
+}
+
+std::vector<size_t> FrameSizes(std::vector<double> offsets) {
+    std::vector<size_t> sizes;
+    while (!offsets.empty()) {
+        const std::vector<double> frame = LargestFrame(offsets);
+        sizes.push_back(frame.size());
+        // The frame is a run of the sorted offsets: take out one of each of its values.
+        for (double value : frame) offsets.erase(std::find(offsets.begin(), offsets.end(), value));
+    }
+    return sizes;
+}
+
+double Estimate(std::vector<double> frame) {
+    std::sort(frame.begin(), frame.end(), std::greater<>());
+    const bool early = frame.size() >= 3 && frame[0] - frame[1] > kStandsOut;
+    const auto least_delayed = frame.begin() + (early ? 1 : 0);
+    const size_t rest = frame.size() - (early ? 1 : 0);
+    const size_t quarter = (rest + 3) / 4;  // [1, rest]
+    double sum = 0;
+    for (auto it = least_delayed; it != least_delayed + static_cast<std::ptrdiff_t>(quarter); ++it) sum += *it;
+    return sum / static_cast<double>(quarter);
 }
 
 }  // namespace sequence

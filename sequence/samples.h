@@ -1,10 +1,11 @@
 // The samples of a call: one for each agreeing on-time marker, each the
-// offset of the service's time from the clock, until the call has as many as
-// it wants or as fit in the run.
+// offset of the service's time from the clock; the frames they fall into,
+// and the estimate of one frame.
 #pragma once
 
 #include <vector>
 
+#include "line_timing.h"
 #include "time_code.h"
 
 namespace sequence {
@@ -15,17 +16,46 @@ void ClockPreparation();
 
 // Records the marker's offset: seconds of the service's time at its arrival,
 // plus VEREVO_DELAY, less the clock's reading then (positive: the clock is
-// behind). A clock that feeds a time daemon hands it on as a sample.
-void TakeSample(const OnTimeMarker& marker);
+// behind); bridged when its line is the label its chain gave it. A clock
+// that feeds a time daemon hands it on as a sample.
+void TakeSample(const OnTimeMarker& marker, bool bridged);
 
-// True once the call has its markers: as many as it wants, or at least one
-// when the run is so far on that the hang-up must begin.
+// True once the call has its markers: one frame holds as many as the call
+// wants, or the last marker's deadline has come and the call has any.
 bool CallHasItsMarkers();
 // The monotonic time (seconds) from which CallHasItsMarkers takes one marker as enough: the call loop wakes
 // then, so that a line that has fallen silent still gets its step on time.
 double LastMarkerDeadline();
 
-// The median of values (the mean of the middle two of an even count).
-double Median(std::vector<double> values);
+// Monotonic seconds by which the call takes its last marker: from then on
+// the call has its markers if it has any, so the call loop wakes then even
+// when no byte comes.
+double LastMarkerDeadline();
+
+// The largest frame of offsets (seconds), ascending: offsets that each lie
+// within kArrivalAgreement of the frame's median. Of two as large, the
+// narrower; empty for no offsets.
+std::vector<double> LargestFrame(std::vector<double> offsets);
+
+// The sizes of the frames that offsets fall into, largest first: the largest
+// frame, then the largest of the rest, and so on.
+std::vector<size_t> FrameSizes(std::vector<double> offsets);
+
+// A frame that may set the clock holds more than half of the call's samples
+// and at least this many (or the samples the call wants, when fewer).
+inline constexpr size_t kLeastConsensus = 3;
+
+// The estimate of a frame's offsets (seconds), from the least delayed: noise
+// on a line only ever delays a marker, and a late marker gives a smaller
+// offset. Of the offsets from the largest down, the largest is dropped when
+// there are at least three and it stands more than kStandsOut above the next
+// (a marker that a bit error made early); the estimate is the mean of the
+// largest quarter of the rest (at least one: of 8, the two largest).
+double Estimate(std::vector<double> frame);
+
+// An offset this far (seconds) above all the others came early: half a
+// character, less than a byte taken for the on-time one but more than the
+// two least delayed markers of a frame lie apart but by rare chance.
+inline constexpr double kStandsOut = 0.5 * kCharacterTime;  // 4.2 ms
 
 }  // namespace sequence

@@ -4,10 +4,12 @@
 #include "time_code.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "acts_code.h"
 #include "agreement.h"
 #include "europe_code.h"
+#include "line_timing.h"
 #include "platform.h"
 #include "run_state.h"
 #include "samples.h"
@@ -62,17 +64,55 @@ bool HasForm(std::string_view line, std::string_view form, std::optional<bool> (
     return true;
 }
 
+bool EndsInALineOf(std::string_view buffer, size_t length) {
+    if (buffer.size() < length + 1 || buffer[buffer.size() - length - 1] != '\n') return false;
+    return buffer.substr(buffer.size() - length).find_first_of("\r\n") == std::string_view::npos;
+}
+
 int32_t DigitsAt(const std::string& text, size_t first, size_t width) {
     const std::string field = platform::Mid(text, first, width);
     return field.size() == width ? platform::DigitsValue(field, width) : -1;
 }
 
-OnTimeMarker MarkerReadNow() {
+std::optional<ArrivedByte> ByteBefore(int places) {
+    if (places < 0 || static_cast<size_t>(places) >= kRecentBytes ||
+        static_cast<uint64_t>(places) >= ThisRun.BytesArrived) {
+        return std::nullopt;
+    }
+    return ThisRun.RecentBytes[(ThisRun.BytesArrived - 1 - static_cast<uint64_t>(places)) % kRecentBytes];
+}
+
+bool CameInABurst(double arrival) {
+    const std::optional<ArrivedByte> before = ByteBefore(kBurstLookBack);
+    return !before || arrival - before->at < kBurstGap;
+}
+
+bool IsFresh(double arrival) {
+    if (ThisRun.Backlog > kFreshBacklog) return false;
+    if (!CameInABurst(arrival)) return true;
+    const std::optional<ArrivedByte> before = ByteBefore(kBurstLookBack);
+    char text[112];
+    std::snprintf(text, sizeof text, "not on time, in a burst: a marker read %.6f s after the byte %d before it",
+                  before ? arrival - before->at : 0.0, kBurstLookBack);
+    platform::Trace(before ? text : "not on time, in a burst: a marker with fewer bytes before it than the look-back");
+    return false;
+}
+
+OnTimeMarker MarkerArrivedAt(double arrival) {
     OnTimeMarker marker;
-    marker.arrival = platform::MonotonicSeconds();
-    marker.clock = platform::ClockReading();
+    marker.arrival = arrival;
+    const double clock = platform::ClockReading();
+    marker.clock = clock - (platform::MonotonicSeconds() - arrival);
     marker.marker = ThisRun.LastReceived;
     return marker;
+}
+
+void EchoMarker(char marker, double arrival) {
+    platform::SerialWrite(std::string(1, marker));
+    const double delay = platform::MonotonicSeconds() - arrival;
+    char text[48];
+    std::snprintf(text, sizeof text, "echo after %.6f s", delay);
+    platform::Trace(text);
 }
 
 int64_t UtcSeconds(const TimeCode& line) {
@@ -89,11 +129,14 @@ double ServiceTimeAtArrival(const OnTimeMarker& marker) {
 }
 
 bool TimeCodeHandling() {
+    // Stamped before anything else is done with the byte, so that neither the work below nor an echo delays it.
+    const double arrival = platform::MonotonicSeconds();
+    ThisRun.RecentBytes[ThisRun.BytesArrived++ % kRecentBytes] = {ThisRun.LastReceived, arrival};
     // The European and the ACTS lines are recognised by their whole form, so that they never reach the
     // USNO rule, nor one of them the other's.
-    const std::optional<OnTimeMarker> marker = EndsEuropeLine() ? EuropeByte()
-                                               : EndsActsLine() ? ActsMarker()
-                                                                : UsnoMarker();
+    const std::optional<OnTimeMarker> marker = EndsEuropeLine() ? EuropeByte(arrival)
+                                               : EndsActsLine() ? ActsMarker(arrival)
+                                                                : UsnoMarker(arrival);
     // Before any offset is taken: the first line's date, not the clock's, decides daylight saving.
     if (marker && marker->line) DaylightSavingFromService(UtcSeconds(*marker->line));
     if (marker) ChainMarker(*marker);

@@ -27,7 +27,10 @@ struct TimeCode {
 
 // An on-time marker as the program read it.
 struct OnTimeMarker {
+    Service service = Service::kUsno;  // whose form it stands in
     std::optional<TimeCode> line;  // its line, or nothing when no whole valid line goes with it
+    bool in_place = false;         // it stands where its service's form puts it, its line of the right length
+                                   // whatever its digits (always, with a whole line)
     char marker = 0;               // the marker character as received
     double arrival = 0;            // monotonic seconds when the program read it
     double clock = 0;              // the clock at that moment, the program's local seconds since 01-01-1970
@@ -51,6 +54,10 @@ bool IsSettableDay(int32_t mjd);
 // only as 23:59:60 at the end of a month, where leap seconds fall.
 bool IsTimeOfDay(int32_t mjd, int32_t hour, int32_t minute, int32_t second);
 
+// Whether buffer ends in length bytes, none a line end, right after a line feed:
+// a line of that length whole, whatever its characters.
+bool EndsInALineOf(std::string_view buffer, size_t length);
+
 // Whether line has form, column by column: d a digit, s a sign ('+' or '-'),
 // m an on-time marker ('*' or '#'); a code of the caller's own where
 // own_code says whether c is one of its kind (nothing: not its code); any
@@ -67,9 +74,34 @@ int32_t DigitsAt(const std::string& text, size_t first, size_t width);
 // not on time any more. The marker's own line end follows it at once.
 inline constexpr int kFreshBacklog = 3;
 
-// The marker just read, with the monotonic time and the clock's reading taken
-// first, before anything else is done with it.
-OnTimeMarker MarkerReadNow();
+// A byte of the call and the monotonic seconds at which the program read it.
+struct ArrivedByte {
+    char byte = 0;
+    double at = 0;
+};
+
+// The byte places before the one just received (0: that one), while the
+// call's recent bytes still hold it; nothing before the call has had as many.
+std::optional<ArrivedByte> ByteBefore(int places);
+
+// Whether the byte just received, read at arrival (monotonic seconds), came
+// in a burst with the bytes before it (line_timing.h); it does when the call
+// has not yet had kBurstLookBack bytes before it.
+bool CameInABurst(double arrival);
+
+// Whether the on-time byte just received, read at arrival, is on time: it
+// did not wait in the port behind more than kFreshBacklog bytes, nor come in
+// a burst (which the trace says).
+bool IsFresh(double arrival);
+
+// The marker read at arrival (monotonic seconds) with the clock's reading at
+// that moment, taken now and set back by the monotonic seconds since.
+OnTimeMarker MarkerArrivedAt(double arrival);
+
+// Writes the loop-back echo of the marker just read at arrival, before
+// anything else is done with it, and traces its delay from the arrival to the
+// write's return ("echo after S s").
+void EchoMarker(char marker, double arrival);
 
 // The UTC second a line announces, as seconds since 01-01-1970 with leap
 // seconds not counted: an inserted 23:59:60 gives the next midnight's count.
@@ -78,7 +110,8 @@ int64_t UtcSeconds(const TimeCode& line);
 // The day (MJD) of local_seconds, the program's local seconds since 01-01-1970.
 int32_t LocalDay(double local_seconds);
 
-// Part of the call loop, once for each byte received: the latest line of
+// Part of the call loop, once for each byte received: the byte's arrival
+// stamped first and kept among the call's recent bytes; the latest line of
 // whichever service answers, each fresh on-time marker added to the chain of
 // agreeing markers; true once the call has its markers.
 bool TimeCodeHandling();

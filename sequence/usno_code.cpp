@@ -15,6 +15,26 @@ using platform::Mid;
 constexpr size_t kLeastUtcPosition = 18;
 // The service puts its '*' this long after the second it marks.
 constexpr double kMarkerAfterSecond = 0.0017;
+// "jjjjj nnn hhmmss UTC": the line's characters before its CR LF.
+constexpr int kLineLength = 20;
+
+bool ByteBeforeIs(int places, char c) {
+    const std::optional<ArrivedByte> before = ByteBefore(places);
+    return before && before->byte == c;
+}
+
+// Whether the '*' just received stands where the service's form puts it, on a line of its own right after
+// a line of the service's length, whatever that line's characters.
+bool StarInPlace() {
+    if (!ByteBeforeIs(1, '\n') || !ByteBeforeIs(2, '\r') || !ByteBeforeIs(kLineLength + 3, '\n') ||
+        !ByteBeforeIs(kLineLength + 4, '\r')) {
+        return false;
+    }
+    for (int places = 3; places < kLineLength + 3; ++places) {
+        if (ByteBeforeIs(places, '\r') || ByteBeforeIs(places, '\n')) return false;
+    }
+    return true;
+}
 
 // The line whose "UTC" stands at position, if it is whole and valid: every
 // field is checked before any of it is used, its form "jjjjj nnn hhmmss UTC"
@@ -36,10 +56,8 @@ std::optional<TimeCode> UsnoLineAt(const std::string& buffer, size_t position) {
 
 }  // namespace
 
-std::optional<OnTimeMarker> UsnoMarker() {
-    // Stamped before anything else is done in the pass, so that the capture's work does not delay it.
-    const std::optional<OnTimeMarker> stamped =
-        ThisRun.LastReceived == '*' ? std::optional<OnTimeMarker>(MarkerReadNow()) : std::nullopt;
+std::optional<OnTimeMarker> UsnoMarker(double arrival) {
+    const bool star = ThisRun.LastReceived == '*';
     // While RxBuffer still begins with the captured text, its first "UTC" is the captured one: capturing it
     // again would give the same line.
     const std::string& buffer = ThisRun.RxBuffer;
@@ -51,16 +69,22 @@ std::optional<OnTimeMarker> UsnoMarker() {
         ThisRun.TimeLine = buffer;
         ThisRun.CapturedLine = UsnoLineAt(buffer, position);
     }
-    // The marker is acted on in the pass that reads it; one read in an earlier pass, or one that waited in
-    // the port, is not on time.
-    if (!stamped || ThisRun.TimeLine.empty()) return std::nullopt;
-    if (ThisRun.Backlog > kFreshBacklog) {
+    // The marker is acted on in the pass that reads it; one read in an earlier pass, one that waited in the
+    // port, or one that came in a burst, is not on time. One after no capture may still stand in its place
+    // after a line whose "UTC" was damaged.
+    if (!star) return std::nullopt;
+    const bool captured = !ThisRun.TimeLine.empty();
+    const bool in_place = StarInPlace();
+    if (!captured && !in_place) return std::nullopt;
+    if (!IsFresh(arrival)) {
         // The line it belongs to is spent: the next marker needs a line of its own.
         ThisRun.TimeLine.clear();
         return std::nullopt;
     }
-    OnTimeMarker marker = *stamped;
-    marker.line = ThisRun.CapturedLine;
+    OnTimeMarker marker = MarkerArrivedAt(arrival);
+    marker.service = Service::kUsno;
+    if (captured) marker.line = ThisRun.CapturedLine;
+    marker.in_place = in_place || marker.line;
     // The '*' begins to leave just after the second; the program reads it when its last bit is in.
     marker.lateness = kMarkerAfterSecond + kCharacterTime;
     marker.counts = true;

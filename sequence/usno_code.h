@@ -8,10 +8,12 @@
 
 namespace sequence {
 
-// Once for each byte received: captures the latest USNO line in RxBuffer, and
-// at a fresh '*' after a capture gives the marker with that line (nothing
-// when the line failed its checks). Nothing for any other byte, or for a
-// marker that waited in the port.
-std::optional<OnTimeMarker> UsnoMarker();
+// Once for each byte received, read at arrival (monotonic seconds): captures
+// the latest USNO line in RxBuffer, and at a fresh '*' after a capture, or in
+// its place after a line of the service's length, gives the marker with that
+// line (nothing when the line failed its checks or was not captured).
+// Nothing for any other byte, or for a marker that waited in the port or came
+// in a burst.
+std::optional<OnTimeMarker> UsnoMarker(double arrival);
 
 }  // namespace sequence

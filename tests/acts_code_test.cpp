@@ -1,6 +1,6 @@
 // ACTS lines on the simulated machine: recognised by their whole form,
 // checked field by field, their markers echoed, and the clock set (the call
-// taking one marker) at the first '#' that agrees with the line before or,
+// taking one marker) at the first '#' of a chain of three agreeing lines or,
 // without a loop-back, at a '*' after ten.
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ std::vector<std::string> Then(std::vector<std::string> lines, const std::vector<
 
 struct ActsCase {
     const char* name;
-    std::vector<std::string> lines;  // each arrives whole, with its line end, a second after the one before
+    std::vector<std::string> lines;  // each at the line's pace, its marker a second after the one before
     const char* set_time;            // nullptr: the clock is not set
     const char* set_date;
     std::string echoed;              // what went back to the service after the dial command
@@ -60,7 +60,9 @@ TEST_P(ActsLines, CheckedCapturedAndEchoed) {
                             "Telephone Time Service\r\n", "\r\n", "                        D  L D\r\n",
                             " MJD  YR MO DA H  M  S  ST S UT1 msADV         OTM\r\n"};
     for (int i = 0; i < 7; ++i) sim::PeerSend(5.1 + 0.1 * i, header[i]);
-    for (size_t i = 0; i < c.lines.size(); ++i) sim::PeerSend(6.0 + static_cast<double>(i), c.lines[i] + "\r\n");
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+        PeerSendLine(6.5 + static_cast<double>(i), c.lines[i] + "\r\n", c.lines[i].find_last_of("*#"));
+    }
     sim::PeerReply("ATH\r", "\r\nOK\r\n");
     const RunResult run = RunProgram();
     EXPECT_EQ(run.status, 0);
@@ -74,15 +76,18 @@ TEST_P(ActsLines, CheckedCapturedAndEchoed) {
     EXPECT_EQ(settings[0].time, c.set_time);
     EXPECT_EQ(settings[0].date, c.set_date);
     EXPECT_EQ(sim::SerialWritten(), "ATZ\r" + kDial + c.echoed + "+++ATH\r");
-    EXPECT_EQ(sequence::ThisRun.ChainEnd->line->leap, c.leap_indicator);
+    EXPECT_EQ(sequence::ThisRun.Chains.back().last_whole.line->leap, c.leap_indicator);
 }
 
 // A line of 17:05:07 that fails a check of one of its fields, between good lines of the seconds around it:
-// taken as it stands it would agree with the line before. The chain starts again after it, and the
-// second good line sets the clock.
+// taken as it stands it would agree with the line before. It is dropped, and the chain goes on past it: the
+// line of 17:05:08 agrees with that of 17:05:06, and the one of 17:05:09 is the chain's third.
 ActsCase Dropped(const char* name, const char* bad, std::string echoed = "####") {
-    return {name, {Acts("17:05:06", '#'), bad, Acts("17:05:08", '#'), Acts("17:05:09", '#')}, "12:05:09.00",
-            "01-15-1993", std::move(echoed)};
+    return {name,
+            {Acts("17:05:06", '#'), bad, Acts("17:05:08", '#'), Acts("17:05:09", '#'), Acts("17:05:10", '#')},
+            "12:05:09.00",
+            "01-15-1993",
+            std::move(echoed)};
 }
 
 const ActsCase kActsCases[] = {
@@ -92,16 +97,23 @@ const ActsCase kActsCases[] = {
     {"AfterAHashNoStarCounts", Then({Acts("17:05:00", '#')}, Stars(1, 12)), nullptr, "", ""},
     // April and June: daylight saving by the line's date, EDT, whatever the clock's January says.
     {"TheCenturyComesFromTheMjd",
-     {"84524 90-04-18 21:39:14 50 0 +.1 045.0 UTC(NIST) #", "84524 90-04-18 21:39:15 50 0 +.1 045.0 UTC(NIST) #"},
-     "17:39:15.00", "04-18-2090", "##"},
-    {"TheLeapIndicatorIsKept", {Acts("17:05:06", '#', 1), Acts("17:05:07", '#', 1)}, "12:05:07.00", "01-15-1993",
-     "##", 1},
+     {"84524 90-04-18 21:39:13 50 0 +.1 045.0 UTC(NIST) #", "84524 90-04-18 21:39:14 50 0 +.1 045.0 UTC(NIST) #",
+      "84524 90-04-18 21:39:15 50 0 +.1 045.0 UTC(NIST) #"},
+     "17:39:15.00", "04-18-2090", "###"},
+    {"TheLeapIndicatorIsKept", {Acts("17:05:05", '#', 1), Acts("17:05:06", '#', 1), Acts("17:05:07", '#', 1)},
+     "12:05:07.00", "01-15-1993", "###", 1},
     {"ADeleteAnnouncedAndNegativeDut",
-     {"49002 93-01-15 17:05:06 00 2 -.8 999.9 UTC(NIST) #", "49002 93-01-15 17:05:07 00 2 -.8 999.9 UTC(NIST) #"},
-     "12:05:07.00", "01-15-1993", "##", 2},
+     {"49002 93-01-15 17:05:05 00 2 -.8 999.9 UTC(NIST) #", "49002 93-01-15 17:05:06 00 2 -.8 999.9 UTC(NIST) #",
+      "49002 93-01-15 17:05:07 00 2 -.8 999.9 UTC(NIST) #"},
+     "12:05:07.00", "01-15-1993", "###", 2},
     {"MidnightUtcIsTheDayBeforeInEst",
-     {"49002 93-01-15 23:59:59 00 0 +.1 045.0 UTC(NIST) #", "49003 93-01-16 00:00:00 00 0 +.1 045.0 UTC(NIST) #"},
-     "19:00:00.00", "01-15-1993", "##"},
+     {"49002 93-01-15 23:59:58 00 0 +.1 045.0 UTC(NIST) #", "49002 93-01-15 23:59:59 00 0 +.1 045.0 UTC(NIST) #",
+      "49003 93-01-16 00:00:00 00 0 +.1 045.0 UTC(NIST) #"},
+     "19:00:00.00", "01-15-1993", "###"},
+    // Three lines that agree with one another, each with a leap indicator out of its range: none is a line.
+    {"AgreeingLinesWithLeapIndicatorThree",
+     {Acts("17:05:05", '#', 3), Acts("17:05:06", '#', 3), Acts("17:05:07", '#', 3), Acts("17:05:08", '#', 3)},
+     nullptr, "", ""},
     // A leap second links the chain but is never set: the line after it is.
     {"ALeapSecondThenTheNextLine",
      {"49168 93-06-30 23:59:59 00 1 -.4 045.0 UTC(NIST) #", "49168 93-06-30 23:59:60 00 1 -.4 045.0 UTC(NIST) #",
@@ -123,7 +135,8 @@ const ActsCase kActsCases[] = {
     Dropped("TheMarkerOutOfColumn50", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST)  #", "###"),
     Dropped("AColonForADash", "49002 93:01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #", "###"),
     // A marker that waited in the port behind five bytes: neither echoed nor used (only the good lines').
-    Dropped("AMarkerThatWaitedInThePort", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #\r\n\x7f\x7f\x7f", "###"),
+    Dropped("AMarkerThatWaitedInThePort", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #\r\n\x7f\x7f\x7f",
+            "###"),
     {"OnlyBadLines",
      {"49003 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #", "49003 93-01-15 17:05:08 00 0 +.1 045.0 UTC(NIST) #"},
      nullptr, "", ""},

@@ -137,7 +137,7 @@ class LeapSeconds : public ::testing::TestWithParam<LeapCase> {};
 
 // Calls that start a second apart, side by side, so that in one of them the
 // leap falls just where the clock would be set, however long the start takes.
-// Each takes one marker, the second of its chain.
+// Each takes one marker, the third of its chain.
 TEST_P(LeapSeconds, TheClockEndsRightAndNeverAtSixty) {
     const LeapCase& c = GetParam();
     std::vector<std::unique_ptr<Rig>> rigs;
@@ -152,7 +152,7 @@ TEST_P(LeapSeconds, TheClockEndsRightAndNeverAtSixty) {
     }
     // An inserted second: a call met 23:59:60 where it would have set the clock, and went on to the next
     // marker. A deleted one: a call set 00:00:00, the second after the one left out, from the chain of
-    // 23:59:58 and 00:00:00.
+    // 23:59:57, 23:59:58 and 00:00:00.
     bool across = false;
     for (size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE("start 23:59:" + std::to_string(c.starts[i]));
@@ -170,18 +170,19 @@ TEST_P(LeapSeconds, TheClockEndsRightAndNeverAtSixty) {
 }
 
 const LeapCase kLeapCases[] = {
-    {"UsnoInserted", "usno", "insert", '*', {55, 56, 57, 58}},
-    {"UsnoDeleted", "usno", "delete", '*', {55, 56, 57, 58}},
-    {"ActsInserted", "acts", "insert", '#', {49, 50, 51, 52, 53, 54}},
-    {"ActsDeleted", "acts", "delete", '#', {49, 50, 51, 52, 53, 54}},
+    {"UsnoInserted", "usno", "insert", '*', {54, 55, 56, 57}},
+    {"UsnoDeleted", "usno", "delete", '*', {54, 55, 56, 57}},
+    {"ActsInserted", "acts", "insert", '#', {48, 49, 50, 51, 52, 53}},
+    {"ActsDeleted", "acts", "delete", '#', {48, 49, 50, 51, 52, 53}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, LeapSeconds, ::testing::ValuesIn(kLeapCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A line between the program and the emulator that corrupts the MJD of the
-// first '#' line, holding each line back until its marker so that the marker
-// itself arrives on time.
+// first '#' line: the line after the third '*' line, since the program echoes
+// each of them and the service then measures the line. Every byte is passed
+// on as it comes, so that the markers arrive on time and at the line's pace.
 class CorruptingLine {
 public:
     explicit CorruptingLine(const std::string& modem_link) {
@@ -208,7 +209,8 @@ public:
 
 private:
     void Relay() {
-        std::string line;
+        int stars = 0;                  // lines of the form ended by '*' so far
+        size_t column = 0;              // of the next byte in its line, from 0
         bool corrupted = false;
         while (!stop_) {
             pollfd fds[2] = {{modem_, POLLIN, 0}, {master_, POLLIN, 0}};
@@ -221,18 +223,15 @@ private:
             if ((fds[0].revents & POLLIN) == 0) continue;
             const ssize_t n = read(modem_, buffer, sizeof buffer);
             for (ssize_t i = 0; i < n; ++i) {
-                line += buffer[i];
-                const bool marker = buffer[i] == '#' || buffer[i] == '*';
-                if (buffer[i] == '#' && !corrupted && line.size() >= 50) {
-                    char& digit = line[line.size() - 50 + 4];  // the MJD's last digit: no longer the date's day
-                    digit = digit == '9' ? '0' : static_cast<char>(digit + 1);
+                char& byte = buffer[i];
+                if (byte == '*' && column == 49) ++stars;
+                if (stars == 3 && !corrupted && column == 4) {
+                    byte = byte == '9' ? '0' : static_cast<char>(byte + 1);  // the MJD's last digit: no longer the date's day
                     corrupted = true;
                 }
-                if (marker || buffer[i] == '\n' || line.size() > 60) {
-                    [[maybe_unused]] ssize_t w = write(master_, line.data(), line.size());
-                    line.clear();
-                }
+                column = byte == '\n' ? 0 : column + 1;
             }
+            if (n > 0) [[maybe_unused]] ssize_t w = write(master_, buffer, static_cast<size_t>(n));
         }
     }
 

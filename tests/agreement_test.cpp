@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
+#include <chrono>
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "agreement.h"
 #include "known_days.h"
+#include "service_lines.h"
 #include "simulated_run.h"
 
 namespace {
@@ -92,7 +96,7 @@ struct FaultCase {
     const char* set = nullptr;   // the time the clock reads right after it is set (UTC); nullptr: not set
     const char* set_date = "06-30-1993";
     double set_at_marker = 0;    // when it is set, in seconds from the first marker: a marker's pass, or a byte after
-    const char* median = nullptr;  // the trace's median offset, when the row is about it
+    const char* estimate = nullptr;  // the trace's estimate offset, when the row is about it
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
@@ -143,8 +147,8 @@ TEST_P(LineFaults, SetTheClockOnlyFromAgreeingMarkers) {
     for (const std::string& line : sim::TraceLines()) {
         // "marker * 49168 17:05:07 UTC offset -5.489967"
         if (line.starts_with("marker ")) taken += (taken.empty() ? "" : " ") + line.substr(21, 2);
-        if (c.median != nullptr && line.starts_with("median offset ")) {
-            EXPECT_EQ(line.substr(14, line.find(' ', 14) - 14), c.median) << line;
+        if (c.estimate != nullptr && line.starts_with("estimate offset ")) {
+            EXPECT_EQ(line.substr(16, line.find(' ', 16) - 16), c.estimate) << line;
         }
     }
     EXPECT_EQ(taken, c.taken);
@@ -159,7 +163,7 @@ TEST_P(LineFaults, SetTheClockOnlyFromAgreeingMarkers) {
     EXPECT_EQ(settings[0].date, c.set_date);
     EXPECT_NEAR(settings[0].at, kFirstMarker + c.set_at_marker, 1e-6);
     const size_t used = (c.taken.size() + 1) / 3;
-    EXPECT_NE(run.console.find("the median of " + std::to_string(used) + " marker"), std::string::npos)
+    EXPECT_NE(run.console.find("from " + std::to_string(used) + " agreeing marker"), std::string::npos)
         << run.console;
 }
 
@@ -167,14 +171,16 @@ constexpr Service kUsno = Service::kUsno;
 constexpr Service kActs = Service::kActs;
 
 // A digit of one field flipped in the line of 17:05:04, the fifth marker, as one flipped bit does; the call
-// takes five markers. That marker and the next do not count, and the chain starts again: the clock is set at
-// 17:05:07. Flips the line's own checks catch (USNO's MJD and day of the year, ACTS's date) and flips that
-// give a valid line of another second (the times) end alike.
-FaultCase Flip(const char* name, Service service, int column, char digit) {
+// takes five markers, the first two of a chain never. The chain goes on past it: the line of 17:05:05 agrees
+// with that of 17:05:03. A flip that the line's own checks catch (USNO's MJD and day of the year, ACTS's
+// date) leaves a marker in its place, which the chain's timing names 17:05:04: the clock is set at 17:05:06.
+// A flip that gives a valid line of another second (the times) starts a chain of its own that goes nowhere,
+// and its marker does not count: the clock is set at 17:05:07.
+FaultCase Flip(const char* name, Service service, int column, char digit, bool caught) {
     FaultCase c{name, service, "17:05:00", Leap::kNone, 10, "5", 4, Fault::kDigit, column, digit};
-    c.taken = "01 02 03 06 07";
-    c.set = service == kUsno ? "17:05:07.01" : "17:05:07.00";
-    c.set_at_marker = 7;
+    c.taken = caught ? "02 03 04 05 06" : "02 03 05 06 07";
+    c.set = service == kUsno ? (caught ? "17:05:06.01" : "17:05:07.01") : (caught ? "17:05:06.00" : "17:05:07.00");
+    c.set_at_marker = caught ? 6 : 7;
     return c;
 }
 
@@ -193,10 +199,10 @@ FaultCase Late(const char* name, Service service, double late, const char* taken
 FaultCase LeapSecond(const char* name, Service service, Leap leap) {
     const bool inserted = leap == Leap::kInserted;
     FaultCase c{name, service, inserted ? "23:59:59" : "23:59:58", leap, 6, "2", 0, Fault::kNone};
-    c.taken = "00 01";
-    c.set = service == kUsno ? "00:00:01.01" : "00:00:01.00";
+    c.taken = inserted ? "00 01" : "01 02";
+    c.set = inserted ? (service == kUsno ? "00:00:01.01" : "00:00:01.00") : (service == kUsno ? "00:00:02.01" : "00:00:02.00");
     c.set_date = "07-01-1993";
-    c.set_at_marker = inserted ? 3 : 2;
+    c.set_at_marker = 3;
     return c;
 }
 
@@ -204,21 +210,21 @@ FaultCase LeapSecond(const char* name, Service service, Leap leap) {
 // the UTC of the marker that sets it all the same.
 FaultCase AcrossALeapSecond(const char* name, Leap leap) {
     const bool inserted = leap == Leap::kInserted;
-    FaultCase c{name, kUsno, inserted ? "23:59:57" : "23:59:56", leap, 7, "3", 0, Fault::kNone};
+    FaultCase c{name, kUsno, inserted ? "23:59:56" : "23:59:55", leap, 7, "3", 0, Fault::kNone};
     c.taken = inserted ? "58 59 00" : "57 58 00";
     c.set = "00:00:00.01";
     c.set_date = "07-01-1993";
-    c.set_at_marker = inserted ? 4 : 3;
+    c.set_at_marker = inserted ? 5 : 4;
     return c;
 }
 
 FaultCase Whole(const char* name, Service service, const char* samples, int seconds, std::string taken,
-                const char* set, double at, const char* median) {
+                const char* set, double at, const char* estimate) {
     FaultCase c{name, service, "17:05:00", Leap::kNone, seconds, samples, 0, Fault::kNone};
     c.taken = taken;
     c.set = set;
     c.set_at_marker = at;
-    c.median = median;
+    c.estimate = estimate;
     return c;
 }
 
@@ -234,8 +240,8 @@ std::string Seconds(int first, int last) {
 }
 
 FaultCase Outlier() {
-    // The marker of 17:05:03 20 ms late, within the agreement: taken, but the median is the on-time offset.
-    FaultCase c = Whole("MedianOfFiveWithALateOne", kUsno, "5", 8, "01 02 03 04 05", "17:05:05.01", 5, "-5.489967");
+    // The marker of 17:05:03 20 ms late, within the agreement: taken, but the estimate is the on-time offset.
+    FaultCase c = Whole("EstimateOfFiveWithALateOne", kUsno, "5", 8, "02 03 04 05 06", "17:05:06.01", 6, "-5.489967");
     c.fault_at = 3;
     c.fault = Fault::kLate;
     c.late = 0.020;
@@ -243,8 +249,8 @@ FaultCase Outlier() {
 }
 
 FaultCase BrokenMidCall() {
-    // The default eight markers: a flipped second at 17:05:04 costs two, the median is still right.
-    FaultCase c = Whole("ABrokenChainMidCall", kUsno, nullptr, 14, "01 02 03 06 07 08 09 10", "17:05:10.01", 10,
+    // The default eight markers: a flipped second at 17:05:04 costs that marker, the estimate is still right.
+    FaultCase c = Whole("ABrokenChainMidCall", kUsno, nullptr, 14, "02 03 05 06 07 08 09 10", "17:05:10.01", 10,
                         "-5.489967");
     c.fault_at = 4;
     c.fault = Fault::kDigit;
@@ -261,7 +267,7 @@ FaultCase DayOfYearOneOff() {
 }
 
 FaultCase Burst(const char* name, Service service) {
-    FaultCase c = Flip(name, service, 0, 0);
+    FaultCase c = Flip(name, service, 0, 0, false);
     c.fault = Fault::kBurst;
     return c;
 }
@@ -270,29 +276,30 @@ FaultCase Burst(const char* name, Service service) {
 // ACTS "49168 93-06-30 17:05:04 50 0 ...": MJD 1-5, year 7-8, month 10-11, day 13-14, hour 16-17, minute
 // 19-20, second 22-23, leap indicator 28.
 const FaultCase kFaultCases[] = {
-    Flip("UsnoMjd", kUsno, 5, '9'),
-    Flip("UsnoDayOfTheYear", kUsno, 9, '2'),
-    Flip("UsnoHour", kUsno, 12, '6'),
-    Flip("UsnoMinute", kUsno, 14, '7'),
-    Flip("UsnoSecond", kUsno, 16, '9'),
-    Flip("ActsMjd", kActs, 5, '9'),
-    Flip("ActsYear", kActs, 8, '4'),
-    Flip("ActsMonth", kActs, 11, '7'),
-    Flip("ActsDay", kActs, 14, '1'),
-    Flip("ActsHour", kActs, 17, '6'),
-    Flip("ActsMinute", kActs, 20, '7'),
-    Flip("ActsSecond", kActs, 23, '9'),
-    Flip("ActsLeapIndicator", kActs, 28, '1'),
+    Flip("UsnoMjd", kUsno, 5, '9', true),
+    Flip("UsnoDayOfTheYear", kUsno, 9, '2', true),
+    Flip("UsnoHour", kUsno, 12, '6', false),
+    Flip("UsnoMinute", kUsno, 14, '7', false),
+    Flip("UsnoSecond", kUsno, 16, '9', false),
+    Flip("ActsMjd", kActs, 5, '9', true),
+    Flip("ActsYear", kActs, 8, '4', true),
+    Flip("ActsMonth", kActs, 11, '7', true),
+    Flip("ActsDay", kActs, 14, '1', true),
+    Flip("ActsHour", kActs, 17, '6', false),
+    Flip("ActsMinute", kActs, 20, '7', false),
+    Flip("ActsSecond", kActs, 23, '9', false),
+    Flip("ActsLeapIndicator", kActs, 28, '1', false),
     Burst("UsnoBurst", kUsno),
     Burst("ActsBurst", kActs),
-    // 0.4 s late: it and the next marker, 0.6 s after it, disagree. 1.2 s and 2.0 s: the seconds whose lines
-    // would have come meanwhile are lost, the next marker is of another second.
-    Late("UsnoLate0_4s", kUsno, 0.4, "01 02 03 06 07", "17:05:07.01", 7),
-    Late("UsnoLate1_2s", kUsno, 1.2, "01 02 03 07 08", "17:05:08.01", 8),
-    Late("UsnoLate2_0s", kUsno, 2.0, "01 02 03 08 09", "17:05:09.01", 9),
-    Late("ActsLate0_4s", kActs, 0.4, "01 02 03 06 07", "17:05:07.00", 7),
-    Late("ActsLate1_2s", kActs, 1.2, "01 02 03 07 08", "17:05:08.00", 8),
-    Late("ActsLate2_0s", kActs, 2.0, "01 02 03 08 09", "17:05:09.00", 9),
+    // 0.4 s late: it disagrees with the chain, and the next marker agrees with the one before it. 1.2 s and
+    // 2.0 s: the seconds whose lines would have come meanwhile are lost, the next marker agrees with the one
+    // before the late one, two and three seconds on.
+    Late("UsnoLate0_4s", kUsno, 0.4, "02 03 05 06 07", "17:05:07.01", 7),
+    Late("UsnoLate1_2s", kUsno, 1.2, "02 03 06 07 08", "17:05:08.01", 8),
+    Late("UsnoLate2_0s", kUsno, 2.0, "02 03 07 08 09", "17:05:09.01", 9),
+    Late("ActsLate0_4s", kActs, 0.4, "02 03 05 06 07", "17:05:07.00", 7),
+    Late("ActsLate1_2s", kActs, 1.2, "02 03 06 07 08", "17:05:08.00", 8),
+    Late("ActsLate2_0s", kActs, 2.0, "02 03 07 08 09", "17:05:09.00", 9),
     LeapSecond("UsnoInserted", kUsno, Leap::kInserted),
     LeapSecond("UsnoDeleted", kUsno, Leap::kDeleted),
     LeapSecond("ActsInserted", kActs, Leap::kInserted),
@@ -301,17 +308,82 @@ const FaultCase kFaultCases[] = {
     AcrossALeapSecond("UsnoDeletedAcrossTheCall", Leap::kDeleted),
     BrokenMidCall(),
     DayOfYearOneOff(),
-    // One marker: the second, the first that agrees with the one before.
-    Whole("OneSampleSetsAtTheSecondMarker", kUsno, "1", 5, "01", "17:05:01.01", 1, "-5.489967"),
-    Whole("OneActsSampleSetsAtTheSecondMarker", kActs, "1", 5, "01", "17:05:01.00", 1, "-5.500000"),
+    // One marker: the third, the first of a chain of three whole lines.
+    Whole("OneSampleSetsAtTheThirdMarker", kUsno, "1", 5, "02", "17:05:02.01", 2, "-5.489967"),
+    Whole("OneActsSampleSetsAtTheThirdMarker", kActs, "1", 5, "02", "17:05:02.00", 2, "-5.500000"),
     Outlier(),
-    // More markers wanted than fit in the run: the call ends with the median of those it has at the first byte
-    // read 45 s after the start, the line of 17:05:39 half a second before its marker (at 45.5 s).
-    Whole("AsManyAsFitInTheRun", kUsno, "99", 50, Seconds(1, 38), "17:05:38.51", 38.5, "-5.489967"),
+    // More markers wanted than fit in the run: the call ends with the estimate of those it has at the first
+    // byte read 45 s after the start, the line of 17:05:39 half a second before its marker (at 45.5 s).
+    Whole("AsManyAsFitInTheRun", kUsno, "99", 50, Seconds(2, 38), "17:05:38.51", 38.5, "-5.489967"),
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, LineFaults, ::testing::ValuesIn(kFaultCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Lines whose digits were damaged, in the middle of a call of the default eight markers, the far end's
+// seconds one character each from 19:30:00 UTC: G a whole line, B one of the right length with a damaged
+// digit. The chain goes on past them; once it holds three whole lines their markers count under the
+// seconds its timing names them, three in a row at most, and a whole line agrees up to five seconds after
+// the last whole one.
+struct BadLinesCase {
+    const char* name;
+    std::string pattern;
+    std::string taken;    // the seconds of the samples, in order
+    std::string bridged;  // those of them that were bridged
+};
+
+const BadLinesCase kBadLinesCases[] = {
+    {"OneBadLine", "GGGGBGGGGG", "02 03 04 05 06 07 08 09", "04"},
+    {"ThreeBadLines", "GGGBBBGGGG", "02 03 04 05 06 07 08 09", "03 04 05"},
+    {"FourBadLines", "GGGBBBBGGGGGG", "02 03 04 05 07 08 09 10", "03 04 05"},
+    {"FiveBadLinesEndTheChain", "GGGBBBBBGGGGGGGGGG", "02 03 04 05 10 11 12 13", "03 04 05"},
+    {"ABadLineBeforeThreeWholeOnes", "GGBGGGGGGGGG", "03 04 05 06 07 08 09 10", ""},
+};
+
+class BadLines : public ::testing::TestWithParam<std::tuple<Service, BadLinesCase>> {};
+
+TEST_P(BadLines, KeepTheChainAndItsMarkers) {
+    const auto& [service, c] = GetParam();
+    sim::Reset("01-23-1995", "19:29:54");
+    Configure("COM1\r\nMI ATZ|\r\nTL 0\r\n", "GMT0");
+    ModemAnswersOk();
+    sim::PeerReply("ATH\r", "\r\nOK\r\n");
+    sim::PeerSend(5.0, "\r\nCONNECT 1200\r\n");
+    for (size_t i = 0; i < c.pattern.size(); ++i) {
+        const double at = 6.0 + static_cast<double>(i);
+        std::string line = ServiceLine(service, 30, static_cast<int>(i)) + "\r\n";
+        if (c.pattern[i] == 'B') line[0] = 'x';  // the first digit of the MJD, or of the local year
+        if (service == Service::kUsno) {
+            PeerSendLine(at - 0.5, line);
+            sim::PeerSend(at, "*\r\n");
+        } else {
+            PeerSendLine(at, line, OnTimeIndex(service));
+        }
+    }
+    const RunResult run = RunProgram();
+    std::string taken, bridged;
+    for (const std::string& line : sim::TraceLines()) {
+        if (!line.starts_with("marker ")) continue;
+        EXPECT_NEAR(std::stod(line.substr(line.find(" offset ") + 8)), Lateness(service), 1e-6) << line;
+        taken += (taken.empty() ? "" : " ") + line.substr(21, 2);
+        if (line.ends_with(" bridged")) bridged += (bridged.empty() ? "" : " ") + line.substr(21, 2);
+    }
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(bridged, c.bridged);
+    ASSERT_EQ(sim::ClockSettings().size(), 1u) << run.console;
+    EXPECT_NEAR(sim::ClockSettings()[0].at, 6.0 + std::stoi(c.taken.substr(c.taken.size() - 2)), 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadLines,
+                         ::testing::Combine(::testing::Values(Service::kUsno, Service::kActs, Service::kEurope),
+                                            ::testing::ValuesIn(kBadLinesCases)),
+                         [](const auto& param_info) {
+                             const Service service = std::get<0>(param_info.param);
+                             return std::string(service == Service::kUsno   ? "Usno"
+                                                : service == Service::kActs ? "Acts"
+                                                                            : "Europe") +
+                                    std::get<1>(param_info.param).name;
+                         });
 
 struct ConsecutiveCase {
     const char* name;
@@ -381,6 +453,62 @@ TEST(Agree, OnTimeMomentsOneSecondApartWithinTheWindow) {
     sequence::OnTimeMarker without_line = marker(Service::kUsno, 8, 11.0, 0.010033);
     without_line.line.reset();
     EXPECT_FALSE(sequence::Agree(first, without_line));
+}
+
+// A whole line that tells the second k seconds after the chain's last whole line agrees only when its
+// marker came k seconds after that one's, within the window: a marker a second early or late names another
+// second. Beyond five seconds nothing agrees, and across a leap second only the second right after.
+TEST(Agree, KSecondsLaterInTheLabelAndInTheArrival) {
+    const auto marker = [](int mjd, int hour, int minute, int second, double arrival, int16_t leap = 0) {
+        sequence::OnTimeMarker m;
+        m.line = TimeCode{Service::kUsno, mjd, hour, minute, second, leap};
+        m.arrival = arrival;
+        m.lateness = 0.010033;
+        return m;
+    };
+    const sequence::OnTimeMarker last = marker(49002, 17, 5, 7, 100.0);
+    for (int k = 1; k <= 7; ++k) {
+        SCOPED_TRACE("k " + std::to_string(k));
+        const int second = 7 + k;
+        for (const double arrived : {k - 1.0, k - 0.026, k - 0.024, k + 0.0, k + 0.024, k + 0.026, k + 1.0}) {
+            const bool within = std::fabs(arrived - k) <= 0.025;
+            EXPECT_EQ(sequence::Agree(last, marker(49002, 17, 5, second, 100.0 + arrived)), within && k <= 5)
+                << "arrived " << arrived;
+        }
+    }
+    // Across the end of 30 June with its leap second: only the second right after counts; two seconds on
+    // the labels and the seconds that passed may differ.
+    const sequence::OnTimeMarker before_leap = marker(kJune30, 23, 59, 58, 100.0, 1);
+    EXPECT_TRUE(sequence::Agree(before_leap, marker(kJune30, 23, 59, 59, 101.0, 1)));
+    EXPECT_FALSE(sequence::Agree(before_leap, marker(kJune30, 23, 59, 60, 102.0, 1)));
+    EXPECT_FALSE(sequence::Agree(before_leap, marker(kJuly1, 0, 0, 0, 103.0)));
+    EXPECT_FALSE(sequence::Agree(before_leap, marker(kJuly1, 0, 0, 1, 103.0)));
+    EXPECT_FALSE(sequence::Agree(marker(kJune30, 23, 59, 60, 100.0, 1), marker(kJuly1, 0, 0, 1, 102.0)));
+    // Over an ordinary midnight, two seconds on.
+    EXPECT_TRUE(sequence::Agree(marker(49002, 23, 59, 59, 100.0), marker(49003, 0, 0, 1, 102.0)));
+    // A changed announcement is a corrupted digit.
+    EXPECT_FALSE(sequence::Agree(last, marker(49002, 17, 5, 9, 102.0, 1)));
+}
+
+// The label a chain gives a marker without a whole line: its last whole line's second and the seconds
+// since, never where a leap second may fall.
+TEST(BridgedLabel, CountsOnFromTheLastWholeLineButNotIntoAMonthsLastMinute) {
+    const auto label = [](int mjd, int hour, int minute, int second, int seconds) {
+        const std::optional<TimeCode> got = sequence::BridgedLabel({Service::kActs, mjd, hour, minute, second, 1},
+                                                                   seconds);
+        char text[32];
+        if (got) std::snprintf(text, sizeof text, "%d %02d:%02d:%02d %d", got->mjd, got->hour, got->minute,
+                               got->second, got->leap);
+        return got ? std::string(text) : std::string("none");
+    };
+    EXPECT_EQ(label(49002, 17, 5, 7, 1), "49002 17:05:08 1");
+    EXPECT_EQ(label(49002, 17, 5, 58, 3), "49002 17:06:01 1");
+    EXPECT_EQ(label(49002, 23, 59, 58, 3), "49003 00:00:01 1");  // 15 January: no leap second at its end
+    EXPECT_EQ(label(kJune30, 23, 58, 56, 3), "49168 23:58:59 1");
+    EXPECT_EQ(label(kJune30, 23, 58, 58, 2), "none");  // into the month's last minute
+    EXPECT_EQ(label(kJune30, 23, 59, 10, 1), "none");
+    EXPECT_EQ(label(kJune30, 23, 59, 60, 1), "none");
+    EXPECT_EQ(label(kJuly1, 0, 0, 0, 1), "49169 00:00:01 1");
 }
 
 }  // namespace

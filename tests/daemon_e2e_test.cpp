@@ -80,8 +80,8 @@ Process RunFeeding(const Rig& rig, const std::string& clock, const std::string& 
                    env);
 }
 
-// The median line after the report, which says the clock was not touched with one reading of it: its offset
-// and its count.
+// The estimate's line after the report, which says the clock was not touched with one reading of it: its
+// offset and its count.
 struct MedianLine {
     double offset = 1e9;
     int samples = 0;
@@ -91,7 +91,7 @@ MedianLine MedianOf(const std::string& output) {
     std::smatch match;
     MedianLine line;
     const std::regex after_report("\n\nThe clock was not touched: it reads \\d\\d:\\d\\d:\\d\\d on \\d\\d-\\d\\d-\\d{4}\\.\n"
-                                  "Median offset handed to the time daemon: ([+-][0-9]+\\.[0-9]{3}) seconds "
+                                  "Offset handed to the time daemon: ([+-][0-9]+\\.[0-9]{3}) seconds "
                                   "\\(([0-9]+) samples?\\)\\.\n\nCall duration: ");
     if (std::regex_search(output, match, after_report)) {
         line.offset = std::stod(match[1].str());

@@ -113,7 +113,7 @@ int64_t ReportSeconds(const std::string& date, const std::string& time) {
            std::stoi(time.substr(3, 2)) * 60LL + std::stoi(time.substr(6, 2));
 }
 
-// The call takes its eight markers after the one that starts the chain and steps the clock once, right
+// The call takes its eight markers after the two that start the chain and steps the clock once, right
 // after the last: the report's new values are that marker's second, its old ones the clock just before.
 TEST_F(EndToEnd, AWholeCallSetsTheClockToTheServiceTimeInTwoZones) {
     struct Case {
@@ -136,7 +136,7 @@ TEST_F(EndToEnd, AWholeCallSetsTheClockToTheServiceTimeInTwoZones) {
         Process run({VEREVO_BINARY}, Environment(c.tz, c.start));
         ASSERT_EQ(run.Wait(30), 0) << run.Output();
         ASSERT_EQ(Modem().Wait(10), 0);  // it ends when the program closes the port
-        const std::string marker = Marker(8);
+        const std::string marker = Marker(9);
         ASSERT_FALSE(marker.empty()) << ModemLog();
         EXPECT_EQ(ReportedTime(run.Output()), LessHours(marker, c.offset)) << run.Output();
         EXPECT_EQ(ReportedDate(run.Output()), c.date) << run.Output();
@@ -147,7 +147,7 @@ TEST_F(EndToEnd, AWholeCallSetsTheClockToTheServiceTimeInTwoZones) {
                       "Press Escape to Cancel\n\n"
                       "The current time is: \\d\\d:\\d\\d:\\d\\d          The OLD time was: \\d\\d:\\d\\d:\\d\\d\n"
                       "The current date is: \\d\\d-\\d\\d-\\d{4}        The OLD date was: \\d\\d-\\d\\d-\\d{4}\n"
-                      "The clock was stepped by [-+]\\d+\\.\\d{3} seconds, the median of 8 markers\\.\n"
+                      "The clock was stepped by [-+]\\d+\\.\\d{3} seconds, from 8 agreeing markers\\.\n"
                       "\nCall duration: \\d+\\.\\d+ seconds\\.\n");
         EXPECT_TRUE(std::regex_match(run.Output(), dialogue)) << run.Output();
         // The step is the difference of the new values and the old, read just before it.

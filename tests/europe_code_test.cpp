@@ -119,6 +119,31 @@ const SpoiledCase kSpoiledCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, EuropeSpoiledLines, ::testing::ValuesIn(kSpoiledCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// The names of Central European time and its summer time say their offsets: one flipped bit of the UTC
+// hour still leaves a whole number of quarter hours, but not the name's. Other names keep the quarter-hour
+// rule.
+TEST(EuropeLines, KnownZoneNamesAreTiedToTheirOffsets) {
+    const auto with = [](std::string line, size_t column, const char* text) {
+        return line.replace(column, std::string(text).size(), text);
+    };
+    const struct {
+        const char* name;
+        std::string line;
+        bool valid;
+    } cases[] = {
+        {"MezOneHourAhead", kWinter, true},
+        {"MezElevenHoursAhead", with(kWinter, 45, "09"), false},
+        {"MezTwoHoursAhead", with(kWinter, 45, "18"), false},
+        {"MeszTwoHoursAhead", kSummer, true},
+        {"MeszOneHourAhead", with(kSummer, 45, "11"), false},
+        {"MeszThreeHoursAhead", with(kSummer, 45, "09"), false},
+        {"AnotherNameTwoHoursAhead", with(with(kWinter, 20, "OEZ "), 45, "18"), true},
+        {"AnotherNameElevenHoursAhead", with(with(kWinter, 20, "OEZ "), 45, "09"), true},
+        {"AnotherNameOffQuarterHours", with(with(kWinter, 20, "OEZ "), 47, "59"), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EuropeLine(c.line).has_value(), c.valid) << c.name << ": " << c.line;
+}
+
 TEST(EuropeLines, AreNeitherUsnoNorActsLines) {
     EXPECT_FALSE(EuropeLine("49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #"));
     EXPECT_FALSE(EuropeLine(std::string(kWinter) + " "));
@@ -134,7 +159,8 @@ std::string WinterLine(int s, char marker) {
 }
 
 // Three '*' lines, echoed, then '#' lines: the CR of each is its on-time moment, so that the first '#' agrees
-// with the '*' before it on a line whose delay is the one assumed, and the second '#' ends the call.
+// with the '*' before it on a line whose delay is the one assumed, the first '#' is the chain's fourth whole
+// line, and the second '#' ends the call.
 TEST(EuropeCall, EchoesEachMarkerAndSetsAtTheCrOfAgreeingHashLines) {
     sim::Reset("01-23-1995", "14:00:00");
     Configure("COM1\r\nMI ATZ|\r\nTL 0\r\n", "EST5EDT");
@@ -142,7 +168,7 @@ TEST(EuropeCall, EchoesEachMarkerAndSetsAtTheCrOfAgreeingHashLines) {
     ModemAnswersOk();
     sim::PeerSend(5.0, "\r\nCONNECT 1200\r\n");
     const char markers[] = {'*', '*', '*', '#', '#', '#'};
-    for (int i = 0; i < 6; ++i) sim::PeerSend(6.0 + i, WinterLine(51 + i, markers[i]) + "\r\n");
+    for (int i = 0; i < 6; ++i) PeerSendLine(6.0 + i, WinterLine(51 + i, markers[i]) + "\r\n", 78);
     sim::PeerReply("ATH\r", "\r\nOK\r\n");
     const RunResult run = RunProgram();
     EXPECT_EQ(run.status, 0);
@@ -153,7 +179,7 @@ TEST(EuropeCall, EchoesEachMarkerAndSetsAtTheCrOfAgreeingHashLines) {
     EXPECT_EQ(settings[0].date, "01-23-1995");
     EXPECT_NEAR(settings[0].at, 10.0, 1e-6);
     EXPECT_EQ(sim::SerialWritten(), "ATZ\rATDT" VEREVO_DIAL_STRING "\r***##+++ATH\r");
-    EXPECT_NE(run.console.find("the median of 2 markers."), std::string::npos) << run.console;
+    EXPECT_NE(run.console.find("from 2 agreeing markers."), std::string::npos) << run.console;
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ void DialResult(const std::string& result, double after = 2.0) {
 }
 
 // A call of one marker in which CONNECT comes and then each second a USNO line with its marker, from
-// 17:05:07 UTC: the second marker, at 6.0 s, sets the clock.
+// 17:05:07 UTC: the third marker, at 7.0 s, sets the clock.
 void Answered(int lines) {
     DialResult("\r\nCONNECT 1200\r\n");
     sim::SetEnvironment("VEREVO_SAMPLES", "1");
@@ -59,7 +59,7 @@ TEST_P(FailExit, EndsWithItsOwnStatusOnlyWithTheFlag) {
 }
 
 const WayOut kWaysOut[] = {
-    {"ClockSet", [] { Answered(2); }, 0, 0, " seconds.\n"},
+    {"ClockSet", [] { Answered(3); }, 0, 0, " seconds.\n"},
     {"Busy", [] { DialResult("\r\nBUSY\r\n"); }, 0, 10, " seconds.\n"},
     {"NoCarrier", [] { DialResult("\r\nNO CARRIER\r\n"); }, 0, 11, " seconds.\n"},
     {"CarrierLostAfterConnect", [] { DialResult("\r\nCONNECT 1200\r\n\r\nNO CARRIER\r\n"); }, 0, 11, " seconds.\n"},
@@ -76,7 +76,7 @@ const WayOut kWaysOut[] = {
     {"TheClocksYearOutOfRangeIsSetAllTheSame",
      [] {
          sim::Reset("07-04-2048", "12:00:00");
-         Answered(2);
+         Answered(3);
      },
      0, 0, " seconds.\n"},
     {"EscapeDuringTheCall",
@@ -100,8 +100,8 @@ const WayOut kWaysOut[] = {
     // Once the clock is set, what happens during the hang-up does not undo it.
     {"BreakAfterTheClockWasSet",
      [] {
-         Answered(2);
-         sim::PressBreak(6.5);
+         Answered(3);
+         sim::PressBreak(7.5);
      },
      0, 0, "*Break*\n"},
     {"KxpathNotSet", [] {}, 1, 1, "KXPATH environment var not set\n"},

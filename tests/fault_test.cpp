@@ -31,7 +31,7 @@ enum class Action { kNone, kCtrlC, kQuitKey, kSignal, kKillModem, kEscape, kCurs
 // second of the marker after the first the emulator sent, the first that agrees with the one before it
 // (in local time, five hours behind). A row whose action ends the run after dialling checks the hang-up:
 // the run lasts the hang-up's two pauses and the modem's answer longer.
-enum class ExtraCheck { kNone, kModemHungUp, kClockAtSecondMarker };
+enum class ExtraCheck { kNone, kModemHungUp, kClockAtThirdMarker };
 
 struct FaultCase {
     const char* name;
@@ -107,8 +107,8 @@ TEST_P(Faults, EndCleanly) {
             EXPECT_TRUE(testing_support::WaitUntil(hung_up, 5)) << rig.ModemLog();
             break;
         }
-        case ExtraCheck::kClockAtSecondMarker:
-            EXPECT_EQ(testing_support::ReportedTime(run.Output()), testing_support::LessHours(rig.Marker(1), 5))
+        case ExtraCheck::kClockAtThirdMarker:
+            EXPECT_EQ(testing_support::ReportedTime(run.Output()), testing_support::LessHours(rig.Marker(2), 5))
                 << run.Output() << rig.ModemLog();
             break;
     }
@@ -122,8 +122,8 @@ const FaultCase kFaultCases[] = {
     // Shown to be no Escape by the call that goes on to set the clock.
     {"ACursorKeyIsNoEscape", {"--utc", "2026-12-23 17:05:00"}, nullptr, "Press Escape to Cancel\n",
      Action::kCursorKey, 0,
-     "The OLD date was: 12-23-2026\n[^\n]+the median of 1 marker\\.\n\nCall duration: [0-9.]+ seconds\\.\n", true,
-     ExtraCheck::kClockAtSecondMarker},
+     "The OLD date was: 12-23-2026\n[^\n]+from 1 agreeing marker\\.\n\nCall duration: [0-9.]+ seconds\\.\n", true,
+     ExtraCheck::kClockAtThirdMarker},
     {"EmulatorGoneMidCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kKillModem, 0,
      "Press Escape to Cancel\nSomething went wrong!\nverevo: [^\n]+/modem: the line has gone away \\(hang-up or device "
      "removed\\)\n",
@@ -149,11 +149,11 @@ const FaultCase kFaultCases[] = {
      128 + SIGUSR2, "Press Escape to Cancel\n", false, ExtraCheck::kModemHungUp, SIGUSR2},
     {"User1DuringAPause", {}, "COM1\r\nMI ATZ~|\r\nTL 20000\r\n", "... ATZ", Action::kSignal, 128 + SIGUSR1,
      "\\.\\.\\. ATZ", false, ExtraCheck::kNone, SIGUSR1},
-    {"QuitAfterTheClockIsSet", {}, nullptr, "the median of 1 marker.\n", Action::kSignal, 128 + SIGQUIT,
-     "The OLD date was: 12-23-2026\n[^\n]+the median of 1 marker\\.\n", true, ExtraCheck::kModemHungUp, SIGQUIT},
+    {"QuitAfterTheClockIsSet", {}, nullptr, "from 1 agreeing marker.\n", Action::kSignal, 128 + SIGQUIT,
+     "The OLD date was: 12-23-2026\n[^\n]+from 1 agreeing marker\\.\n", true, ExtraCheck::kModemHungUp, SIGQUIT},
     {"NoiseBetweenTheLines", {"--scenario", "noise", "--utc", "2026-12-23 17:05:00"}, nullptr, nullptr, Action::kNone, 0,
-     "The OLD date was: 12-23-2026\n[^\n]+the median of 1 marker\\.\n\nCall duration: [0-9.]+ seconds\\.\n", true,
-     ExtraCheck::kClockAtSecondMarker},
+     "The OLD date was: 12-23-2026\n[^\n]+from 1 agreeing marker\\.\n\nCall duration: [0-9.]+ seconds\\.\n", true,
+     ExtraCheck::kClockAtThirdMarker},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Faults, ::testing::ValuesIn(kFaultCases),

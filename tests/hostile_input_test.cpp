@@ -108,7 +108,7 @@ TEST_P(Pause, TheClockTakesAMarkerSentAfterTheResume) {
     int while_stopped = 0;
     for (const Stamped& marker : markers) while_stopped += marker.at > stopped && marker.at < resumed;
     EXPECT_GE(while_stopped, stop - 2) << "the service did not go on while the program was stopped";
-    // The marker the clock was set at: the latest one on the line when it was set, the second that agreed.
+    // The marker the clock was set at: the latest one on the line when it was set, the third that agreed.
     const Stamped* used = nullptr;
     for (const Stamped& marker : markers) {
         if (marker.at <= set[0].at) used = &marker;
@@ -222,7 +222,7 @@ TEST(LargeConfiguration, WhatLiesPastTheItemsIsNeverRead) {
     Process run({VEREVO_BINARY}, env);
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
     ASSERT_EQ(rig.Modem().Wait(10), 0);
-    EXPECT_EQ(ReportedTime(run.Output()), LessHours(rig.Marker(1), 5)) << run.Output();
+    EXPECT_EQ(ReportedTime(run.Output()), LessHours(rig.Marker(2), 5)) << run.Output();
     EXPECT_LT(run.PeakKilobytes(), 256 * 1024);
 }
 
@@ -258,7 +258,7 @@ TEST_P(TraceNotWritable, IsAWarningAndTheCallGoesOn) {
     EXPECT_TRUE(std::regex_search(run.Output(), warning)) << run.Output();
     EXPECT_EQ(Count(run.Output(), "VEREVO_TRACE"), 1) << run.Output();
     ASSERT_EQ(rig.Modem().Wait(10), 0);
-    EXPECT_EQ(ReportedTime(run.Output()), LessHours(rig.Marker(1), 5)) << run.Output();
+    EXPECT_EQ(ReportedTime(run.Output()), LessHours(rig.Marker(2), 5)) << run.Output();
 }
 
 const TraceCase kTraceCases[] = {
@@ -296,7 +296,7 @@ TEST(EndlessInput, TheCallStillSetsTheClock) {
     Process run({VEREVO_BINARY}, env, Input::kEndless);
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
     ASSERT_EQ(rig.Modem().Wait(10), 0);
-    EXPECT_EQ(ReportedTime(run.Output()), LessHours(rig.Marker(1), 5)) << run.Output();
+    EXPECT_EQ(ReportedTime(run.Output()), LessHours(rig.Marker(2), 5)) << run.Output();
     EXPECT_LT(run.PeakKilobytes(), 256 * 1024);
 }
 
@@ -324,8 +324,8 @@ std::string UsnoLine(const char* mjd, const char* hhmmss) { return std::string(m
 // them, so that consecutive lines can agree. With bursts a piece may hold the
 // end of one section and the start of the next (and is written when the
 // marker in it is due), so that a marker may have waited behind the start of
-// the next line, but never the last two: the call always has a pair of fresh
-// markers. Without bursts each section ends a piece, so each marker is fresh.
+// the next line or come with the end of its own, but never the last three:
+// the call always has three fresh markers in a row. Without bursts each section ends a piece, so each marker is fresh.
 // The last piece always ends with the last section.
 std::vector<ScriptedModem::Piece> Chunked(const std::vector<std::string>& sections, unsigned seed, bool bursts) {
     constexpr double kFirstMarker = 1.0;  // seconds after the dial
@@ -341,9 +341,9 @@ std::vector<ScriptedModem::Piece> Chunked(const std::vector<std::string>& sectio
         if (marker) next_marker += 1.0;
     }
     starts.push_back(stream.size());
-    // The sections from the last but one marker on end their pieces.
+    // The sections from the last but two marker on end their pieces.
     size_t always_fresh = sections.size();
-    for (size_t markers = 0; always_fresh > 0 && markers < 2;) markers += due[--always_fresh] >= 0;
+    for (size_t markers = 0; always_fresh > 0 && markers < 3;) markers += due[--always_fresh] >= 0;
     std::mt19937 random(seed);
     std::uniform_int_distribution<size_t> length(1, 24);
     std::uniform_real_distribution<double> pause(0.03, 0.08);
@@ -389,10 +389,10 @@ struct StreamCase {
 
 class FarEnd : public ::testing::TestWithParam<StreamCase> {};
 
-// The clock is set, time and date, from a whole valid line that agrees with
-// the whole valid line before it: never from a short or partial one, a line
-// with a field out of range, or half; and a line that fails its checks starts
-// no chain.
+// The clock is set, time and date, from a whole valid line that completes a
+// chain of three agreeing whole valid lines: never from a short or partial
+// one, a line with a field out of range, or half; and a line that fails its
+// checks starts no chain.
 TEST_P(FarEnd, TheClockGetsAWholeValidLineOrNothing) {
     const StreamCase& c = GetParam();
     Rig rig;
@@ -426,22 +426,23 @@ std::vector<std::string> RealisticStream() {
     return sections;
 }
 
-// A line with a field out of range and its marker, where 17:05:08 would stand, then two whole valid ones:
-// the first of them only starts the chain, as it would not if the bad line had been taken for 17:05:08.
+// A line with a field out of range and its marker, where 17:05:08 would stand, then three whole valid ones:
+// the first two of them only start the chain, as they would not if the bad line had been taken for 17:05:08.
 std::vector<std::string> BadThenGood(const std::string& bad) {
-    return {"\r\nCONNECT 1200\r\n", bad, "*\r\n", UsnoLine("61397", "170509"), "*\r\n", UsnoLine("61397", "170510"), "*\r\n"};
+    return {"\r\nCONNECT 1200\r\n", bad, "*\r\n", UsnoLine("61397", "170509"), "*\r\n", UsnoLine("61397", "170510"),
+            "*\r\n", UsnoLine("61397", "170511"), "*\r\n"};
 }
 
 const StreamCase kStreamCases[] = {
-    {"Bursts1", RealisticStream(), 1, true, {1, 2, 3, 4, 5}},
-    {"Bursts2", RealisticStream(), 2, true, {1, 2, 3, 4, 5}},
-    {"Bursts3", RealisticStream(), 3, true, {1, 2, 3, 4, 5}},
-    {"Bursts4", RealisticStream(), 4, true, {1, 2, 3, 4, 5}},
-    {"HourTwentyNine", BadThenGood(UsnoLine("61397", "290508")), 5, false, {10}},
-    {"MinuteSixty", BadThenGood(UsnoLine("61397", "176008")), 6, false, {10}},
-    {"MjdZero", BadThenGood(UsnoLine("00000", "170508")), 7, false, {10}},
-    {"Mjd99999", BadThenGood(UsnoLine("99999", "170508")), 8, false, {10}},
-    {"LettersInTheTime", BadThenGood(UsnoLine("61397", "17xx08")), 9, false, {10}},
+    {"Bursts1", RealisticStream(), 1, true, {2, 3, 4, 5}},
+    {"Bursts2", RealisticStream(), 2, true, {2, 3, 4, 5}},
+    {"Bursts3", RealisticStream(), 3, true, {2, 3, 4, 5}},
+    {"Bursts4", RealisticStream(), 4, true, {2, 3, 4, 5}},
+    {"HourTwentyNine", BadThenGood(UsnoLine("61397", "290508")), 5, false, {11}},
+    {"MinuteSixty", BadThenGood(UsnoLine("61397", "176008")), 6, false, {11}},
+    {"MjdZero", BadThenGood(UsnoLine("00000", "170508")), 7, false, {11}},
+    {"Mjd99999", BadThenGood(UsnoLine("99999", "170508")), 8, false, {11}},
+    {"LettersInTheTime", BadThenGood(UsnoLine("61397", "17xx08")), 9, false, {11}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FarEnd, ::testing::ValuesIn(kStreamCases),

@@ -1,7 +1,7 @@
 // Whole calls of the real program against the emulator over a poor or uneven
 // line, and in the European telephone time code through the seasons: the
-// clock set from agreeing markers is never a wrong second, and the median of
-// the markers puts it within milliseconds of the emulator's UTC.
+// clock set from agreeing markers is never a wrong second, and the estimate
+// of the markers puts it within milliseconds of the emulator's UTC.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -43,7 +43,7 @@ struct LineCase {
 class PoorLines : public ::testing::TestWithParam<LineCase> {};
 
 // Bit errors flip digits of lines that pass every check of a single line; jitter moves single markers.
-// Neither may reach the clock: it is set from agreeing markers, to the right second, by their median.
+// Neither may reach the clock: it is set from agreeing markers, to the right second, by their estimate.
 TEST_P(PoorLines, NeverSetAWrongSecond) {
     const LineCase& c = GetParam();
     Rig rig;
@@ -55,7 +55,7 @@ TEST_P(PoorLines, NeverSetAWrongSecond) {
     const std::optional<double> error = SetError(rig);
     ASSERT_TRUE(error) << run.Output() << rig.Trace();
     EXPECT_LT(std::fabs(*error), c.most_error) << rig.Trace();
-    EXPECT_NE(run.Output().find("the median of 8 markers."), std::string::npos) << run.Output();
+    EXPECT_NE(run.Output().find("from 8 agreeing markers."), std::string::npos) << run.Output();
 }
 
 const LineCase kLineCases[] = {
@@ -108,8 +108,8 @@ const SeasonCase kSeasonCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, EuropeSeasons, ::testing::ValuesIn(kSeasonCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
-// With one sample the call sets the clock at the first marker that agrees with the one before it.
-TEST(OneSample, SetsAtTheFirstAgreeingMarker) {
+// With one sample the call sets the clock at the first marker of a chain of three agreeing lines.
+TEST(OneSample, SetsAtTheThirdAgreeingMarker) {
     Rig rig;
     ASSERT_TRUE(rig.StartModem());
     auto environment = rig.Environment("UTC0", "12-23-2026 11:58:30");
@@ -118,8 +118,8 @@ TEST(OneSample, SetsAtTheFirstAgreeingMarker) {
     ASSERT_EQ(run.Wait(60), 0) << run.Output();
     const std::string trace = rig.Trace();
     EXPECT_EQ(Count(trace, " UTC offset "), 1) << trace;
-    EXPECT_NE(trace.find("median offset "), std::string::npos) << trace;
-    EXPECT_NE(run.Output().find("the median of 1 marker."), std::string::npos) << run.Output();
+    EXPECT_NE(trace.find("estimate offset "), std::string::npos) << trace;
+    EXPECT_NE(run.Output().find("from 1 agreeing marker."), std::string::npos) << run.Output();
     const std::optional<double> error = SetError(rig);
     ASSERT_TRUE(error);
     EXPECT_LT(std::fabs(*error), 0.005) << trace;

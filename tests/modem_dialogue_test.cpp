@@ -326,13 +326,13 @@ TEST_F(ModemDialogue, AResultWordWithinALineIsText) {
     const int status = sequence::Main(true);
     EXPECT_EQ(status, 10);
     EXPECT_TRUE(BeforeDuration(AfterReport(sim::Console())).ends_with(kDialing + "\nBUSY\r\n\n")) << sim::Console();
-    // The European marker was echoed back as it came; the escape waited for the result.
+    // The escape waited for the modem's own result.
     for (const auto& write : WritesAfterDial()) {
         if (write.bytes == "+++") {
             EXPECT_NEAR(write.at, 20.0 + 1.2, 1e-3);
         }
     }
-    EXPECT_TRUE(sim::SerialWritten().ends_with("*+++ATH\r")) << sim::SerialWritten();
+    EXPECT_TRUE(sim::SerialWritten().ends_with("+++ATH\r")) << sim::SerialWritten();
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST_P(SystemClockEndToEnd, TheClockGetsTheMarkersUtcSecond) {
     environment["LD_PRELOAD"] = FAKE_REALTIME_LIBRARY;
     environment["FAKE_REALTIME_START"] = std::to_string(start);
     environment["FAKE_REALTIME_LOG"] = log;
-    // One marker after the one that starts the chain: how the zone is read does not depend on how many.
+    // One marker after the two that start the chain: how the zone is read does not depend on how many.
     environment["VEREVO_SAMPLES"] = "1";
     // A sanitized program checks that its runtime comes first; the preloaded library comes before it.
     environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
@@ -130,7 +130,7 @@ TEST_P(SystemClockEndToEnd, TheClockGetsTheMarkersUtcSecond) {
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
     ASSERT_EQ(rig_.Modem().Wait(10), 0);  // it ends when the program closes the port
 
-    const int64_t marker = MarkerUtc(rig_.ModemLog(), 1);
+    const int64_t marker = MarkerUtc(rig_.ModemLog(), 2);
     ASSERT_GE(marker, 0) << rig_.ModemLog();
     const std::vector<int64_t> settings = Settings(log);
     ASSERT_EQ(settings.size(), 1u) << "one write\n" << run.Output() << rig_.Trace();

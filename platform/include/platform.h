@@ -83,6 +83,10 @@ void PrintNumber(float value);                   // NumberText, no line end
 void TabToColumn(int column);                    // blanks up to column (from 1); a line end first if past it
 void ClearScreen();
 
+// A line for whoever runs the program, apart from the console's dialogue:
+// "verevo: ", text and a line end on standard error.
+void ErrorLine(const std::string& text);
+
 // ---------------------------------------------------------------- keyboard
 
 inline constexpr int kEscapeKey = 27;

@@ -51,6 +51,8 @@ void PrintLine(const std::string& text) { Emit(Shown(text) + "\n"); }
 
 void PrintNumber(float value) { Emit(NumberText(value)); }
 
+void ErrorLine(const std::string& text) { backend::WriteError("verevo: " + Shown(text)); }
+
 void TabToColumn(int target) {
     if (column > target) Emit("\n");
     if (column < target) Emit(std::string(static_cast<size_t>(target - column), ' '));

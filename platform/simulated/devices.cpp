@@ -63,6 +63,7 @@ std::string Console() { return machine.console; }
 std::string ErrorOutput() { return machine.errors; }
 void SetConsoleIsTerminal(bool terminal) { machine.console_is_terminal = terminal; }
 std::vector<ClockSetting> ClockSettings() { return machine.settings; }
+void KeepTheClockByADaemon() { machine.daemon_keeps_the_clock = true; }
 std::vector<std::string> TraceLines() { return machine.trace; }
 void SetTracing(bool tracing) { machine.tracing = tracing; }
 void StallAtTrace(const std::string& text, double seconds) { machine.trace_stall = {text, seconds}; }
@@ -79,10 +80,12 @@ bool ConsoleIsTerminal() { return machine.console_is_terminal; }
 
 WallClock& Clock() { return *simulated::clock; }
 
-// The simulated machine runs no time daemon: its clock is always set by the program.
-bool DaemonFeedOpen() { return false; }
-void HandDaemonSample(double, double, int) {}
-std::vector<double> HandedDaemonOffsets() { return {}; }
+// A time daemon on the simulated machine takes whatever it is handed and keeps it for the test.
+bool DaemonFeedOpen() { return machine.daemon_keeps_the_clock; }
+void HandDaemonSample(double, double offset, int) {
+    if (machine.daemon_keeps_the_clock) machine.daemon_offsets.push_back(offset);
+}
+std::vector<double> HandedDaemonOffsets() { return machine.daemon_offsets; }
 
 std::string Environment(const std::string& name) {
     const auto found = machine.environment.find(name);

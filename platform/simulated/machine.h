@@ -63,6 +63,8 @@ struct Machine {
     } trace_stall;
     std::vector<ClockSetting> settings;
     std::optional<double> clock_maximum_error;  // seconds; nothing: the kernel counts the clock unsynchronised
+    bool daemon_keeps_the_clock = false;
+    std::vector<double> daemon_offsets;  // seconds, as handed
     SerialPeer serial;
 };
 

@@ -41,8 +41,8 @@ public:
     std::string ModemLog() const;
     std::string Trace() const;
     // The second ("hhmmss") of the on-time marker the emulator wrote after index others (0: the
-    // first); empty when there is none. A call of n samples on a clean line sets the clock at Marker(n):
-    // the first marker only starts the chain of agreeing ones.
+    // first); empty when there is none. A call of n samples on a clean line sets the clock at
+    // Marker(n + 1): the first two markers only start the chain of agreeing ones.
     std::string Marker(size_t index) const;
     // True when another program can open and lock the port at once.
     bool PortIsFree() const;

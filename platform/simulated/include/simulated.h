@@ -49,6 +49,10 @@ std::vector<ClockSetting> ClockSettings();
 // The kernel's clock status that ClockMaximumError reads: the maximum error
 // in seconds, or nothing for a clock it counts unsynchronised (after Reset).
 void SetClockMaximumError(std::optional<double> seconds);
+// A time daemon keeps the clock (as VEREVO_CLOCK=sock: or shm: says): the
+// program hands it samples, which platform::HandedDaemonOffsets gives, and
+// sets no clock.
+void KeepTheClockByADaemon();
 
 // Lines the trace file would hold, without their timestamps.
 std::vector<std::string> TraceLines();

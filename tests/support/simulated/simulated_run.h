@@ -1,6 +1,7 @@
 // Runs the whole program in-process on the simulated machine.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "expected_banner.h"
@@ -57,5 +58,22 @@ inline std::string BeforeDuration(const std::string& console) {
 }
 
 inline void ModemAnswersOk() { sim::PeerReply("ATZ\r", "ATZ\r\r\nOK\r\n"); }
+
+// The time a character takes at 1200 bit/s, 8N1.
+inline constexpr double kLineCharacterTime = 10.0 / 1200.0;
+
+// Bytes as a line at 1200 bit/s delivers them: those before bytes[on_time]
+// one character time apart, the last of them a character before at; the
+// on-time byte and all after it arrive at at (virtual seconds) in one read,
+// as they do when the program reads them behind the on-time byte. Without an
+// on-time byte, the last one arrives at at.
+inline void PeerSendLine(double at, const std::string& bytes, size_t on_time = std::string::npos) {
+    if (bytes.empty()) return;
+    const size_t mark = std::min(on_time, bytes.size() - 1);
+    for (size_t i = 0; i < mark; ++i) {
+        sim::PeerSend(at - static_cast<double>(mark - i) * kLineCharacterTime, std::string(1, bytes[i]));
+    }
+    sim::PeerSend(at, bytes.substr(mark));
+}
 
 }  // namespace testing_support
