@@ -55,15 +55,16 @@ bool EndsActsLine() {
 
 std::optional<OnTimeMarker> ActsMarker(double arrival) {
     const char received = ThisRun.LastReceived;
-    const bool of_the_form = EndsInTheForm();
     // A marker that waited in the port or came in a burst is not on time, and neither would its echo be:
     // the service would measure the wait as line delay.
     const bool fresh = IsFresh(arrival);
-    // Every fresh marker of a line of the form is echoed as it arrives, before anything else: the service
-    // measures the line from the echo, and half of whatever delays it goes into the marker's advance.
-    if (fresh && of_the_form) EchoMarker(received, arrival);
-    if (received == '*' && of_the_form) ++ThisRun.StarMarkers;
+    // Every fresh marker is echoed as it arrives, before anything else, its line's digits damaged or not:
+    // the service measures the line from the echoes, three in a row, and half of whatever delays one goes
+    // into the marker's advance.
+    if (fresh) EchoMarker(received, arrival);
+    if (received == '*') ++ThisRun.StarMarkers;
     if (!fresh) return std::nullopt;
+    const bool of_the_form = EndsInTheForm();
     OnTimeMarker marker = MarkerArrivedAt(arrival);
     marker.service = Service::kActs;
     marker.in_place = true;

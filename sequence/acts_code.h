@@ -14,9 +14,8 @@ namespace sequence {
 bool EndsActsLine();
 
 // At such a marker, read at arrival (monotonic seconds): echoed at once when
-// fresh and of a line of the form (the service measures the line from the
-// echo), then its line checked. Nothing for a marker that waited in the port
-// or came in a burst.
+// fresh (the service measures the line from the echoes), then its line
+// checked. Nothing for a marker that waited in the port or came in a burst.
 std::optional<OnTimeMarker> ActsMarker(double arrival);
 
 }  // namespace sequence

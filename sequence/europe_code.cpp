@@ -139,15 +139,15 @@ bool EndsEuropeLine() {
     if (!at_marker && ThisRun.LastReceived != '\r') return false;
     const std::string_view line = buffer.substr(0, at_marker ? buffer.size() : buffer.size() - 1);
     if (line.size() >= kForm.size() && IsOfForm(line.substr(line.size() - kForm.size()))) return true;
-    // At the CR: a line of the length whose characters were damaged, its marker still in its column.
-    return !at_marker && EndsInALineOf(line, kForm.size()) && (line.back() == '*' || line.back() == '#');
+    // A line of the length whose characters were damaged, its marker still in its column.
+    return EndsInALineOf(line, kForm.size()) && (line.back() == '*' || line.back() == '#');
 }
 
 std::optional<OnTimeMarker> EuropeByte(double arrival) {
     if (ThisRun.LastReceived != '\r') {
-        // A marker of a line of the form, echoed as it arrives, before anything else, so that the service
-        // measures the line; not one that waited in the port or came in a burst, whose echo would measure the
-        // wait.
+        // The marker, echoed as it arrives, before anything else, its line's digits damaged or not, so that
+        // the service measures the line; not one that waited in the port or came in a burst, whose echo would
+        // measure the wait.
         if (ThisRun.Backlog <= kFreshBacklog && !CameInABurst(arrival)) EchoMarker(ThisRun.LastReceived, arrival);
         if (ThisRun.LastReceived == '*') ++ThisRun.StarMarkers;
         return std::nullopt;

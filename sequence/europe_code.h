@@ -12,7 +12,7 @@
 namespace sequence {
 
 // Whether the byte just received is the marker of a line of the European form
-// or the CR right after one, or right after a line of its length whose
+// or the CR right after one, or the same of a line of its length whose
 // characters were damaged but for its marker.
 bool EndsEuropeLine();
 

@@ -127,13 +127,14 @@ const ActsCase kActsCases[] = {
     Dropped("MinuteSixty", "49002 93-01-15 17:60:07 00 0 +.1 045.0 UTC(NIST) #"),
     Dropped("LeapIndicatorThree", "49002 93-01-15 17:05:07 00 3 +.1 045.0 UTC(NIST) #"),
     Dropped("MjdBeyond2099", "88069 00-01-01 17:05:07 00 0 +.1 045.0 UTC(NIST) #"),
-    // Not of the form: not an ACTS line at all, and never taken by the USNO rule either.
-    Dropped("ALetterInTheMjd", "4900x 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #", "###"),
-    Dropped("DutWithoutItsSign", "49002 93-01-15 17:05:07 00 0 0.1 045.0 UTC(NIST) #", "###"),
-    Dropped("MsAdvWithoutItsPoint", "49002 93-01-15 17:05:07 00 0 +.1 045,0 UTC(NIST) #", "###"),
-    Dropped("AnotherLaboratory", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(USNO) #", "###"),
+    // Not of the form: not an ACTS line at all, and never taken by the USNO rule either. A marker in its
+    // place, fifty characters after the line feed, is echoed all the same; one out of it is not.
+    Dropped("ALetterInTheMjd", "4900x 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #"),
+    Dropped("DutWithoutItsSign", "49002 93-01-15 17:05:07 00 0 0.1 045.0 UTC(NIST) #"),
+    Dropped("MsAdvWithoutItsPoint", "49002 93-01-15 17:05:07 00 0 +.1 045,0 UTC(NIST) #"),
+    Dropped("AnotherLaboratory", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(USNO) #"),
     Dropped("TheMarkerOutOfColumn50", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST)  #", "###"),
-    Dropped("AColonForADash", "49002 93:01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #", "###"),
+    Dropped("AColonForADash", "49002 93:01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #"),
     // A marker that waited in the port behind five bytes: neither echoed nor used (only the good lines').
     Dropped("AMarkerThatWaitedInThePort", "49002 93-01-15 17:05:07 00 0 +.1 045.0 UTC(NIST) #\r\n\x7f\x7f\x7f",
             "###"),

@@ -338,6 +338,8 @@ const BadLinesCase kBadLinesCases[] = {
     {"FourBadLines", "GGGBBBBGGGGGG", "02 03 04 05 07 08 09 10", "03 04 05"},
     {"FiveBadLinesEndTheChain", "GGGBBBBBGGGGGGGGGG", "02 03 04 05 10 11 12 13", "03 04 05"},
     {"ABadLineBeforeThreeWholeOnes", "GGBGGGGGGGGG", "03 04 05 06 07 08 09 10", ""},
+    // Eight markers eleven seconds after the first line.
+    {"EveryThirdLineBad", "GGBGGBGGBGGBGG", "03 04 05 06 07 08 09 10", "05 08"},
 };
 
 class BadLines : public ::testing::TestWithParam<std::tuple<Service, BadLinesCase>> {};

@@ -58,8 +58,9 @@ std::string SerialRead(int count) {
 
 void SerialWrite(const std::string& text) {
     if (!backend::SerialIsOpen()) NotOpen();
-    TraceBytes(">", text);
+    // Traced once written, so that the trace never delays what goes to the line (a marker's echo).
     backend::SerialWrite(text);
+    TraceBytes(">", text);
 }
 
 void SerialWriteLine(const std::string& text) { SerialWrite(text + "\r"); }
