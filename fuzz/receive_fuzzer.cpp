@@ -4,24 +4,27 @@
 // to 3) and, with its top bit, reads at the line's own pace (a read's bytes
 // take their character times) instead of one read each 10 ms; the rest
 // arrives after the dial command. Every run must end through one of the
-// program's own end paths; every sample the call took must come from a fresh
-// marker of a valid line agreeing with an earlier one by this target's own
-// reckoning, with the offset that reckoning gives (moved by whole seconds
-// when the chain passed a leap second after it); and a clock that was set
-// got its time and date both, once, at the last of its markers, stepped by
-// their median.
+// program's own end paths.
+//
+// The program's samples and its step are read from its trace and judged by
+// this target's own reckoning: every sample must be one the stream allows,
+// with the offset the reckoning gives; no sample after a frame surely held as
+// many as wanted; a step only at the last of them (or at the deadline), once,
+// by the estimate of a frame that holds a majority and at least three (or as
+// many as wanted); nothing set only when surely no frame does; and a stream
+// with no damage that holds enough agreeing markers sets the clock from
+// exactly the markers it must.
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform.h"
+#include "judgement.h"
 #include "main_sequence.h"
+#include "platform.h"
 #include "reckoning.h"
-#include "run_state.h"
 #include "simulated.h"
 
 namespace sim = platform::simulated;
@@ -29,8 +32,9 @@ namespace sim = platform::simulated;
 namespace {
 
 constexpr double kCharacter = 10.0 / 1200.0;
-constexpr double kFirstReadAt = 2.0;  // after the dial command
-constexpr int kLastMarkerBy = 45;     // seconds from the start after which one sample is enough
+constexpr double kFirstReadAt = 2.0;    // after the dial command
+constexpr double kLastMarkerBy = 45.0;  // seconds from the start after which any sample is enough
+constexpr double kTimeSlack = 0.001;    // room for the program's own reading of the time
 
 }  // namespace
 
@@ -45,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string stream(reinterpret_cast<const char*>(data) + 3, size - 3);
 
     sim::Reset(summer ? "07-04-1993" : "01-15-1993", "12:00:00");
-    const double clock_start = summer ? reckoning::LocalSeconds(1993, 7, 4, 12 * 3600)
-                                      : reckoning::LocalSeconds(1993, 1, 15, 12 * 3600);
+    // Both dates are in daylight-saving time by the fixed rule in summer only.
+    const reckoning::Setting setting{zone_digit - (summer ? 1 : 0),
+                                     summer ? reckoning::LocalSeconds(1993, 7, 4, 12 * 3600)
+                                            : reckoning::LocalSeconds(1993, 1, 15, 12 * 3600)};
     sim::SetEnvironment("TZ", tz);
     sim::SetEnvironment("KXPATH", "C:\\KX");
     sim::SetEnvironment("VEREVO_SAMPLES", std::to_string(samples));
@@ -61,33 +67,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = first; i < first + count; ++i) arrivals[i] = {at, static_cast<int>(first + count - 1 - i)};
     }
 
-    const int status = sequence::Main();
-    if (status != 0) std::abort();
-    // Both dates are in daylight-saving time by the fixed rule in summer only.
-    const int utc_offset = zone_digit - (summer ? 1 : 0);
-    const std::vector<reckoning::Candidate> candidates = reckoning::Reckon(stream, arrivals, utc_offset, clock_start);
-    // The samples in the order taken, each from a later byte than the one before (matched as early as
-    // possible, which leaves the most room for the rest); a setting comes with the last of them.
-    const std::vector<double>& offsets = sequence::ThisRun.Offsets;
-    if (offsets.size() > static_cast<size_t>(samples)) std::abort();
+    if (sequence::Main() != 0) std::abort();
+
+    const reckoning::Told told = reckoning::ReadTrace(sim::TraceLines());
     const std::vector<sim::ClockSetting> settings = sim::ClockSettings();
-    const int leaps = reckoning::LeapsWithin(candidates);
-    size_t next = 0;
-    for (size_t n = 0; n < offsets.size(); ++n) {
-        const bool last_set = n + 1 == offsets.size() && !settings.empty();
-        while (next < stream.size() &&
-               (!reckoning::Explains(candidates, next, offsets[n], leaps) ||
-                (last_set && std::fabs(arrivals[next].at - settings[0].at) > 1e-9))) {
-            ++next;
-        }
-        if (next++ == stream.size()) std::abort();
+    const std::optional<std::vector<reckoning::Possible>> clean =
+        reckoning::CleanSamples(stream, arrivals, setting, samples, kLastMarkerBy - kTimeSlack);
+    if (told.samples.empty() && !clean) {
+        if (!settings.empty() || told.estimate || told.no_time_set) std::abort();
+        return 0;
     }
-    if (settings.empty()) return 0;
-    // The time, then the date: never one without the other, once, at the last marker, by the median.
-    if (settings.size() != 2 || offsets.empty() || settings[0].time != settings[1].time) std::abort();
-    const double last_arrival = settings[0].at;
-    if (offsets.size() != static_cast<size_t>(samples) && last_arrival < kLastMarkerBy - 0.001) std::abort();
-    const double wanted = clock_start + last_arrival + reckoning::MedianOf(offsets);
-    if (!reckoning::ShowsLocalTime(settings[1].date, settings[1].time, wanted)) std::abort();
+    const reckoning::Reckoning reckoned = reckoning::Reckon(stream, arrivals, setting);
+    const std::optional<std::vector<size_t>> taken_at = reckoning::MatchSamples(told.samples, reckoned.possible);
+    if (!taken_at) std::abort();
+    const bool leap = reckoned.may_pass_leap;
+    if (clean) {
+        if (told.samples.size() != clean->size() || settings.empty()) std::abort();
+        for (size_t n = 0; n < clean->size(); ++n) {
+            if ((*taken_at)[n] != (*clean)[n].index) std::abort();
+        }
+    }
+    if (!reckoning::StoppedInTime(told.samples, samples, leap)) std::abort();
+
+    if (told.no_time_set) {
+        if (!settings.empty() || told.estimate || !reckoning::NoConsensusAgrees(told, samples, leap)) std::abort();
+        return 0;
+    }
+    if (settings.empty()) {
+        // The call ended otherwise (a result of the modem, the line lost): never with a frame of its markers.
+        if (told.estimate || reckoning::SurelyHaveItsMarkers(told.samples, samples, leap)) std::abort();
+        return 0;
+    }
+    // One step, at the last marker or at the deadline, by the estimate of a frame of the consensus.
+    const double set_at = settings.front().at;
+    for (const sim::ClockSetting& setting_written : settings) {
+        if (setting_written.at != set_at) std::abort();
+    }
+    const bool at_last_marker = !taken_at->empty() && set_at == arrivals[taken_at->back()].at;
+    if (!at_last_marker && set_at < kLastMarkerBy - kTimeSlack) std::abort();
+    if (at_last_marker && set_at < kLastMarkerBy - kTimeSlack &&
+        !reckoning::MayHaveItsMarkers(told.samples, samples, leap)) {
+        std::abort();
+    }
+    if (!reckoning::StepAgrees(told, samples, leap)) std::abort();
+    if (!reckoning::ShowsLocalTime(settings.back().date, settings.back().time,
+                                   setting.clock_start + set_at + *told.estimate)) {
+        std::abort();
+    }
     return 0;
 }

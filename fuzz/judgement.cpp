@@ -1,0 +1,97 @@
+// The program's trace of a call read and judged against the reckoning.
+#include "judgement.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "consensus.h"
+
+namespace reckoning {
+namespace {
+
+// The trace gives offsets to the microsecond.
+constexpr double kTold = 3e-6;
+// A step lies within the agreement of its frame's median, and each member of the frame within it too.
+constexpr double kFrameWidth = 0.050;
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
+
+}  // namespace
+
+Told ReadTrace(const std::vector<std::string>& lines) {
+    Told told;
+    for (const std::string& line : lines) {
+        const size_t offset = line.rfind(" offset ");
+        if (StartsWith(line, "marker ") && offset != std::string::npos) {
+            told.samples.push_back(std::strtod(line.c_str() + offset + 8, nullptr));
+        } else if (StartsWith(line, "estimate offset ")) {
+            char* end = nullptr;
+            told.estimate = std::strtod(line.c_str() + 16, &end);
+            told.estimate_markers = std::strtoul(end + 4, nullptr, 10);  // " of N markers"
+        } else if (StartsWith(line, "no time set")) {
+            told.no_time_set = true;
+        }
+    }
+    return told;
+}
+
+std::optional<std::vector<size_t>> MatchSamples(const std::vector<double>& samples,
+                                                const std::vector<Possible>& possible) {
+    std::vector<size_t> indices;
+    size_t next = 0;  // into possible, which is in stream order
+    for (const double sample : samples) {
+        const size_t after = indices.empty() ? 0 : indices.back() + 1;
+        while (next < possible.size() && (possible[next].index < after || std::fabs(possible[next].offset - sample) > kTold)) {
+            ++next;
+        }
+        if (next == possible.size()) return std::nullopt;
+        indices.push_back(possible[next].index);
+    }
+    return indices;
+}
+
+bool StepAgrees(const Told& told, int wanted, bool may_pass_leap) {
+    if (!told.estimate) return false;
+    const double estimate = *told.estimate;
+    if (may_pass_leap) {
+        size_t near = 0;
+        for (double sample : told.samples) {
+            const double moved = estimate - sample;
+            near += std::fabs(moved - std::round(moved)) <= kFrameWidth + kTold && std::fabs(moved) < 1.5 ? 1 : 0;
+        }
+        return near >= LeastConsensus(wanted);
+    }
+    const size_t size = told.estimate_markers;
+    if (2 * size <= told.samples.size() || size < LeastConsensus(wanted) ||
+        size < LargestFrame(told.samples, -kTold)) {
+        return false;
+    }
+    for (double candidate : FrameEstimates(told.samples, size, kTold)) {
+        if (std::fabs(candidate - estimate) <= kTold) return true;
+    }
+    return false;
+}
+
+bool NoConsensusAgrees(const Told& told, int wanted, bool may_pass_leap) {
+    if (may_pass_leap) return true;
+    const size_t largest = LargestFrame(told.samples, -kTold);
+    return 2 * largest <= told.samples.size() || largest < LeastConsensus(wanted);
+}
+
+bool StoppedInTime(const std::vector<double>& samples, int wanted, bool may_pass_leap) {
+    for (size_t taken = 1; taken < samples.size(); ++taken) {
+        const std::vector<double> then(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(taken));
+        if (SurelyHaveItsMarkers(then, wanted, may_pass_leap)) return false;
+    }
+    return true;
+}
+
+bool MayHaveItsMarkers(const std::vector<double>& samples, int wanted, bool may_pass_leap) {
+    return may_pass_leap || LargestFrame(samples, kTold) >= static_cast<size_t>(wanted);
+}
+
+bool SurelyHaveItsMarkers(const std::vector<double>& samples, int wanted, bool may_pass_leap) {
+    return !may_pass_leap && LargestFrame(samples, -kTold) >= static_cast<size_t>(wanted);
+}
+
+}  // namespace reckoning
