@@ -59,8 +59,10 @@ unsigned IsoWeek(year_month_day date) {
     return (DayOfYear(thursday) - 1) / 7 + 1;
 }
 
-std::optional<year_month_day> DateAt(std::string_view text, size_t at) {
-    const int y = Number(text, at, 4), m = Number(text, at + 4, 2), d = Number(text, at + 6, 2);
+// The date "YYYY-MM-DD" at at, or "YYYYMMDD" when dashed is false.
+std::optional<year_month_day> DateAt(std::string_view text, size_t at, bool dashed) {
+    const size_t step = dashed ? 1 : 0;
+    const int y = Number(text, at, 4), m = Number(text, at + 4 + step, 2), d = Number(text, at + 6 + 2 * step, 2);
     if (y < 0 || m < 0 || d < 0) return std::nullopt;
     const year_month_day date{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
     return date.ok() ? std::optional(date) : std::nullopt;
@@ -135,13 +137,8 @@ std::optional<Line> EuropeAt(std::string_view stream, size_t start, Reading read
     for (size_t i = 63; i < 77; ++i) {
         if (text[i] < ' ' || text[i] > '~') return std::nullopt;
     }
-    const std::optional<year_month_day> local = DateAt(text, 0);
-    std::optional<year_month_day> utc;
-    if (local) {
-        const int y = Number(text, 37, 4), m = Number(text, 41, 2), d = Number(text, 43, 2);
-        const year_month_day date{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
-        if (date.ok()) utc = date;
-    }
+    const std::optional<year_month_day> local = DateAt(text, 0, true);
+    const std::optional<year_month_day> utc = DateAt(text, 37, false);
     if (!local || !utc) return std::nullopt;
     const int mjd = MjdOf(*utc);
     Line line{Service::kEurope, mjd, Number(text, 45, 2), Number(text, 47, 2), Number(text, 17, 2), 0, false, start};

@@ -262,6 +262,8 @@ std::optional<std::pair<Line, size_t>> CleanLine(std::string_view stream, size_t
     std::optional<Line> line;
     switch (service) {
         case Service::kUsno: {
+            // The line end that follows USNO's marker may come with the next line.
+            Take(stream, at, "\r\n");
             line = UsnoAt(stream, at, Reading::kSurely);
             if (!line) return std::nullopt;
             at += kUsnoLength;
@@ -286,7 +288,7 @@ std::optional<std::pair<Line, size_t>> CleanLine(std::string_view stream, size_t
             at = on_time;
             break;
     }
-    if (!Take(stream, at, "\r\n") && service != Service::kUsno) return std::nullopt;
+    if (service != Service::kUsno && !Take(stream, at, "\r\n")) return std::nullopt;
     return std::make_pair(*line, on_time);
 }
 
