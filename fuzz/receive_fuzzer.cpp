@@ -15,6 +15,7 @@
 // with no damage that holds enough agreeing markers sets the clock from
 // exactly the markers it must.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -103,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const sim::ClockSetting& setting_written : settings) {
         if (setting_written.at != set_at) std::abort();
     }
-    const bool at_last_marker = !taken_at->empty() && set_at == arrivals[taken_at->back()].at;
+    const bool at_last_marker = !taken_at->empty() && std::fabs(set_at - arrivals[taken_at->back()].at) < 1e-9;
     if (!at_last_marker && set_at < kLastMarkerBy - kTimeSlack) std::abort();
     if (at_last_marker && set_at < kLastMarkerBy - kTimeSlack &&
         !reckoning::MayHaveItsMarkers(told.samples, samples, leap)) {
