@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (outcome) break;
     }
-    const double stopped_at = sim::Now();
+    const double stopped_at = platform::MonotonicSeconds() - start;  // as the arrivals count
     const bool has_its_markers = outcome == sequence::CallOutcome::kClockSet;
     bool refused = false;
     if (has_its_markers) {
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const reckoning::Told told = reckoning::ReadTrace(sim::TraceLines());
     const std::optional<std::vector<reckoning::Possible>> clean =
-        reckoning::CleanSamples(stream, arrivals, setting, samples, start + kLastMarkerBy - kTimeSlack);
+        reckoning::CleanSamples(stream, arrivals, setting, samples, kLastMarkerBy - kTimeSlack);
     if (told.samples.empty() && !clean) {
         // Nothing taken: no step, and no stop for the markers.
         if (has_its_markers || !sim::ClockSettings().empty()) std::abort();
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The stop: as soon as a frame surely holds the markers wanted, or at the deadline with any; never before
     // a frame may hold them, or before the deadline.
     if (!reckoning::StoppedInTime(told.samples, samples, leap)) std::abort();
-    const bool deadline_passed = stopped_at >= start + kLastMarkerBy - kTimeSlack;
+    const bool deadline_passed = stopped_at >= kLastMarkerBy - kTimeSlack;
     for (size_t i = 0; i < stop && !taken_at->empty(); ++i) {
         if (arrivals[i].at >= kLastMarkerBy + kTimeSlack && (*taken_at)[0] <= i) std::abort();
     }
