@@ -2,6 +2,7 @@
 #include "judgement.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "consensus.h"
@@ -16,6 +17,15 @@ constexpr double kFrameWidth = 0.050;
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
 
+// The UTC second of a sample's line, "marker M MJDDD HH:MM:SS UTC ...", as CountOf counts it; -1 when
+// the line does not say it so.
+int64_t LabelOf(const std::string& line) {
+    int mjd = 0, hour = 0, minute = 0, second = 0;
+    char marker = 0;
+    if (std::sscanf(line.c_str(), "marker %c %d %d:%d:%d UTC", &marker, &mjd, &hour, &minute, &second) != 5) return -1;
+    return CountOf(Line{Service::kUsno, mjd, hour, minute, second});
+}
+
 }  // namespace
 
 Told ReadTrace(const std::vector<std::string>& lines) {
@@ -24,6 +34,7 @@ Told ReadTrace(const std::vector<std::string>& lines) {
         const size_t offset = line.rfind(" offset ");
         if (StartsWith(line, "marker ") && offset != std::string::npos) {
             told.samples.push_back(std::strtod(line.c_str() + offset + 8, nullptr));
+            told.labels.push_back(LabelOf(line));
         } else if (StartsWith(line, "estimate offset ")) {
             char* end = nullptr;
             told.estimate = std::strtod(line.c_str() + 16, &end);
@@ -35,15 +46,16 @@ Told ReadTrace(const std::vector<std::string>& lines) {
     return told;
 }
 
-std::optional<std::vector<size_t>> MatchSamples(const std::vector<double>& samples,
-                                                const std::vector<Possible>& possible) {
+std::optional<std::vector<size_t>> MatchSamples(const Told& told, const std::vector<Possible>& possible) {
     std::vector<size_t> indices;
     size_t next = 0;  // into possible, which is in stream order
-    for (const double sample : samples) {
+    for (size_t n = 0; n < told.samples.size(); ++n) {
         const size_t after = indices.empty() ? 0 : indices.back() + 1;
-        while (next < possible.size() && (possible[next].index < after || std::fabs(possible[next].offset - sample) > kTold)) {
-            ++next;
-        }
+        auto fits = [&](const Possible& p) {
+            return p.index >= after && std::fabs(p.offset - told.samples[n]) <= kTold &&
+                   (told.labels[n] < 0 || told.labels[n] == p.label);
+        };
+        while (next < possible.size() && !fits(possible[next])) ++next;
         if (next == possible.size()) return std::nullopt;
         indices.push_back(possible[next].index);
     }

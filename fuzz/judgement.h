@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ namespace reckoning {
 
 struct Told {
     std::vector<double> samples;     // seconds, each sample's offset as it was taken
+    std::vector<int64_t> labels;     // the UTC second each stands for, as CountOf counts; -1 when not told
     std::optional<double> estimate;  // seconds, the offset the clock was stepped by
     size_t estimate_markers = 0;     // the samples of the frame that the estimate is of
     bool no_time_set = false;        // the call's samples had no consensus
@@ -21,11 +23,10 @@ struct Told {
 
 Told ReadTrace(const std::vector<std::string>& lines);
 
-// The on-time byte of each sample, matched in order to the possible ones, each at a later byte than the
-// one before (as early as possible, which leaves the most room for the rest); nothing when one of them is
-// not possible.
-std::optional<std::vector<size_t>> MatchSamples(const std::vector<double>& samples,
-                                                const std::vector<Possible>& possible);
+// The on-time byte of each sample told, matched in order to the possible ones with its offset and label,
+// each at a later byte than the one before (as early as possible, which leaves the most room for the
+// rest); nothing when one of them is not possible.
+std::optional<std::vector<size_t>> MatchSamples(const Told& told, const std::vector<Possible>& possible);
 
 // Whether the step agrees with the consensus of the samples when the call wants wanted of them: the
 // estimate of a frame of the size told that holds a majority and at least the least consensus, none

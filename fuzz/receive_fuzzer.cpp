@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const reckoning::Reckoning reckoned = reckoning::Reckon(stream, arrivals, setting);
-    const std::optional<std::vector<size_t>> taken_at = reckoning::MatchSamples(told.samples, reckoned.possible);
+    const std::optional<std::vector<size_t>> taken_at = reckoning::MatchSamples(told, reckoned.possible);
     if (!taken_at) std::abort();
     const bool leap = reckoned.may_pass_leap;
     if (clean) {

@@ -202,7 +202,8 @@ private:
             if (Agree(earlier, later)) later.depth = std::max(later.depth, std::min(earlier.depth + 1, kWholeLinesForASample));
         }
         if (later.depth >= kWholeLinesForASample && later.marker.counts && later.line.second != 60) {
-            reckoning_.possible.push_back({later.marker.index, Offset(CountOf(later.line), later.marker, setting_)});
+            const int64_t label = CountOf(later.line);
+            reckoning_.possible.push_back({later.marker.index, Offset(label, later.marker, setting_), label});
         }
     }
 
@@ -227,7 +228,7 @@ private:
                 if (InLeapMinute(label) || std::fabs(marker.OnTime() - anchor.marker.OnTime() - k) > kAgreement + kSlack) {
                     continue;
                 }
-                reckoning_.possible.push_back({i, Offset(label, marker, setting_)});
+                reckoning_.possible.push_back({i, Offset(label, marker, setting_), label});
             }
         }
     }
@@ -334,7 +335,7 @@ std::optional<std::vector<Possible>> CleanSamples(const std::string& stream, con
                 break;
             }
             previous = marker;
-            if (n >= kWholeLinesForASample - 1) taken.push_back({index, offset});
+            if (n >= kWholeLinesForASample - 1) taken.push_back({index, offset, CountOf(line)});
         }
         if (taken.size() == static_cast<size_t>(samples)) return taken;
     }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ struct Setting {
 struct Possible {
     size_t index = 0;
     double offset = 0;
+    int64_t label = 0;  // the UTC second it stands for, as CountOf counts
 };
 
 struct Reckoning {
