@@ -1,7 +1,7 @@
 // Arbitrary bytes from the serial peer during a whole call on the simulated
 // machine. The first byte picks the zone digit and the season, the second the
-// size of each read, the third the markers the call takes (VEREVO_SAMPLES, 1
-// to 3) and, with its top bit, reads at the line's own pace (a read's bytes
+// size of each read, the third the markers the call takes (VEREVO_SAMPLES, 1,
+// 2, 3 or 8) and, with its top bit, reads at the line's own pace (a read's bytes
 // take their character times) instead of one read each 10 ms; the rest
 // arrives after the dial command. Every run must end through one of the
 // program's own end paths.
@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ constexpr double kCharacter = 10.0 / 1200.0;
 constexpr double kFirstReadAt = 2.0;    // after the dial command
 constexpr double kLastMarkerBy = 45.0;  // seconds from the start after which any sample is enough
 constexpr double kTimeSlack = 0.001;    // room for the program's own reading of the time
+// Few markers keep the inputs short; eight, the default, lets frames disagree with no majority.
+constexpr int kSamplesWanted[] = {1, 2, 3, 8};
 
 }  // namespace
 
@@ -45,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int zone_digit = data[0] % 10;
     const std::string tz = std::string("Z") + static_cast<char>('0' + zone_digit);
     const size_t chunk = 1 + data[1] % 64;
-    const int samples = 1 + (data[2] & 0x7F) % 3;
+    const int samples = kSamplesWanted[(data[2] & 0x7F) % std::size(kSamplesWanted)];
     const double spacing = (data[2] & 0x80) != 0 ? kCharacter * static_cast<double>(chunk) : 0.01;
     const std::string stream(reinterpret_cast<const char*>(data) + 3, size - 3);
 

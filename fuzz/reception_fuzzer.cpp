@@ -2,7 +2,7 @@
 // at arrival times the input sets, with no modem dialogue around it, so that
 // reception and its checks get most of the time. The first byte gives the
 // zone's hours from UTC (-12 to 12), the second the markers the call takes
-// (1 to 3) and how many bytes arrive together (1 to 8), the third the time
+// (1, 2, 3 or 8) and how many bytes arrive together (1 to 8), the third the time
 // from one byte to the next (its value / 128 character times at 1200 bit/s);
 // in the rest, 0xFF n is a pause of 2n ms before the next byte.
 //
@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ constexpr double kPauseUnit = 0.002;
 constexpr double kFirstByteAt = 1.0;
 constexpr double kLastMarkerBy = 45.0;  // seconds from the start after which any sample is enough
 constexpr double kTimeSlack = 0.001;    // room for the program's own reading of the time
+// Few markers keep the inputs short; eight, the default, lets frames disagree with no majority.
+constexpr int kSamplesWanted[] = {1, 2, 3, 8};
 
 struct Group {
     double at;
@@ -52,8 +55,8 @@ struct Group {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     const int utc_offset = data[0] % 25 - 12;
-    const int samples = 1 + data[1] % 3;
-    const size_t together = 1 + (data[1] / 3) % 8;
+    const int samples = kSamplesWanted[data[1] % std::size(kSamplesWanted)];
+    const size_t together = 1 + (data[1] / std::size(kSamplesWanted)) % 8;
     const double period = kCharacter * data[2] / 128.0;
 
     // The stream and when each byte arrives: a group arrives with its last byte.

@@ -73,11 +73,16 @@ def unit(service, utc, marker="#"):
     return text, len(text) - 2
 
 
-def reception_seed(units, zone=5, samples=3, together=1, period_byte=128, jumps=None):
+SAMPLES_WANTED = [1, 2, 3, 8]  # the markers a call takes, by the targets' input
+
+
+def reception_seed(units, zone=5, samples=3, together=1, period_byte=128, jumps=None, until=None):
     """The deep target's input: each unit's on-time byte one second after the last (later by jumps[k]
-    seconds from unit k on), the bytes of a unit a period apart, pauses between."""
+    seconds from unit k on), the bytes of a unit a period apart, pauses between; and, with until, a blank
+    once that many seconds have passed."""
     period = CHARACTER * period_byte / 128
-    data = bytearray([zone + 12, (samples - 1) + 3 * (together - 1), period_byte])
+    wanted = SAMPLES_WANTED.index(samples)
+    data = bytearray([zone + 12, wanted + len(SAMPLES_WANTED) * (together - 1), period_byte])
     at = 1.0
     first_on_time = at + (units[0][1] + 1) * period + 0.1
     shift = 0.0
@@ -91,6 +96,12 @@ def reception_seed(units, zone=5, samples=3, together=1, period_byte=128, jumps=
             wait -= n * PAUSE_UNIT
         data += text.encode("ascii")
         at += len(text) * period
+    while until is not None and at < until:
+        n = min(255, round((until - at) / PAUSE_UNIT) + 1)
+        data += bytes([PAUSE, n])
+        at += n * PAUSE_UNIT
+    if until is not None:
+        data += b" "
     return bytes(data)
 
 
@@ -104,7 +115,7 @@ def receive_seed(units, zone=5, samples=3):
             text = text.replace("*", " " * 60 + "*")
             on_time += 60
         stream += " " * (first_on_time + 120 * k - len(stream) - on_time) + text
-    return bytes([zone, 0, 0x80 | (samples - 1)]) + stream.encode("ascii")
+    return bytes([zone, 0, 0x80 | SAMPLES_WANTED.index(samples)]) + stream.encode("ascii")
 
 
 def seconds(start, count):
@@ -136,6 +147,12 @@ def main():
     # The far end's time jumps 200 ms after four lines: two frames, the later one the majority.
     frames = [unit("acts", utc) for utc in seconds(acts_start, 9)]
     write("reception", "acts_two_frames.bin", reception_seed(frames, jumps={4: 0.2}))
+    # Eight wanted, and at the deadline two frames: of four and four samples, none a majority; of five and
+    # three, the five.
+    for first, second in ((4, 4), (5, 3)):
+        frames = [unit("acts", utc) for utc in seconds(acts_start, first + second + 4)]
+        seed = reception_seed(frames, samples=8, jumps={first + 2: 0.2}, until=45.2)
+        write("reception", "acts_frames_%d_%d.bin" % (first, second), seed)
 
 
 if __name__ == "__main__":
