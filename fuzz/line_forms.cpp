@@ -147,19 +147,21 @@ std::optional<Line> EuropeAt(std::string_view stream, size_t start, Reading read
     if (local_hour > 23 || local_minute > 59) return std::nullopt;
     const long zone = (sys_days{*local} - sys_days{*utc}).count() * 1440L + local_hour * 60 + local_minute -
                       (line.hour * 60 + line.minute);
-    if (zone % 15 != 0 || std::labs(zone) > 14 * 60) return std::nullopt;
+    // Central European time and its summer time are named for their offsets; any other zone keeps to
+    // quarter hours.
+    const std::string_view designation = text.substr(20, 4);
+    const bool zone_named = (designation != "MEZ " || zone == 60) && (designation != "MESZ" || zone == 120);
+    if (zone % 15 != 0 || std::labs(zone) > 14 * 60 || !zone_named) return std::nullopt;
 
     const std::optional<int> leap = EuropeLeap(text, *utc);
     line.leap = leap.value_or(0);
-    const std::string_view designation = text.substr(20, 4);
-    const bool zone_named = (designation != "MEZ " || zone == 60) && (designation != "MESZ" || zone == 120);
     const bool local_day = Number(text, 25, 1) == static_cast<int>(weekday{sys_days{*local}}.iso_encoding()) &&
                            Number(text, 26, 2) == static_cast<int>(IsoWeek(*local)) &&
                            Number(text, 28, 3) == static_cast<int>(DayOfYear(*local));
     const int change_month = Number(text, 31, 2), change_day = Number(text, 33, 2), change_hour = Number(text, 35, 2);
     const bool changeover = change_month >= 1 && change_month <= 12 && change_day >= 1 && change_day <= 31 &&
                             change_hour <= 23;
-    line.sure = leap && IsDesignation(designation) && zone_named && local_day && changeover;
+    line.sure = leap && IsDesignation(designation) && local_day && changeover;
     if (reading == Reading::kSurely && !line.sure) return std::nullopt;
     return line;
 }

@@ -30,10 +30,10 @@ def usno(utc):
     return "%05d %03d %02d%02d%02d UTC" % (mjd(day), day.timetuple().tm_yday, utc.hour, utc.minute, utc.second)
 
 
-def acts(utc, marker):
+def acts(utc, marker, leap=0):
     day = utc.date()
-    return "%05d %02d-%02d-%02d %02d:%02d:%02d 00 0 +.1 045.0 UTC(NIST) %s" % (
-        mjd(day), day.year % 100, day.month, day.day, utc.hour, utc.minute, utc.second, marker)
+    return "%05d %02d-%02d-%02d %02d:%02d:%02d 00 %d +.1 045.0 UTC(NIST) %s" % (
+        mjd(day), day.year % 100, day.month, day.day, utc.hour, utc.minute, utc.second, leap, marker)
 
 
 def last_sunday(year, month):
@@ -41,9 +41,10 @@ def last_sunday(year, month):
     return day - datetime.timedelta(days=(day.weekday() + 1) % 7)
 
 
-def europe(utc, marker):
-    """The European line of a winter date, in Central European time (MEZ, UTC + 1 h)."""
-    local = utc + datetime.timedelta(hours=1)
+def europe(utc, marker, zone_hours=1):
+    """The European line of a winter date, in Central European time (MEZ, UTC + 1 h), or as if MEZ were
+    zone_hours from UTC."""
+    local = utc + datetime.timedelta(hours=zone_hours)
     day = local.date()
     iso = day.isocalendar()
     change = last_sunday(day.year, 3)
@@ -61,15 +62,16 @@ def spoil(text):
     return text[:first] + chr(ord(text[first]) ^ 0x40) + text[first + 1:]
 
 
-def unit(service, utc, marker="#"):
-    """One second of a service's stream, and the place of its on-time byte in it."""
+def unit(service, utc, marker="#", line=None):
+    """One second of a service's stream, and the place of its on-time byte in it; line, when given, is the
+    text of the line."""
     if service == "usno":
-        text = "\r\n" + usno(utc) + "\r\n*"
+        text = "\r\n" + (line or usno(utc)) + "\r\n*"
         return text, len(text) - 1
     if service == "acts":
-        text = acts(utc, marker) + "\r\n"
+        text = (line or acts(utc, marker)) + "\r\n"
         return text, len(text) - 3
-    text = europe(utc, marker) + "\r\n"
+    text = (line or europe(utc, marker)) + "\r\n"
     return text, len(text) - 2
 
 
@@ -147,6 +149,12 @@ def main():
     # The far end's time jumps 200 ms after four lines: two frames, the later one the majority.
     frames = [unit("acts", utc) for utc in seconds(acts_start, 9)]
     write("reception", "acts_two_frames.bin", reception_seed(frames, jumps={4: 0.2}))
+    # Lines that agree in everything but one field a receiver must refuse: ACTS's leap indicator 3, which
+    # the service never sends, and MEZ eleven hours from UTC.
+    refused = [unit("acts", utc, line=acts(utc, "#", leap=3)) for utc in seconds(acts_start, 6)]
+    write("reception", "acts_leap_indicator_3.bin", reception_seed(refused))
+    refused = [unit("europe", utc, line=europe(utc, "#", zone_hours=11)) for utc in seconds(europe_start, 6)]
+    write("reception", "europe_zone_named_wrongly.bin", reception_seed(refused))
     # Eight wanted, and at the deadline two frames: of four and four samples, none a majority; of five and
     # three, the five.
     for first, second in ((4, 4), (5, 3)):
