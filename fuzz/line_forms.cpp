@@ -100,10 +100,37 @@ std::optional<Line> UsnoAt(std::string_view stream, size_t start, Reading) {
     return line;
 }
 
-std::optional<Line> ActsAt(std::string_view stream, size_t start, Reading) {
+bool ActsFormAt(std::string_view stream, size_t start) {
     const std::string_view text = stream.substr(start, kActsToMarker + 1);
-    if (!Matches(text, "99999 99-99-99 99:99:99 99 9 ?.9 999.9 UTC(NIST) ?")) return std::nullopt;
-    if ((text[29] != '+' && text[29] != '-') || (text[49] != '*' && text[49] != '#')) return std::nullopt;
+    return Matches(text, "99999 99-99-99 99:99:99 99 9 ?.9 999.9 UTC(NIST) ?") && (text[29] == '+' || text[29] == '-') &&
+           (text[49] == '*' || text[49] == '#');
+}
+
+bool EuropeFormAt(std::string_view stream, size_t start) {
+    const std::string_view text = stream.substr(start, kEuropeToCarriageReturn);
+    // Columns 13, 54 and 56 are the hour's separator and two signs, 20 to 23 the zone, 63 to 76 free text,
+    // 77 the marker: each checked below.
+    constexpr std::string_view kPattern =
+        "9999-99-99 99?99:99 ???? "
+        "99999999999999999999999999999"
+        "?9?999999"
+        "??????????????"
+        "?";
+    static_assert(kPattern.size() == kEuropeToCarriageReturn);
+    if (!Matches(text, kPattern) || !IsDesignation(text.substr(20, 4))) return false;
+    if (text[13] != ':' && text[13] != 'A' && text[13] != 'B') return false;
+    if (text[54] != '+' && text[54] != '-') return false;
+    if (text[56] != '+' && text[56] != '-' && text[56] != '0') return false;
+    if (text[77] != '*' && text[77] != '#') return false;
+    for (size_t i = 63; i < 77; ++i) {
+        if (text[i] < ' ' || text[i] > '~') return false;
+    }
+    return true;
+}
+
+std::optional<Line> ActsAt(std::string_view stream, size_t start, Reading) {
+    if (!ActsFormAt(stream, start)) return std::nullopt;
+    const std::string_view text = stream.substr(start, kActsToMarker + 1);
     const int mjd = Number(text, 0, 5);
     const int leap = Number(text, 27, 1);
     if (mjd < kFirstMjd || mjd > kLastMjd || leap > 2) return std::nullopt;
@@ -120,23 +147,8 @@ std::optional<Line> ActsAt(std::string_view stream, size_t start, Reading) {
 }
 
 std::optional<Line> EuropeAt(std::string_view stream, size_t start, Reading reading) {
+    if (!EuropeFormAt(stream, start)) return std::nullopt;
     const std::string_view text = stream.substr(start, kEuropeToCarriageReturn);
-    // Columns 13, 54 and 56 are the hour's separator and two signs, 20 to 23 the zone, 63 to 76 free text,
-    // 77 the marker: each checked below.
-    constexpr std::string_view kPattern =
-        "9999-99-99 99?99:99 ???? "
-        "99999999999999999999999999999"
-        "?9?999999"
-        "??????????????"
-        "?";
-    static_assert(kPattern.size() == kEuropeToCarriageReturn);
-    if (!Matches(text, kPattern)) return std::nullopt;
-    if (text[13] != ':' && text[13] != 'A' && text[13] != 'B') return std::nullopt;
-    if (text[54] != '+' && text[54] != '-') return std::nullopt;
-    if (text[77] != '*' && text[77] != '#') return std::nullopt;
-    for (size_t i = 63; i < 77; ++i) {
-        if (text[i] < ' ' || text[i] > '~') return std::nullopt;
-    }
     const std::optional<year_month_day> local = DateAt(text, 0, true);
     const std::optional<year_month_day> utc = DateAt(text, 37, false);
     if (!local || !utc) return std::nullopt;
@@ -161,7 +173,7 @@ std::optional<Line> EuropeAt(std::string_view stream, size_t start, Reading read
     const int change_month = Number(text, 31, 2), change_day = Number(text, 33, 2), change_hour = Number(text, 35, 2);
     const bool changeover = change_month >= 1 && change_month <= 12 && change_day >= 1 && change_day <= 31 &&
                             change_hour <= 23;
-    line.sure = leap && IsDesignation(designation) && local_day && changeover;
+    line.sure = leap && local_day && changeover;
     if (reading == Reading::kSurely && !line.sure) return std::nullopt;
     return line;
 }

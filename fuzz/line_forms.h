@@ -38,6 +38,11 @@ std::optional<Line> UsnoAt(std::string_view stream, size_t start, Reading readin
 std::optional<Line> ActsAt(std::string_view stream, size_t start, Reading reading);
 std::optional<Line> EuropeAt(std::string_view stream, size_t start, Reading reading);
 
+// Whether the text at start has the form of an ACTS line up to its marker, or of a European line up to its
+// CR, whatever the values of its fields.
+bool ActsFormAt(std::string_view stream, size_t start);
+bool EuropeFormAt(std::string_view stream, size_t start);
+
 // The columns from a line's start to its on-time byte: ACTS's marker; the
 // European code's CR after its marker.
 inline constexpr size_t kActsToMarker = 49;

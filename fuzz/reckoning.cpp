@@ -100,20 +100,27 @@ bool Agree(const Whole& a, const Whole& b) {
     return std::fabs(b.marker.OnTime() - a.marker.OnTime() - k) <= kAgreement + kSlack;
 }
 
-// Whether the byte at index stands where its service's form puts an on-time byte, whatever its line's
-// digits: USNO's '*' after a line and its CR LF, ACTS's marker 50 characters after a line feed, the
-// European CR after its marker, 79 characters after a line feed.
-std::optional<Service> InPlace(std::string_view stream, size_t index) {
+// The services in whose form the byte at index stands where an on-time byte does, whatever its line's
+// values: USNO's '*' after a line and its CR LF; ACTS's marker 50 characters after a line feed or at the
+// end of a line of the form; the European CR after its marker, 79 characters after a line feed or at the
+// end of a line of the form.
+std::vector<Service> InPlace(std::string_view stream, size_t index) {
+    std::vector<Service> services;
     const char c = stream[index];
-    if (c == '\r' && index >= kEuropeToCarriageReturn + 1 && stream[index - kEuropeToCarriageReturn - 1] == '\n' &&
-        (stream[index - 1] == '*' || stream[index - 1] == '#')) {
-        return Service::kEurope;
+    if (c == '\r' && index >= kEuropeToCarriageReturn && (stream[index - 1] == '*' || stream[index - 1] == '#') &&
+        ((index > kEuropeToCarriageReturn && stream[index - kEuropeToCarriageReturn - 1] == '\n') ||
+         EuropeFormAt(stream, index - kEuropeToCarriageReturn))) {
+        services.push_back(Service::kEurope);
     }
-    if ((c == '*' || c == '#') && index >= kActsToMarker + 1 && stream[index - kActsToMarker - 1] == '\n') {
-        return Service::kActs;
+    if ((c == '*' || c == '#') && index >= kActsToMarker &&
+        ((index > kActsToMarker && stream[index - kActsToMarker - 1] == '\n') ||
+         ActsFormAt(stream, index - kActsToMarker))) {
+        services.push_back(Service::kActs);
     }
-    if (c == '*' && index >= kUsnoLength + 2 && stream.substr(index - 2, 2) == "\r\n") return Service::kUsno;
-    return std::nullopt;
+    if (c == '*' && index >= kUsnoLength + 2 && stream.substr(index - 2, 2) == "\r\n") {
+        services.push_back(Service::kUsno);
+    }
+    return services;
 }
 
 // Reads the stream in order, as the program does, keeping what the rules of counting need.
@@ -210,16 +217,18 @@ private:
     // A fresh marker in its place that a chain of three whole lines may count by its timing alone: k = 1 to 3
     // seconds after the chain's last whole line, never into, out of or across a month's last minute.
     void Bridge(size_t i) {
-        const std::optional<Service> service = InPlace(stream_, i);
-        if (!service) return;
-        const char marker_char = *service == Service::kEurope ? stream_[i - 1] : stream_[i];
-        const Marker marker = MarkerAt(i, marker_char, *service);
+        for (const Service service : InPlace(stream_, i)) Bridge(i, service);
+    }
+
+    void Bridge(size_t i, Service service) {
+        const char marker_char = service == Service::kEurope ? stream_[i - 1] : stream_[i];
+        const Marker marker = MarkerAt(i, marker_char, service);
         if (!marker.fresh || !marker.counts) return;
         for (size_t e = wholes_.size(); e-- > 0;) {
             const Whole& anchor = wholes_[e];
             if (anchor.marker.index >= i) continue;
             if (anchor.marker.arrival < marker.arrival - kLongestBridge - 2 * kAgreement) break;
-            if (anchor.marker.service != *service || !anchor.marker.fresh || anchor.depth < kWholeLinesForASample ||
+            if (anchor.marker.service != service || !anchor.marker.fresh || anchor.depth < kWholeLinesForASample ||
                 InLeapMinute(anchor.line)) {
                 continue;
             }
