@@ -175,7 +175,7 @@ Call OneCall(const std::string& work, const std::vector<std::string>& modem_opti
     // TZ=GMT0: the program's local time is UTC.
     call.error_ms = (step->to - (step->at + std::stod(relation))) * 1e3;
     call.latency_ms = (step->at - LastMarkerBefore(log, step->at)) * 1e3;
-    if (std::regex_search(output, match, std::regex("The clock was stepped by [^\n]*?(\\d+) markers?"))) {
+    if (std::regex_search(output, match, std::regex("The clock was stepped by [^\n]*?(\\d+) [a-z ]*markers?"))) {
         call.markers = std::stoi(match[1].str());
     }
     // The first line the service sent: USNO's and ACTS's begin with the MJD, the European with the year.
