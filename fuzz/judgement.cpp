@@ -35,10 +35,9 @@ Told ReadTrace(const std::vector<std::string>& lines) {
         if (StartsWith(line, "marker ") && offset != std::string::npos) {
             told.samples.push_back(std::strtod(line.c_str() + offset + 8, nullptr));
             told.labels.push_back(LabelOf(line));
-        } else if (StartsWith(line, "estimate offset ")) {
-            char* end = nullptr;
-            told.estimate = std::strtod(line.c_str() + 16, &end);
-            told.estimate_markers = std::strtoul(end + 4, nullptr, 10);  // " of N markers"
+        } else if (double estimate = 0; std::sscanf(line.c_str(), "estimate offset %lf of %zu", &estimate,
+                                                    &told.estimate_markers) == 2) {
+            told.estimate = estimate;
         } else if (StartsWith(line, "no time set")) {
             told.no_time_set = true;
         }

@@ -68,11 +68,14 @@ double Offset(int64_t count, const Marker& marker, const Setting& setting) {
            (setting.clock_start + marker.arrival);
 }
 
-bool Fresh(const std::vector<Arrival>& arrivals, size_t index, double margin) {
+// Whether the on-time byte at index did not wait: in the port behind more than kFreshBacklog bytes, or
+// somewhere together with the bytes before it. Surely so only with room to spare.
+bool Fresh(const std::vector<Arrival>& arrivals, size_t index, Reading reading) {
     if (arrivals[index].backlog > kFreshBacklog) return false;
-    // With fewer bytes before it the program may still have some of its own from before.
-    if (index < kBurstLookBack) return margin == 0;
-    return arrivals[index].at - arrivals[index - kBurstLookBack].at >= kBurstGap - kSlack + margin;
+    // With fewer bytes before it in the stream, the program may have others of its own from before.
+    if (index < kBurstLookBack) return reading == Reading::kMayBe;
+    const double gap = arrivals[index].at - arrivals[index - kBurstLookBack].at;
+    return reading == Reading::kMayBe ? gap >= kBurstGap - kSlack : gap >= kBurstGap + kCleanBurstMargin;
 }
 
 // Whether a '*' may be the marker of an ACTS or a European line rather than USNO's: the program then
@@ -163,7 +166,7 @@ private:
         m.service = service;
         m.arrival = arrivals_[index].at;
         m.lateness = Lateness(service, marker);
-        m.fresh = Fresh(arrivals_, index, 0);
+        m.fresh = Fresh(arrivals_, index, Reading::kMayBe);
         // A '*' of ACTS or Europe counts only after ten, and never after a measured '#'.
         m.counts = service == Service::kUsno || marker == '#' || (stars_ > kStarsBeforeUnmeasured && !measured_);
         return m;
@@ -253,10 +256,8 @@ private:
     Reckoning reckoning_;
 };
 
-bool Skip(std::string_view stream, size_t& at, std::string_view bytes) {
-    const size_t from = at;
+void Skip(std::string_view stream, size_t& at, std::string_view bytes) {
     while (at < stream.size() && bytes.find(stream[at]) != std::string_view::npos) ++at;
-    return at > from;
 }
 
 bool Take(std::string_view stream, size_t& at, std::string_view text) {
@@ -338,7 +339,7 @@ std::optional<std::vector<Possible>> CleanSamples(const std::string& stream, con
             const bool far_from_leap = !InLeapMinute(line) && !(line.hour == 0 && line.minute == 0 && BeginsMonth(line.mjd));
             lowest = n == 0 ? offset : std::min(lowest, offset);
             highest = n == 0 ? offset : std::max(highest, offset);
-            if (!Fresh(arrivals, index, kCleanBurstMargin) || !on_time || !far_from_leap || line.leap != first->leap ||
+            if (!Fresh(arrivals, index, Reading::kSurely) || !on_time || !far_from_leap || line.leap != first->leap ||
                 CountOf(line) != CountOf(*first) + n || highest - lowest > kCleanAgreement ||
                 !Settable(setting.clock_start + marker.arrival + offset) || marker.arrival >= deadline) {
                 break;
