@@ -1,13 +1,16 @@
 // Whole calls of the real program against the modem emulator, many at a time,
 // each with its own emulator and port: the error of the clock set against the
-// emulator's UTC for each service, with and without a line delay and jitter;
-// how many calls set a wrong second on a line with bit errors, and how many
-// set the clock at all; and for plain USNO calls the time from the emulator
-// writing the last marker to the program setting its clock, CPU over wall
-// time, peak resident memory and the time from the start to the first byte on
-// the wire. The error is the time set less the emulator's UTC at the
-// monotonic moment the program set it (both on the monotonic clock, from the
-// emulator's log and the program's trace).
+// emulator's UTC for each service, with and without a line delay and jitter
+// (under jitter at 8 and 16 markers); for each service on lines with bit
+// errors, how many calls set the clock, how many a wrong second, how long the
+// calls last and how many markers they use; how soon a call has its markers
+// when every third line is bad; the delay from a marker's arrival to its echo
+// leaving; and for plain USNO calls the time from the emulator writing the
+// last marker to the program setting its clock, CPU over wall time, peak
+// resident memory and the time from the start to the first byte on the wire.
+// The error is the time set less the emulator's UTC at the monotonic moment
+// the program set it (both on the monotonic clock, from the emulator's log and
+// the program's trace).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +22,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
+#include <map>
+#include <numeric>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -33,6 +38,9 @@
 namespace {
 
 using testing_support::Process;
+
+// An error of this size or more is a wrong second, not an inaccurate one.
+constexpr double kWrongSecondMs = 500.0;
 
 // The timestamp of the first line of text that matches pattern, and its first group.
 bool Find(const std::string& text, const std::string& pattern, double& stamp, std::string& group) {
@@ -61,6 +69,10 @@ double Percentile(std::vector<double> values, double fraction) {
     return values[index];
 }
 
+double Mean(const std::vector<double>& values) {
+    return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+}
+
 struct Call {
     bool ran = false;          // both programs ended and their records can be read
     bool set = false;          // the program set the clock
@@ -69,9 +81,16 @@ struct Call {
     double cpu_over_wall = 0;  // percent
     long peak_kilobytes = 0;
     double first_byte_ms = 0;  // program start to its first byte on the wire
+    double duration = 0;       // seconds from the dial command to the port's close
+    int markers = 0;           // the markers the step was reckoned from
+    double first_line_to_set = 0;    // seconds from the first time-code line leaving to the clock set
+    std::vector<double> echo_delays;  // seconds from a marker's arrival to its echo leaving
 };
 
-Call OneCall(const std::string& work, const std::vector<std::string>& modem_options) {
+// What a call's program reads besides the rig's settings.
+using Environment = std::map<std::string, std::string>;
+
+Call OneCall(const std::string& work, const std::vector<std::string>& modem_options, const Environment& extra) {
     Call call;
     std::filesystem::create_directories(work);
     std::ofstream(work + "/KX.CNF") << "COM1\r\nMI ATZ|\r\nTL 500\r\n";
@@ -85,9 +104,11 @@ Call OneCall(const std::string& work, const std::vector<std::string>& modem_opti
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const double started = wire::MonotonicSeconds();
-    Process program({VEREVO_BINARY}, {{"VEREVO_CLOCK", "virtual"}, {"TZ", "GMT0"}, {"KXPATH", work},
-                                      {"VEREVO_COM1", work + "/modem"}, {"VEREVO_TRACE", work + "/trace.log"},
-                                      {"VEREVO_LOCK_DIR", work}});
+    Environment environment{{"VEREVO_CLOCK", "virtual"}, {"TZ", "GMT0"}, {"KXPATH", work},
+                            {"VEREVO_COM1", work + "/modem"}, {"VEREVO_TRACE", work + "/trace.log"},
+                            {"VEREVO_LOCK_DIR", work}};
+    environment.insert(extra.begin(), extra.end());
+    Process program({VEREVO_BINARY}, environment);
     const int status = program.Wait(90);
     const double wall = wire::MonotonicSeconds() - started;
     modem.Wait(10);
@@ -104,21 +125,41 @@ Call OneCall(const std::string& work, const std::vector<std::string>& modem_opti
     call.cpu_over_wall = 100.0 * program.CpuSeconds() / wall;
     call.peak_kilobytes = program.PeakKilobytes();
     call.first_byte_ms = (first_byte_at - started) * 1e3;
+    const std::string& output = program.Output();
+    // From the dial command to the port's close, as the program reports it at the end of a call, but also
+    // for a call that the watchdog ended.
+    double dialled_at = 0, closed_at = 0;
+    if (Find(trace, "> (ATD)", dialled_at, ignored) && Find(trace, "(close)", closed_at, ignored)) {
+        call.duration = closed_at - dialled_at;
+    }
+    const std::regex echo("echo after (\\d+\\.\\d+) s");
+    for (auto it = std::sregex_iterator(trace.begin(), trace.end(), echo); it != std::sregex_iterator(); ++it) {
+        call.echo_delays.push_back(std::stod((*it)[1].str()));
+    }
     // The step's trace line: its monotonic time, and the time the clock then read (TZ=GMT0: the program's
     // local time is UTC).
     const std::vector<testing_support::ClockStep> steps = testing_support::ClockSteps(trace);
     if (steps.empty()) return call;
+    std::smatch match;
     call.set = true;
     const double set_at = steps[0].at;
-    const double set_utc = steps[0].to;
-    call.error_ms = (set_utc - (set_at + std::stod(relation))) * 1e3;
+    call.error_ms = (steps[0].to - (set_at + std::stod(relation))) * 1e3;
     call.latency_ms = (set_at - LastMarkerBefore(log, set_at)) * 1e3;
+    if (std::regex_search(output, match, std::regex("The clock was stepped by [^\n]*?(\\d+) [a-z ]*markers?"))) {
+        call.markers = std::stoi(match[1].str());
+    }
+    // The first line the service sent: USNO's and ACTS's begin with the MJD, the European with the year.
+    double first_line_at = 0;
+    std::string first_line;
+    if (Find(log, "> (\\d{5} |\\d{4}-\\d\\d-)", first_line_at, first_line)) {
+        call.first_line_to_set = set_at - first_line_at;
+    }
     return call;
 }
 
 // Runs calls calls of one set-up, parallel at a time, each emulator with a seed of its own.
 std::vector<Call> Calls(const std::string& work, const std::vector<std::string>& modem_options, int calls,
-                        int parallel) {
+                        int parallel, const Environment& extra = {}) {
     std::vector<Call> results(static_cast<size_t>(calls));
     std::atomic<int> next{0};
     std::vector<std::thread> workers;
@@ -127,7 +168,7 @@ std::vector<Call> Calls(const std::string& work, const std::vector<std::string>&
             for (int i = next++; i < calls; i = next++) {
                 std::vector<std::string> options = modem_options;
                 options.insert(options.end(), {"--seed", std::to_string(1000 + i)});
-                results[static_cast<size_t>(i)] = OneCall(work + "/" + std::to_string(w), options);
+                results[static_cast<size_t>(i)] = OneCall(work + "/" + std::to_string(w), options, extra);
             }
         });
     }
@@ -141,34 +182,145 @@ struct Setup {
     const char* goal;
 };
 
+int Failed(const std::vector<Call>& calls) {
+    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [](const Call& c) { return !c.ran; }));
+}
+
+// The sizes of the errors of the calls that set the clock.
+std::vector<double> ErrorSizes(const std::vector<Call>& calls) {
+    std::vector<double> sizes;
+    for (const Call& call : calls) {
+        if (call.set) sizes.push_back(std::fabs(call.error_ms));
+    }
+    return sizes;
+}
+
 // The error of the set clock, median and 99th percentile, over the calls that set it.
 void PrintErrors(const Setup& setup, const std::vector<Call>& calls) {
     std::vector<double> errors;
-    int failed = 0;
     for (const Call& call : calls) {
         if (call.set) errors.push_back(call.error_ms);
-        failed += call.ran ? 0 : 1;
     }
     if (errors.empty()) {
-        std::printf("  %-30s no clock set (%d calls failed)\n", setup.name, failed);
+        std::printf("  %-30s no clock set (%d calls failed)\n", setup.name, Failed(calls));
         return;
     }
-    std::vector<double> sizes;
-    for (double error : errors) sizes.push_back(std::fabs(error));
+    const std::vector<double> sizes = ErrorSizes(calls);
     std::printf("  %-30s median %+8.3f ms, 99th percentile of its size %7.3f ms, largest %7.3f ms (%zu calls, %d failed)%s%s\n",
                 setup.name, Percentile(errors, 0.5), Percentile(sizes, 0.99), Percentile(sizes, 1.0), errors.size(),
-                failed, *setup.goal ? "  goal: " : "", setup.goal);
+                Failed(calls), *setup.goal ? "  goal: " : "", setup.goal);
+}
+
+const Setup kServices[] = {{"USNO", {}, ""}, {"ACTS", {"--service", "acts"}, ""},
+                           {"Europe", {"--service", "europe"}, ""}};
+
+// Under 1 ms of jitter, the 95th and 99th percentiles of the error's size at 8 and at 16 markers.
+void PrintJitter(const std::string& work, int calls, int parallel, std::vector<double>& echo_delays) {
+    struct Jitter {
+        const char* name;
+        std::vector<std::string> modem;
+        const char* goal_8;
+        const char* goal_16;
+    };
+    const Jitter setups[] = {
+        {"USNO", {"--jitter", "1"}, "", ""},
+        {"ACTS '#'", {"--service", "acts", "--jitter", "1"}, "p95 <= 0.50 ms", "p95 <= 0.42 ms"},
+        {"Europe '#'", {"--service", "europe", "--jitter", "1"}, "p95 <= 0.50 ms", "p95 <= 0.42 ms"},
+    };
+    std::printf("1 ms jitter (one marker in ten 5 ms): size of the error at 8 and 16 markers, %d calls each:\n", calls);
+    for (const Jitter& setup : setups) {
+        for (const char* samples : {"8", "16"}) {
+            const std::vector<Call> done = Calls(work, setup.modem, calls, parallel, {{"VEREVO_SAMPLES", samples}});
+            for (const Call& call : done) echo_delays.insert(echo_delays.end(), call.echo_delays.begin(), call.echo_delays.end());
+            const std::vector<double> sizes = ErrorSizes(done);
+            const char* goal = samples[0] == '8' ? setup.goal_8 : setup.goal_16;
+            if (sizes.empty()) {
+                std::printf("  %-11s %2s markers: no clock set (%d failed)\n", setup.name, samples, Failed(done));
+                continue;
+            }
+            std::printf("  %-11s %2s markers: p95 %.3f ms, p99 %.3f ms, largest %.3f ms (%zu set, %d failed)%s%s\n",
+                        setup.name, samples, Percentile(sizes, 0.95), Percentile(sizes, 0.99), Percentile(sizes, 1.0),
+                        sizes.size(), Failed(done), *goal ? "  goal: " : "", goal);
+            std::fflush(stdout);
+        }
+    }
+}
+
+// For each service and bit-error rate: calls that set the clock, wrong seconds, the calls' mean and longest
+// duration against a clean call's, and the markers of the calls that set.
+void PrintBitErrors(const std::string& work, int calls, int parallel) {
+    std::printf("calls on a line with bit errors, %d of each, %d at a time (goals: at 1e-3 all set with 8 markers,\n"
+                "the mean call at most 1.25 times a clean one; no wrong second at any rate):\n",
+                calls, parallel);
+    for (const Setup& service : kServices) {
+        double clean_mean = 0;
+        for (const char* rate : {"0", "1e-3", "3e-3", "1e-2"}) {
+            std::vector<std::string> options = service.modem;
+            options.insert(options.end(), {"--bit-errors", rate});
+            const std::vector<Call> noisy = Calls(work, options, calls, parallel);
+            int set = 0, wrong = 0, full = 0;
+            std::vector<double> durations, markers;
+            for (const Call& call : noisy) {
+                if (call.ran) durations.push_back(call.duration);
+                if (!call.set) continue;
+                ++set;
+                wrong += std::fabs(call.error_ms) >= kWrongSecondMs ? 1 : 0;
+                full += call.markers >= 8 ? 1 : 0;
+                markers.push_back(call.markers);
+            }
+            std::printf("  %-6s %-5s %3d of %d set, %d a wrong second", service.name, rate, set, calls, wrong);
+            if (!durations.empty()) {
+                const double mean = Mean(durations);
+                if (rate[0] == '0') clean_mean = mean;
+                std::printf(", call %.1f s mean (%.2f x clean), %.1f s longest", mean,
+                            clean_mean > 0 ? mean / clean_mean : 0.0, Percentile(durations, 1.0));
+            }
+            if (!markers.empty()) {
+                std::printf(", markers %.2f mean, %d with 8, fewest %.0f", Mean(markers), full, Percentile(markers, 0));
+            }
+            std::printf(" (%d failed)\n", Failed(noisy));
+            std::fflush(stdout);
+        }
+    }
+}
+
+// With every third line spoilt: the seconds from the first line leaving to the clock set at the 8th marker.
+void PrintSpoilt(const std::string& work, int calls, int parallel) {
+    std::printf("every third line bad: seconds from the first line to the 8th marker, %d calls each (goal: 18 s):\n",
+                calls);
+    for (const Setup& service : kServices) {
+        std::vector<std::string> options = service.modem;
+        options.insert(options.end(), {"--spoil-every", "3"});
+        const std::vector<Call> done = Calls(work, options, calls, parallel);
+        std::vector<double> seconds, markers;
+        for (const Call& call : done) {
+            if (!call.set) continue;
+            seconds.push_back(call.first_line_to_set);
+            markers.push_back(call.markers);
+        }
+        if (seconds.empty()) {
+            std::printf("  %-6s no clock set (%d failed)\n", service.name, Failed(done));
+            continue;
+        }
+        std::printf("  %-6s %.1f s mean, %.1f s longest, markers %.2f mean (%zu of %d set, %d failed)\n", service.name,
+                    Mean(seconds), Percentile(seconds, 1.0), Mean(markers), seconds.size(), calls, Failed(done));
+        std::fflush(stdout);
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // [CALLS of each accuracy set-up] [NOISY CALLS of each bit-error rate and service] [PARALLEL noisy calls]
+    // [JITTER CALLS of each jitter set-up]
     const int calls = argc > 1 ? std::atoi(argv[1]) : 20;
     const int noisy_calls = argc > 2 ? std::atoi(argv[2]) : 200;
     const int parallel = argc > 3 ? std::atoi(argv[3]) : 40;
+    const int jitter_calls = argc > 4 ? std::atoi(argv[4]) : 100;
     // Calls whose accuracy is measured run a few at a time, so that the machine's load does not make the figures.
     constexpr int kAccuracyParallel = 4;
+    // Enough calls for a 99th percentile take too long four at a time; ten at a time still leave the machine idle.
+    constexpr int kJitterParallel = 10;
     char pattern[] = "/tmp/verevo-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;
     const std::string work = pattern;
@@ -202,36 +354,28 @@ int main(int argc, char** argv) {
         {"ACTS '*', 45 ms line delay", {"--service", "acts", "--no-loopback", "--line-delay", "45"}, "within 1 ms"},
         {"Europe '#'", {"--service", "europe"}, "within 1 ms"},
         {"Europe '#', 30 ms line delay", {"--service", "europe", "--line-delay", "30"}, "within 1 ms"},
-        {"USNO, 1 ms jitter", {"--jitter", "1"}, "p99 within 1.5 ms"},
-        {"ACTS '#', 1 ms jitter", {"--service", "acts", "--jitter", "1"}, "p99 within 1.5 ms"},
-        {"Europe '#', 1 ms jitter", {"--service", "europe", "--jitter", "1"}, "p99 within 1.5 ms"},
     };
     std::printf("error of the clock set against the emulator's UTC (negative: behind):\n");
     PrintErrors(accuracy[0], plain);
+    // The echoes of every ACTS and European call measured for accuracy, a few at a time.
+    std::vector<double> echo_delays;
     for (size_t i = 1; i < std::size(accuracy); ++i) {
-        PrintErrors(accuracy[i], Calls(work, accuracy[i].modem, calls, kAccuracyParallel));
+        const std::vector<Call> done = Calls(work, accuracy[i].modem, calls, kAccuracyParallel);
+        for (const Call& call : done) echo_delays.insert(echo_delays.end(), call.echo_delays.begin(), call.echo_delays.end());
+        PrintErrors(accuracy[i], done);
         std::fflush(stdout);
     }
-
-    const Setup services[] = {{"USNO", {}, ""}, {"ACTS", {"--service", "acts"}, ""},
-                              {"Europe", {"--service", "europe"}, ""}};
-    std::printf("calls on a line with bit errors (goal: no wrong second):\n");
-    for (const char* rate : {"1e-3", "1e-2"}) {
-        for (const Setup& service : services) {
-            std::vector<std::string> options = service.modem;
-            options.insert(options.end(), {"--bit-errors", rate});
-            const std::vector<Call> noisy = Calls(work, options, noisy_calls, parallel);
-            int set = 0, wrong = 0, failed = 0;
-            for (const Call& call : noisy) {
-                failed += call.ran ? 0 : 1;
-                set += call.set ? 1 : 0;
-                wrong += call.set && std::fabs(call.error_ms) >= 500.0 ? 1 : 0;
-            }
-            std::printf("  %-7s bit-error rate %s: %d of %d calls set the clock, %d a wrong second (%d failed)\n",
-                        service.name, rate, set, noisy_calls, wrong, failed);
-            std::fflush(stdout);
-        }
+    PrintJitter(work, jitter_calls, kJitterParallel, echo_delays);
+    if (echo_delays.empty()) {
+        std::printf("marker's arrival to its echo leaving: not in the trace\n");
+    } else {
+        std::printf("marker's arrival to its echo leaving (ACTS, Europe): median %.3f ms, 99th percentile %.3f ms, "
+                    "largest %.3f ms (%zu echoes)\n",
+                    Percentile(echo_delays, 0.5) * 1e3, Percentile(echo_delays, 0.99) * 1e3,
+                    Percentile(echo_delays, 1.0) * 1e3, echo_delays.size());
     }
+    PrintBitErrors(work, noisy_calls, parallel);
+    PrintSpoilt(work, calls, parallel);
     std::filesystem::remove_all(work);
     return 0;
 }

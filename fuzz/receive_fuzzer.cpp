@@ -1,27 +1,32 @@
 // Arbitrary bytes from the serial peer during a whole call on the simulated
 // machine. The first byte picks the zone digit and the season, the second the
-// size of each read, the third the markers the call takes (VEREVO_SAMPLES, 1
-// to 3) and, with its top bit, reads at the line's own pace (a read's bytes
+// size of each read, the third the markers the call takes (VEREVO_SAMPLES, 1,
+// 2, 3 or 8) and, with its top bit, reads at the line's own pace (a read's bytes
 // take their character times) instead of one read each 10 ms; the rest
 // arrives after the dial command. Every run must end through one of the
-// program's own end paths; every sample the call took must come from a fresh
-// marker of a valid line agreeing with an earlier one by this target's own
-// reckoning, with the offset that reckoning gives (moved by whole seconds
-// when the chain passed a leap second after it); and a clock that was set
-// got its time and date both, once, at the last of its markers (or at the
-// deadline, when it had fewer), stepped by their median.
+// program's own end paths.
+//
+// The program's samples and its step are read from its trace and judged by
+// this target's own reckoning: every sample must be one the stream allows,
+// with the offset the reckoning gives; no sample after a frame surely held as
+// many as wanted; a step only at the last of them (or at the deadline), once,
+// by the estimate of a frame that holds a majority and at least three (or as
+// many as wanted); nothing set only when surely no frame does; and a stream
+// with no damage that holds enough agreeing markers sets the clock from
+// exactly the markers it must.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform.h"
+#include "judgement.h"
 #include "main_sequence.h"
+#include "platform.h"
 #include "reckoning.h"
-#include "run_state.h"
 #include "simulated.h"
 
 namespace sim = platform::simulated;
@@ -29,8 +34,11 @@ namespace sim = platform::simulated;
 namespace {
 
 constexpr double kCharacter = 10.0 / 1200.0;
-constexpr double kFirstReadAt = 2.0;  // after the dial command
-constexpr int kLastMarkerBy = 45;     // seconds from the start after which one sample is enough
+constexpr double kFirstReadAt = 2.0;    // after the dial command
+constexpr double kLastMarkerBy = 45.0;  // seconds from the start after which any sample is enough
+constexpr double kTimeSlack = 0.001;    // room for the program's own reading of the time
+// Few markers keep the inputs short; eight, the default, lets frames disagree with no majority.
+constexpr int kSamplesWanted[] = {1, 2, 3, 8};
 
 }  // namespace
 
@@ -40,13 +48,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int zone_digit = data[0] % 10;
     const std::string tz = std::string("Z") + static_cast<char>('0' + zone_digit);
     const size_t chunk = 1 + data[1] % 64;
-    const int samples = 1 + (data[2] & 0x7F) % 3;
+    const int samples = kSamplesWanted[(data[2] & 0x7F) % std::size(kSamplesWanted)];
     const double spacing = (data[2] & 0x80) != 0 ? kCharacter * static_cast<double>(chunk) : 0.01;
     const std::string stream(reinterpret_cast<const char*>(data) + 3, size - 3);
 
     sim::Reset(summer ? "07-04-1993" : "01-15-1993", "12:00:00");
-    const double clock_start = summer ? reckoning::LocalSeconds(1993, 7, 4, 12 * 3600)
-                                      : reckoning::LocalSeconds(1993, 1, 15, 12 * 3600);
+    // Both dates are in daylight-saving time by the fixed rule in summer only.
+    const reckoning::Setting by_the_clock{zone_digit - (summer ? 1 : 0),
+                                          summer ? reckoning::LocalSeconds(1993, 7, 4, 12 * 3600)
+                                                 : reckoning::LocalSeconds(1993, 1, 15, 12 * 3600)};
+    // Daylight saving is decided by the date of the service's first line, which may lie in either season
+    // whatever the clock's: the samples are of one of the zone's two offsets.
+    const reckoning::Setting other_season{zone_digit - (summer ? 0 : 1), by_the_clock.clock_start};
     sim::SetEnvironment("TZ", tz);
     sim::SetEnvironment("KXPATH", "C:\\KX");
     sim::SetEnvironment("VEREVO_SAMPLES", std::to_string(samples));
@@ -61,41 +74,58 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = first; i < first + count; ++i) arrivals[i] = {at, static_cast<int>(first + count - 1 - i)};
     }
 
-    const int status = sequence::Main();
-    if (status != 0) std::abort();
-    const std::vector<double>& offsets = sequence::ThisRun.Offsets;
-    if (offsets.size() > static_cast<size_t>(samples)) std::abort();
+    if (sequence::Main() != 0) std::abort();
+
+    const reckoning::Told told = reckoning::ReadTrace(sim::TraceLines());
     const std::vector<sim::ClockSetting> settings = sim::ClockSettings();
-    // A call short of its markers at the deadline is stepped then, by the time, not at a byte.
-    const bool at_deadline = !settings.empty() && offsets.size() < static_cast<size_t>(samples) &&
-                             std::fabs(settings[0].at - kLastMarkerBy) < 1e-3;
-    // The samples in the order taken, each from a later byte than the one before (matched as early as
-    // possible, which leaves the most room for the rest); a setting comes with the last of them.
-    const auto explained = [&](int utc_offset) {
-        const std::vector<reckoning::Candidate> candidates =
-            reckoning::Reckon(stream, arrivals, utc_offset, clock_start);
-        const int leaps = reckoning::LeapsWithin(candidates);
-        size_t next = 0;
-        for (size_t n = 0; n < offsets.size(); ++n) {
-            const bool last_set = n + 1 == offsets.size() && !settings.empty() && !at_deadline;
-            while (next < stream.size() &&
-                   (!reckoning::Explains(candidates, next, offsets[n], leaps) ||
-                    (last_set && std::fabs(arrivals[next].at - settings[0].at) > 1e-9))) {
-                ++next;
-            }
-            if (next++ == stream.size()) return false;
+    reckoning::Setting setting = by_the_clock;
+    reckoning::Reckoning reckoned = reckoning::Reckon(stream, arrivals, setting);
+    std::optional<std::vector<size_t>> taken_at = reckoning::MatchSamples(told, reckoned.possible);
+    if (!taken_at) {
+        setting = other_season;
+        reckoned = reckoning::Reckon(stream, arrivals, setting);
+        taken_at = reckoning::MatchSamples(told, reckoned.possible);
+    }
+    const std::optional<std::vector<reckoning::Possible>> clean =
+        reckoning::CleanSamples(stream, arrivals, setting, samples, kLastMarkerBy - kTimeSlack);
+    if (told.samples.empty() && !clean) {
+        if (!settings.empty() || told.estimate || told.no_time_set) std::abort();
+        return 0;
+    }
+    if (!taken_at) std::abort();
+    const bool leap = reckoned.may_pass_leap;
+    if (clean) {
+        if (told.samples.size() != clean->size() || settings.empty()) std::abort();
+        for (size_t n = 0; n < clean->size(); ++n) {
+            if ((*taken_at)[n] != (*clean)[n].index) std::abort();
         }
-        return true;
-    };
-    // Daylight saving is decided once, by the date of the service's first line, which may lie in either
-    // season whatever the clock's: every sample is of one of the two offsets the zone can have.
-    if (!explained(zone_digit) && !explained(zone_digit - 1)) std::abort();
-    if (settings.empty()) return 0;
-    // One step, at the last marker, by the median.
-    if (settings.size() != 1 || offsets.empty()) std::abort();
-    const double last_arrival = settings[0].at;
-    if (offsets.size() != static_cast<size_t>(samples) && last_arrival < kLastMarkerBy - 0.001) std::abort();
-    const double wanted = clock_start + last_arrival + reckoning::MedianOf(offsets);
-    if (!reckoning::ShowsLocalTime(settings[0].date, settings[0].time, wanted)) std::abort();
+    }
+    if (!reckoning::StoppedInTime(told.samples, samples, leap)) std::abort();
+
+    if (told.no_time_set) {
+        if (!settings.empty() || told.estimate || !reckoning::NoConsensusAgrees(told, samples, leap)) std::abort();
+        return 0;
+    }
+    if (settings.empty()) {
+        // The call ended otherwise (a result of the modem, the line lost): never with a frame of its markers.
+        if (told.estimate || reckoning::SurelyHaveItsMarkers(told.samples, samples, leap)) std::abort();
+        return 0;
+    }
+    // One step, at the last marker or at the deadline, by the estimate of a frame of the consensus.
+    const double set_at = settings.front().at;
+    for (const sim::ClockSetting& setting_written : settings) {
+        if (setting_written.at != set_at) std::abort();
+    }
+    const bool at_last_marker = !taken_at->empty() && std::fabs(set_at - arrivals[taken_at->back()].at) < 1e-9;
+    if (!at_last_marker && set_at < kLastMarkerBy - kTimeSlack) std::abort();
+    if (at_last_marker && set_at < kLastMarkerBy - kTimeSlack &&
+        !reckoning::MayHaveItsMarkers(told.samples, samples, leap)) {
+        std::abort();
+    }
+    if (!reckoning::StepAgrees(told, samples, leap)) std::abort();
+    if (!reckoning::ShowsLocalTime(settings.back().date, settings.back().time,
+                                   setting.clock_start + set_at + *told.estimate)) {
+        std::abort();
+    }
     return 0;
 }

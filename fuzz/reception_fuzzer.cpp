@@ -2,24 +2,30 @@
 // at arrival times the input sets, with no modem dialogue around it, so that
 // reception and its checks get most of the time. The first byte gives the
 // zone's hours from UTC (-12 to 12), the second the markers the call takes
-// (1 to 3) and how many bytes arrive together (1 to 8), the third the time
+// (1, 2, 3 or 8) and how many bytes arrive together (1 to 8), the third the time
 // from one byte to the next (its value / 128 character times at 1200 bit/s);
-// in the rest, 0xFF n is a pause of 2n ms before the next byte. Every sample
-// the program takes must come from a fresh marker of a valid line that
-// agrees with an earlier one by this target's own reckoning, with the offset
-// that reckoning gives; a call that has its markers steps the clock by their
-// median; nothing is thrown but the refusal of a step to a day the clock
-// cannot take.
+// in the rest, 0xFF n is a pause of 2n ms before the next byte.
+//
+// The program's samples and its step are read from its trace and judged by
+// this target's own reckoning: every sample must be one the stream allows,
+// with the offset the reckoning gives; the call stops taking them once a
+// frame surely holds as many as it wants, and not before one may (or the
+// deadline); the clock is stepped by the estimate of a frame that holds a
+// majority and at least three (or as many as wanted), or nothing is set when
+// surely none does; and a stream with no damage that holds enough agreeing
+// markers sets the clock from exactly the markers it must.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "clock_setting.h"
 #include "configuration.h"
+#include "judgement.h"
 #include "modem_dialogue.h"
 #include "platform.h"
 #include "reckoning.h"
@@ -34,7 +40,10 @@ constexpr double kCharacter = 10.0 / 1200.0;
 constexpr unsigned char kPause = 0xFF;
 constexpr double kPauseUnit = 0.002;
 constexpr double kFirstByteAt = 1.0;
-constexpr int kLastMarkerBy = 45;  // seconds from the start after which one sample is enough
+constexpr double kLastMarkerBy = 45.0;  // seconds from the start after which any sample is enough
+constexpr double kTimeSlack = 0.001;    // room for the program's own reading of the time
+// Few markers keep the inputs short; eight, the default, lets frames disagree with no majority.
+constexpr int kSamplesWanted[] = {1, 2, 3, 8};
 
 struct Group {
     double at;
@@ -47,8 +56,8 @@ struct Group {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     const int utc_offset = data[0] % 25 - 12;
-    const int samples = 1 + data[1] % 3;
-    const size_t together = 1 + (data[1] / 3) % 8;
+    const int samples = kSamplesWanted[data[1] % std::size(kSamplesWanted)];
+    const size_t together = 1 + (data[1] / std::size(kSamplesWanted)) % 8;
     const double period = kCharacter * data[2] / 128.0;
 
     // The stream and when each byte arrives: a group arrives with its last byte.
@@ -75,10 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     sim::Reset("07-04-1993", "12:00:00");
-    sim::SetTracing(false);
-    const double clock_start = reckoning::LocalSeconds(1993, 7, 4, 12 * 3600);
-    // Reckoned only for a run that takes a sample: most runs take none.
-    std::optional<std::vector<reckoning::Candidate>> candidates;
+    const reckoning::Setting setting{utc_offset, reckoning::LocalSeconds(1993, 7, 4, 12 * 3600)};
 
     sequence::RunState& state = sequence::ThisRun;
     state = sequence::RunState{};
@@ -91,37 +97,80 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // port's queue in between: the port stays open for the echoes.
     const double start = platform::MonotonicSeconds();
     std::optional<sequence::CallOutcome> outcome;
+    size_t stop = stream.size();  // the byte at which the call loop ended
     for (const Group& group : groups) {
         if (start + group.at > platform::MonotonicSeconds()) platform::SleepUntil(start + group.at);
         for (size_t i = group.first; i < group.first + group.count && !outcome; ++i) {
-            const size_t taken = state.Offsets.size();
             sequence::Received(stream[i], arrivals[i].backlog);
             outcome = sequence::CallByteHandling();
-            if (state.Offsets.size() == taken) continue;
-            // One more, or the first of a new frame when the service's time or the clock jumped.
-            if (state.Offsets.size() != taken + 1 && state.Offsets.size() != 1) std::abort();
-            if (!candidates) candidates = reckoning::Reckon(stream, arrivals, utc_offset, clock_start);
-            if (!reckoning::Explains(*candidates, i, state.Offsets.back(), 0)) std::abort();
+            if (outcome) stop = i;
         }
         if (outcome) break;
     }
-    if (outcome != sequence::CallOutcome::kClockSet) {
-        // Short of its markers, or ended by a failure result of the modem: never with all of them.
-        if (state.Offsets.size() >= static_cast<size_t>(samples)) std::abort();
+    const double stopped_at = platform::MonotonicSeconds() - start;  // as the arrivals count
+    const bool has_its_markers = outcome == sequence::CallOutcome::kClockSet;
+    bool refused = false;
+    if (has_its_markers) {
+        try {
+            sequence::ClockSettingAndReport();
+        } catch (const platform::Fault&) {
+            refused = true;  // the time to set falls on a day the clock cannot take
+        }
+    }
+
+    const reckoning::Told told = reckoning::ReadTrace(sim::TraceLines());
+    const std::optional<std::vector<reckoning::Possible>> clean =
+        reckoning::CleanSamples(stream, arrivals, setting, samples, kLastMarkerBy - kTimeSlack);
+    if (told.samples.empty() && !clean) {
+        // Nothing taken: no step, and no stop for the markers.
+        if (has_its_markers || !sim::ClockSettings().empty()) std::abort();
         return 0;
     }
-    const double now = sim::Now();
-    if (state.Offsets.size() != static_cast<size_t>(samples) && now < kLastMarkerBy - 0.001) std::abort();
-    const double wanted = clock_start + now + reckoning::MedianOf(state.Offsets);
-    try {
-        sequence::ClockSettingAndReport();
-    } catch (const platform::Fault&) {
-        // Refused, the time to set on a day the clock cannot take: then nothing at all is set.
-        if (!sim::ClockSettings().empty() || reckoning::Settable(wanted)) std::abort();
+    const reckoning::Reckoning reckoned = reckoning::Reckon(stream, arrivals, setting);
+    const std::optional<std::vector<size_t>> taken_at = reckoning::MatchSamples(told, reckoned.possible);
+    if (!taken_at || (!taken_at->empty() && taken_at->back() > stop)) std::abort();
+    const bool leap = reckoned.may_pass_leap;
+
+    // The markers it must take from a stream with no damage, and then the step.
+    if (clean) {
+        if (told.samples.size() < clean->size()) std::abort();
+        for (size_t n = 0; n < clean->size(); ++n) {
+            if ((*taken_at)[n] != (*clean)[n].index) std::abort();
+        }
+        if (!has_its_markers || stop != clean->back().index) std::abort();
+    }
+    // The stop: as soon as a frame surely holds the markers wanted, or at the deadline with any; never before
+    // a frame may hold them, or before the deadline.
+    if (!reckoning::StoppedInTime(told.samples, samples, leap)) std::abort();
+    const bool deadline_passed = stopped_at >= kLastMarkerBy - kTimeSlack;
+    for (size_t i = 0; i < stop && !taken_at->empty(); ++i) {
+        if (arrivals[i].at >= kLastMarkerBy + kTimeSlack && (*taken_at)[0] <= i) std::abort();
+    }
+    if (has_its_markers && !deadline_passed && !reckoning::MayHaveItsMarkers(told.samples, samples, leap)) std::abort();
+    if (!has_its_markers) {
+        if (!sim::ClockSettings().empty() || told.estimate || told.no_time_set) std::abort();
         return 0;
     }
+
     const std::vector<sim::ClockSetting> settings = sim::ClockSettings();
-    if (settings.size() != 1) std::abort();
-    if (!reckoning::ShowsLocalTime(settings[0].date, settings[0].time, wanted)) std::abort();
+    if (told.no_time_set) {
+        if (!settings.empty() || told.estimate || clean || !reckoning::NoConsensusAgrees(told, samples, leap)) {
+            std::abort();
+        }
+        return 0;
+    }
+    if (!reckoning::StepAgrees(told, samples, leap)) std::abort();
+    const double wanted = setting.clock_start + stopped_at + *told.estimate;
+    if (refused) {
+        // Refused, the time to set on a day the clock cannot take: then nothing at all is set.
+        if (!settings.empty() || reckoning::Settable(wanted)) std::abort();
+        return 0;
+    }
+    // One step, at the stop: every write of it at that moment, the last showing the time.
+    if (settings.empty()) std::abort();
+    for (const sim::ClockSetting& setting_written : settings) {
+        if (setting_written.at != settings.front().at) std::abort();
+    }
+    if (!reckoning::ShowsLocalTime(settings.back().date, settings.back().time, wanted)) std::abort();
     return 0;
 }

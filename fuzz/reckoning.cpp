@@ -1,11 +1,11 @@
-// The fuzz targets' reckoning of a stream: each service's lines read by rules
-// written here from the forms themselves, and the agreement of two markers.
+// The fuzz targets' reckoning of a stream: whole lines and their on-time
+// bytes, freshness, chains of three agreeing whole lines, bridged markers,
+// and the stream with no damage.
 #include "reckoning.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <string_view>
 
 namespace reckoning {
@@ -18,119 +18,64 @@ constexpr int kFirstMjd = 44239, kLastMjd = 88068;  // 01-01-1980, 12-31-2099
 constexpr double kCharacter = 10.0 / 1200.0;         // a character at 1200 bit/s, 8N1
 constexpr double kUsnoLateness = 0.0017 + kCharacter;  // the '*' leaves 1.7 ms after its second
 constexpr double kAgreement = 0.025;
+// A marker is fresh with at most this many bytes behind it, and when the byte this many places before it
+// was read at least kBurstGap earlier.
+constexpr int kFreshBacklog = 3;
+constexpr size_t kBurstLookBack = 8;
+constexpr double kBurstGap = 5 * kCharacter;
+constexpr int kStarsBeforeUnmeasured = 10;
+constexpr int kWholeLinesForASample = 3;
+constexpr int kLongestGap = 5;       // seconds between two agreeing whole lines
+constexpr int kLongestBridge = 3;    // seconds from a chain's last whole line to a marker it bridges
 // Room for the rounding of the program's sums against these: far below any step the stream can make.
 constexpr double kSlack = 1e-6;
-constexpr int kStarsBeforeUnmeasured = 10;
+// A stream with no damage keeps this far from every limit of agreement and freshness.
+constexpr double kCleanAgreement = 0.015;
+constexpr double kCleanBurstMargin = 0.001;
 
-year_month_day DateOf(int mjd) { return year_month_day{sys_days{days{mjd - kMjdOf1970}}}; }
-int MjdOf(year_month_day date) { return static_cast<int>(sys_days{date}.time_since_epoch().count()) + kMjdOf1970; }
+// A marker as the program reads it: where, what it stands for, and when.
+struct Marker {
+    size_t index = 0;    // the on-time byte
+    char marker = 0;     // '*' or '#'
+    Service service = Service::kUsno;
+    double arrival = 0;  // seconds since the reset
+    double lateness = 0;
+    bool fresh = false;
+    bool counts = false;  // by its service's rules
+    double OnTime() const { return arrival - lateness; }
+};
 
-bool LastOfMonth(int mjd) { return DateOf(mjd + 1).day() == day{1}; }
+// A marker with a line the program may take as whole, and the most agreeing whole lines that a chain
+// ending in it may hold (at most three).
+struct Whole {
+    Marker marker;
+    Line line;
+    int depth = 1;
+};
 
-// The number in text[at, at + width), or -1 unless it is all digits and inside the text.
-int Number(std::string_view text, size_t at, size_t width) {
-    if (at + width > text.size()) return -1;
-    int value = 0;
-    for (size_t i = at; i < at + width; ++i) {
-        if (text[i] < '0' || text[i] > '9') return -1;
-        value = value * 10 + (text[i] - '0');
+double Lateness(Service service, char marker) {
+    switch (service) {
+        case Service::kUsno: return kUsnoLateness;
+        case Service::kActs: return marker == '*' ? kCharacter : 0.0;  // '*' read a character after leaving
+        case Service::kEurope: return 0.0;                              // its CR ends on the second
     }
-    return value;
+    return 0.0;
 }
 
-// Whether text matches the pattern column by column: '9' a digit, '?' anything, other characters themselves.
-bool Matches(std::string_view text, std::string_view pattern) {
-    if (text.size() != pattern.size()) return false;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '9' ? (text[i] < '0' || text[i] > '9') : pattern[i] != '?' && pattern[i] != text[i]) {
-            return false;
-        }
-    }
-    return true;
+// Seconds of the service's local time at the marker's arrival, for a line telling the UTC second count.
+double Offset(int64_t count, const Marker& marker, const Setting& setting) {
+    return static_cast<double>(count) - setting.utc_offset * 3600.0 + marker.lateness -
+           (setting.clock_start + marker.arrival);
 }
 
-// A second of the UTC day mjd: 60 only as 23:59:60 of a month's last day.
-bool ValidSecond(int mjd, int hour, int minute, int second) {
-    if (mjd < kFirstMjd || mjd > kLastMjd || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0) {
-        return false;
-    }
-    return second < 60 || (second == 60 && hour == 23 && minute == 59 && LastOfMonth(mjd));
-}
-
-// "jjjjj nnn hhmmss UTC" at start, nnn the day of the year of the MJD.
-bool UsnoAt(std::string_view stream, size_t start, Line& line) {
-    if (!Matches(stream.substr(start, 20), "99999 999 999999 UTC")) return false;
-    const int mjd = Number(stream, start, 5);
-    line = {Service::kUsno, mjd, Number(stream, start + 10, 2), Number(stream, start + 12, 2),
-            Number(stream, start + 14, 2), start};
-    if (!ValidSecond(mjd, line.hour, line.minute, line.second)) return false;
-    const year_month_day date = DateOf(mjd);
-    return Number(stream, start + 6, 3) == mjd - MjdOf(date.year() / January / 1) + 1;
-}
-
-// "JJJJJ YR-MO-DA HH:MM:SS TT L DUT1 msADV UTC(NIST) m" ending at the marker.
-bool ActsAt(std::string_view stream, size_t start, Line& line) {
-    const std::string_view text = stream.substr(start, 50);
-    if (!Matches(text, "99999 99-99-99 99:99:99 99 9 ?.9 999.9 UTC(NIST) ?")) return false;
-    if ((text[29] != '+' && text[29] != '-') || (text[49] != '*' && text[49] != '#')) return false;
-    const int mjd = Number(text, 0, 5);
-    if (mjd < kFirstMjd || mjd > kLastMjd || Number(text, 27, 1) > 2) return false;
-    const year_month_day date = DateOf(mjd);
-    if (Number(text, 6, 2) != static_cast<int>(date.year()) % 100 ||
-        Number(text, 9, 2) != static_cast<int>(static_cast<unsigned>(date.month())) ||
-        Number(text, 12, 2) != static_cast<int>(static_cast<unsigned>(date.day()))) {
-        return false;
-    }
-    line = {Service::kActs, mjd, Number(text, 15, 2), Number(text, 18, 2), Number(text, 21, 2), start};
-    return ValidSecond(mjd, line.hour, line.minute, line.second);
-}
-
-// The European line of 78 characters, its marker last. Read more loosely than the service defines it
-// (the weekday, the week, the day of the year, the changeover and the leap announcement are not
-// compared): every line the program takes must pass this.
-bool EuropeAt(std::string_view stream, size_t start, Line& line) {
-    const std::string_view text = stream.substr(start, 78);
-    // Columns 54 and 56 are signs, 63 to 76 free text, 77 the marker: each checked below.
-    constexpr std::string_view kPattern =
-        "9999-99-99 99?99:99 ???? "
-        "99999999999999999999999999999"
-        "?9?999999"
-        "??????????????"
-        "?";
-    static_assert(kPattern.size() == 78);
-    if (!Matches(text, kPattern)) return false;
-    if (text[13] != ':' && text[13] != 'A' && text[13] != 'B') return false;
-    if (text[54] != '+' && text[54] != '-') return false;
-    if (text[77] != '*' && text[77] != '#') return false;
-    for (size_t i = 63; i < 77; ++i) {
-        if (text[i] < ' ' || text[i] > '~') return false;
-    }
-    const year_month_day local{year{Number(text, 0, 4)}, month{static_cast<unsigned>(Number(text, 5, 2))},
-                               day{static_cast<unsigned>(Number(text, 8, 2))}};
-    const year_month_day utc{year{Number(text, 37, 4)}, month{static_cast<unsigned>(Number(text, 41, 2))},
-                             day{static_cast<unsigned>(Number(text, 43, 2))}};
-    if (!local.ok() || !utc.ok()) return false;
-    const int mjd = MjdOf(utc);
-    line = {Service::kEurope, mjd, Number(text, 45, 2), Number(text, 47, 2), Number(text, 17, 2), start};
-    if (Number(text, 49, 5) != mjd || !ValidSecond(mjd, line.hour, line.minute, line.second)) return false;
-    const int local_hour = Number(text, 11, 2), local_minute = Number(text, 14, 2);
-    if (local_hour > 23 || local_minute > 59) return false;
-    const long zone = (sys_days{local} - sys_days{utc}).count() * 1440L + local_hour * 60 + local_minute -
-                      (line.hour * 60 + line.minute);
-    return zone % 15 == 0 && std::labs(zone) <= 14 * 60;
-}
-
-// Whether b announces the second after a's: one second on, or the inserted 23:59:60 and the second
-// after it, or midnight after a deleted 23:59:59.
-bool Follows(const Line& a, const Line& b) {
-    const bool b_midnight = b.hour == 0 && b.minute == 0 && b.second == 0;
-    const bool a_ends_day = a.hour == 23 && a.minute == 59;
-    if (b.second == 60) return a.mjd == b.mjd && a_ends_day && a.second == 59;
-    if (a.second == 60) return b.mjd == a.mjd + 1 && b_midnight;
-    const long a_count = a.mjd * 86400L + a.hour * 3600L + a.minute * 60L + a.second;
-    const long b_count = b.mjd * 86400L + b.hour * 3600L + b.minute * 60L + b.second;
-    if (b_count - a_count == 1) return true;
-    return a_ends_day && a.second == 58 && LastOfMonth(a.mjd) && b.mjd == a.mjd + 1 && b_midnight;
+// Whether the on-time byte at index did not wait: in the port behind more than kFreshBacklog bytes, or
+// somewhere together with the bytes before it. Surely so only with room to spare.
+bool Fresh(const std::vector<Arrival>& arrivals, size_t index, Reading reading) {
+    if (arrivals[index].backlog > kFreshBacklog) return false;
+    // With fewer bytes before it in the stream, the program may have others of its own from before.
+    if (index < kBurstLookBack) return reading == Reading::kMayBe;
+    const double gap = arrivals[index].at - arrivals[index - kBurstLookBack].at;
+    return reading == Reading::kMayBe ? gap >= kBurstGap - kSlack : gap >= kBurstGap + kCleanBurstMargin;
 }
 
 // Whether a '*' may be the marker of an ACTS or a European line rather than USNO's: the program then
@@ -140,100 +85,271 @@ bool MayEndOtherForm(std::string_view stream, size_t at) {
     return at >= 77 && stream[at - 73] == '-' && stream[at - 70] == '-' && stream[at - 61] == ':';
 }
 
-Candidate Make(const Line& line, size_t index, char marker, double lateness, const Arrival& arrival,
-               int utc_offset, double clock_start) {
-    Candidate candidate;
-    candidate.index = index;
-    candidate.marker = marker;
-    candidate.line = line;
-    candidate.arrival = arrival.at;
-    candidate.on_time = arrival.at - lateness;
-    const double utc = (line.mjd - kMjdOf1970) * 86400.0 + line.hour * 3600.0 + line.minute * 60.0 + line.second;
-    candidate.offset = utc - utc_offset * 3600.0 + lateness - (clock_start + arrival.at);
-    candidate.fresh = arrival.backlog <= 3;
-    return candidate;
+// Whether the whole line b agrees with a, the last whole line of a chain: the same service, k seconds
+// later in label and in on-time moment (within the agreement), the same leap announcement.
+bool Agree(const Whole& a, const Whole& b) {
+    if (a.marker.service != b.marker.service || a.line.start >= b.line.start) return false;
+    int k = 1;
+    if (!Follows(a.line, b.line)) {
+        const int64_t step = CountOf(b.line) - CountOf(a.line);
+        // Never counted across a leap second that may fall between.
+        const bool across_leap = a.line.second == 60 || b.line.second == 60 ||
+                                 (a.line.mjd != b.line.mjd && BeginsMonth(b.line.mjd));
+        if (step < 2 || step > kLongestGap || across_leap) return false;
+        k = static_cast<int>(step);
+    }
+    const bool month_begins = b.line.mjd != a.line.mjd && BeginsMonth(b.line.mjd);
+    if (a.line.leap != b.line.leap && a.line.second != 60 && b.line.second != 60 && !month_begins) return false;
+    return std::fabs(b.marker.OnTime() - a.marker.OnTime() - k) <= kAgreement + kSlack;
+}
+
+// The services in whose form the byte at index stands where an on-time byte does, whatever its line's
+// values: USNO's '*' after a line and its CR LF; ACTS's marker 50 characters after a line feed or at the
+// end of a line of the form; the European CR after its marker, 79 characters after a line feed or at the
+// end of a line of the form.
+std::vector<Service> InPlace(std::string_view stream, size_t index) {
+    std::vector<Service> services;
+    const char c = stream[index];
+    if (c == '\r' && index >= kEuropeToCarriageReturn && (stream[index - 1] == '*' || stream[index - 1] == '#') &&
+        ((index > kEuropeToCarriageReturn && stream[index - kEuropeToCarriageReturn - 1] == '\n') ||
+         EuropeFormAt(stream, index - kEuropeToCarriageReturn))) {
+        services.push_back(Service::kEurope);
+    }
+    if ((c == '*' || c == '#') && index >= kActsToMarker &&
+        ((index > kActsToMarker && stream[index - kActsToMarker - 1] == '\n') ||
+         ActsFormAt(stream, index - kActsToMarker))) {
+        services.push_back(Service::kActs);
+    }
+    if (c == '*' && index >= kUsnoLength + 2 && stream.substr(index - 2, 2) == "\r\n") {
+        services.push_back(Service::kUsno);
+    }
+    return services;
+}
+
+// Reads the stream in order, as the program does, keeping what the rules of counting need.
+class Reader {
+public:
+    Reader(const std::string& stream, const std::vector<Arrival>& arrivals, const Setting& setting)
+        : stream_(stream), arrivals_(arrivals), setting_(setting) {
+        for (size_t at = stream.find("UTC", kUsnoLength - 3); at != std::string::npos; at = stream.find("UTC", at + 1)) {
+            if (const std::optional<Line> line = UsnoAt(stream, at + 3 - kUsnoLength, Reading::kMayBe)) {
+                usno_.push_back(*line);
+            }
+        }
+    }
+
+    Reckoning Read() {
+        for (size_t i = 0; i < stream_.size(); ++i) {
+            const size_t first = wholes_.size();
+            if (stream_[i] == '*') ++stars_;
+            WholeLinesAt(i);
+            for (size_t n = first; n < wholes_.size(); ++n) Chain(wholes_[n]);
+            Bridge(i);
+            for (size_t n = first; n < wholes_.size(); ++n) {
+                const Whole& whole = wholes_[n];
+                if (whole.marker.fresh && whole.marker.marker == '#' && whole.line.sure) measured_ = true;
+                if (whole.line.second == 60 || (IsMidnight(whole.line) && BeginsMonth(whole.line.mjd))) {
+                    reckoning_.may_pass_leap = true;
+                }
+            }
+        }
+        return reckoning_;
+    }
+
+private:
+    static bool IsMidnight(const Line& line) { return line.hour == 0 && line.minute == 0 && line.second == 0; }
+
+    Marker MarkerAt(size_t index, char marker, Service service) const {
+        Marker m;
+        m.index = index;
+        m.marker = marker;
+        m.service = service;
+        m.arrival = arrivals_[index].at;
+        m.lateness = Lateness(service, marker);
+        m.fresh = Fresh(arrivals_, index, Reading::kMayBe);
+        // A '*' of ACTS or Europe counts only after ten, and never after a measured '#'.
+        m.counts = service == Service::kUsno || marker == '#' || (stars_ > kStarsBeforeUnmeasured && !measured_);
+        return m;
+    }
+
+    void WholeLinesAt(size_t i) {
+        const char c = stream_[i];
+        if ((c == '*' || c == '#') && i >= kActsToMarker) {
+            if (const std::optional<Line> line = ActsAt(stream_, i - kActsToMarker, Reading::kMayBe)) {
+                wholes_.push_back({MarkerAt(i, c, Service::kActs), *line});
+            }
+        }
+        if (c == '\r' && i >= kEuropeToCarriageReturn) {
+            if (const std::optional<Line> line = EuropeAt(stream_, i - kEuropeToCarriageReturn, Reading::kMayBe)) {
+                wholes_.push_back({MarkerAt(i, stream_[i - 1], Service::kEurope), *line});
+            }
+        }
+        if (c != '*') return;
+        // The program reads a USNO '*' with the line it captured last, in a pass after the '*' before it; a
+        // capture sees the text since the latest carriage return. So the line ends before this '*' and either
+        // after the previous one, or with no carriage return from its start to it.
+        const auto ended = std::partition_point(usno_.begin(), usno_.end(),
+                                                [i](const Line& l) { return l.start + kUsnoLength - 1 < i; });
+        for (auto l = std::make_reverse_iterator(ended); l != usno_.rend(); ++l) {
+            const bool after_previous =
+                previous_usno_star_ == std::string::npos || l->start + kUsnoLength - 1 > previous_usno_star_;
+            if (!after_previous && stream_.find('\r', l->start) < previous_usno_star_) {
+                break;  // and every line before it is cut off by the same carriage return
+            }
+            wholes_.push_back({MarkerAt(i, c, Service::kUsno), *l});
+        }
+        if (!MayEndOtherForm(stream_, i)) previous_usno_star_ = i;
+    }
+
+    // The chain a fresh whole line may end: the most agreeing whole lines before it, with it, up to three;
+    // and its sample, when that makes three and its service counts it.
+    void Chain(Whole& later) {
+        if (!later.marker.fresh) return;
+        for (size_t e = wholes_.size(); e-- > 0;) {
+            const Whole& earlier = wholes_[e];
+            if (&earlier == &later || !earlier.marker.fresh) continue;
+            if (earlier.marker.arrival < later.marker.arrival - kLongestGap - 2 * kAgreement) break;
+            if (Agree(earlier, later)) later.depth = std::max(later.depth, std::min(earlier.depth + 1, kWholeLinesForASample));
+        }
+        if (later.depth >= kWholeLinesForASample && later.marker.counts && later.line.second != 60) {
+            const int64_t label = CountOf(later.line);
+            reckoning_.possible.push_back({later.marker.index, Offset(label, later.marker, setting_), label});
+        }
+    }
+
+    // A fresh marker in its place that a chain of three whole lines may count by its timing alone: k = 1 to 3
+    // seconds after the chain's last whole line, never into, out of or across a month's last minute.
+    void Bridge(size_t i) {
+        for (const Service service : InPlace(stream_, i)) Bridge(i, service);
+    }
+
+    void Bridge(size_t i, Service service) {
+        const char marker_char = service == Service::kEurope ? stream_[i - 1] : stream_[i];
+        const Marker marker = MarkerAt(i, marker_char, service);
+        if (!marker.fresh || !marker.counts) return;
+        for (size_t e = wholes_.size(); e-- > 0;) {
+            const Whole& anchor = wholes_[e];
+            if (anchor.marker.index >= i) continue;
+            if (anchor.marker.arrival < marker.arrival - kLongestBridge - 2 * kAgreement) break;
+            if (anchor.marker.service != service || !anchor.marker.fresh || anchor.depth < kWholeLinesForASample ||
+                InLeapMinute(anchor.line)) {
+                continue;
+            }
+            for (int k = 1; k <= kLongestBridge; ++k) {
+                const int64_t label = CountOf(anchor.line) + k;
+                if (InLeapMinute(label) || std::fabs(marker.OnTime() - anchor.marker.OnTime() - k) > kAgreement + kSlack) {
+                    continue;
+                }
+                reckoning_.possible.push_back({i, Offset(label, marker, setting_), label});
+            }
+        }
+    }
+
+    const std::string& stream_;
+    const std::vector<Arrival>& arrivals_;
+    const Setting setting_;
+    std::vector<Line> usno_;     // every USNO line the program may take as whole, in stream order
+    std::vector<Whole> wholes_;  // every marker with a line it may take as whole, in stream order
+    size_t previous_usno_star_ = std::string::npos;  // the latest '*' that the USNO rule may have read
+    int stars_ = 0;
+    bool measured_ = false;  // a fresh '#' of a whole line has come: from then on only '#' counts
+    Reckoning reckoning_;
+};
+
+void Skip(std::string_view stream, size_t& at, std::string_view bytes) {
+    while (at < stream.size() && bytes.find(stream[at]) != std::string_view::npos) ++at;
+}
+
+bool Take(std::string_view stream, size_t& at, std::string_view text) {
+    if (stream.substr(at, text.size()) != text) return false;
+    at += text.size();
+    return true;
+}
+
+// The next line of a stream with no damage at at, its marker and on-time byte; at moves past it.
+std::optional<std::pair<Line, size_t>> CleanLine(std::string_view stream, size_t& at, Service service) {
+    Skip(stream, at, " ");
+    size_t on_time = 0;
+    std::optional<Line> line;
+    switch (service) {
+        case Service::kUsno: {
+            // The line end that follows USNO's marker may come with the next line.
+            Take(stream, at, "\r\n");
+            line = UsnoAt(stream, at, Reading::kSurely);
+            if (!line) return std::nullopt;
+            at += kUsnoLength;
+            if (!Take(stream, at, "\r\n")) return std::nullopt;
+            Skip(stream, at, " ");
+            on_time = at;
+            if (!Take(stream, at, "*")) return std::nullopt;
+            break;
+        }
+        case Service::kActs:
+            line = ActsAt(stream, at, Reading::kSurely);
+            on_time = at + kActsToMarker;
+            if (!line || stream[on_time] != '#') return std::nullopt;
+            at = on_time + 1;
+            break;
+        case Service::kEurope:
+            line = EuropeAt(stream, at, Reading::kSurely);
+            on_time = at + kEuropeToCarriageReturn;
+            if (!line || stream[on_time - 1] != '#' || on_time >= stream.size() || stream[on_time] != '\r') {
+                return std::nullopt;
+            }
+            at = on_time;
+            break;
+    }
+    if (service != Service::kUsno && !Take(stream, at, "\r\n")) return std::nullopt;
+    return std::make_pair(*line, on_time);
 }
 
 }  // namespace
 
-std::vector<Candidate> Reckon(const std::string& stream, const std::vector<Arrival>& arrivals, int utc_offset,
-                              double clock_start) {
-    std::vector<Line> usno;  // every valid USNO line, in stream order
-    for (size_t at = stream.find("UTC", 17); at != std::string::npos; at = stream.find("UTC", at + 1)) {
-        Line line;
-        if (UsnoAt(stream, at - 17, line)) usno.push_back(line);
-    }
-    std::vector<Candidate> candidates;
-    size_t previous_usno_star = std::string::npos;  // the latest '*' that the USNO rule may have read
-    int stars = 0;
-    bool measured_acts = false;  // a fresh '#' of a valid ACTS line has come
-    for (size_t i = 0; i < stream.size(); ++i) {
-        const char c = stream[i];
-        const size_t first = candidates.size();
-        Line line;
-        if (c == '*') ++stars;
-        if ((c == '*' || c == '#') && i >= 49 && ActsAt(stream, i - 49, line)) {
-            candidates.push_back(Make(line, i, c, c == '*' ? kCharacter : 0.0, arrivals[i], utc_offset, clock_start));
-        }
-        if (c == '\r' && i >= 78 && EuropeAt(stream, i - 78, line)) {
-            candidates.push_back(Make(line, i, stream[i - 1], 0.0, arrivals[i], utc_offset, clock_start));
-        }
-        if (c == '*') {
-            // The program reads a USNO '*' with the line it captured last, in a pass after the '*' before
-            // it; a capture sees the text since the latest carriage return. So the line ends before this
-            // '*' and either after the previous one, or with no carriage return from its start to it.
-            const auto ended = std::partition_point(usno.begin(), usno.end(),
-                                                    [i](const Line& l) { return l.start + 19 < i; });
-            for (auto l = std::make_reverse_iterator(ended); l != usno.rend(); ++l) {
-                const bool after_previous =
-                    previous_usno_star == std::string::npos || l->start + 19 > previous_usno_star;
-                if (!after_previous && stream.find('\r', l->start) < previous_usno_star) {
-                    break;  // and every line before it is cut off by the same carriage return
-                }
-                candidates.push_back(Make(*l, i, c, kUsnoLateness, arrivals[i], utc_offset, clock_start));
-            }
-            if (!MayEndOtherForm(stream, i)) previous_usno_star = i;
-        }
-        for (size_t n = first; n < candidates.size(); ++n) {
-            Candidate& later = candidates[n];
-            const bool always_counts = later.marker == '#' || later.line.service == Service::kUsno;
-            // A '*' of ACTS or Europe counts only after ten, and never after a measured '#'.
-            const bool counts = always_counts || (stars > kStarsBeforeUnmeasured && !measured_acts);
-            bool agrees = false;
-            // Arrivals never go back: candidates that arrived well over a second earlier cannot agree.
-            for (size_t e = first; e-- > 0 && !agrees;) {
-                const Candidate& earlier = candidates[e];
-                if (earlier.arrival < later.arrival - 1.2) break;
-                agrees = earlier.fresh && earlier.line.service == later.line.service &&
-                         earlier.line.start < later.line.start && Follows(earlier.line, later.line) &&
-                         std::fabs(later.on_time - earlier.on_time - 1.0) <= kAgreement + kSlack;
-            }
-            later.may_sample = later.fresh && counts && later.line.second != 60 && agrees;
-        }
-        for (size_t n = first; n < candidates.size(); ++n) {
-            if (candidates[n].line.service == Service::kActs && candidates[n].marker == '#' && candidates[n].fresh) {
-                measured_acts = true;
-            }
-        }
-    }
-    return candidates;
+Reckoning Reckon(const std::string& stream, const std::vector<Arrival>& arrivals, const Setting& setting) {
+    return Reader(stream, arrivals, setting).Read();
 }
 
-bool Explains(const std::vector<Candidate>& candidates, size_t index, double offset, int leaps) {
-    return std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& candidate) {
-        const double moved = offset - candidate.offset;
-        return candidate.index == index && candidate.may_sample && std::fabs(moved - std::round(moved)) <= kSlack &&
-               std::fabs(moved) <= leaps + 0.5;
-    });
-}
-
-int LeapsWithin(const std::vector<Candidate>& candidates) {
-    int midnights = 0;
-    for (const Candidate& candidate : candidates) {
-        const Line& line = candidate.line;
-        midnights += line.hour == 0 && line.minute == 0 && line.second == 0 && DateOf(line.mjd).day() == day{1};
+std::optional<std::vector<Possible>> CleanSamples(const std::string& stream, const std::vector<Arrival>& arrivals,
+                                                  const Setting& setting, int samples, double deadline) {
+    size_t at = 0;
+    Skip(stream, at, "\r\n ");
+    if (Take(stream, at, "CONNECT")) {
+        Skip(stream, at, " 0123456789");
+        if (!Take(stream, at, "\r\n")) return std::nullopt;
+        Skip(stream, at, "\r\n ");
     }
-    return midnights;
+    const size_t lines_start = at;
+    for (const Service service : {Service::kUsno, Service::kActs, Service::kEurope}) {
+        at = lines_start;
+        std::vector<Possible> taken;
+        std::optional<Line> first;
+        Marker previous;
+        double lowest = 0, highest = 0;
+        for (int n = 0; n < samples + 2; ++n) {
+            const std::optional<std::pair<Line, size_t>> next = CleanLine(stream, at, service);
+            if (!next) break;
+            const auto& [line, index] = *next;
+            Marker marker;
+            marker.index = index;
+            marker.arrival = arrivals[index].at;
+            marker.lateness = Lateness(service, stream[service == Service::kEurope ? index - 1 : index]);
+            const double offset = Offset(CountOf(line), marker, setting);
+            if (!first) first = line;
+            const bool on_time = n == 0 || std::fabs(marker.OnTime() - previous.OnTime() - 1) <= kCleanAgreement;
+            const bool far_from_leap = !InLeapMinute(line) && !(line.hour == 0 && line.minute == 0 && BeginsMonth(line.mjd));
+            lowest = n == 0 ? offset : std::min(lowest, offset);
+            highest = n == 0 ? offset : std::max(highest, offset);
+            if (!Fresh(arrivals, index, Reading::kSurely) || !on_time || !far_from_leap || line.leap != first->leap ||
+                CountOf(line) != CountOf(*first) + n || highest - lowest > kCleanAgreement ||
+                !Settable(setting.clock_start + marker.arrival + offset) || marker.arrival >= deadline) {
+                break;
+            }
+            previous = marker;
+            if (n >= kWholeLinesForASample - 1) taken.push_back({index, offset, CountOf(line)});
+        }
+        if (taken.size() == static_cast<size_t>(samples)) return taken;
+    }
+    return std::nullopt;
 }
 
 bool Settable(double local_seconds) {
@@ -242,23 +358,31 @@ bool Settable(double local_seconds) {
 }
 
 bool ShowsLocalTime(const std::string& date, const std::string& time, double local_seconds) {
-    if (!Matches(date, "99-99-9999") || !Matches(time, "99:99:99.99")) return false;
-    const double shown = LocalSeconds(Number(date, 6, 4), static_cast<unsigned>(Number(date, 0, 2)),
-                                      static_cast<unsigned>(Number(date, 3, 2)),
-                                      Number(time, 0, 2) * 3600 + Number(time, 3, 2) * 60 + Number(time, 6, 2)) +
-                          Number(time, 9, 2) / 100.0;
+    auto digits = [](const std::string& text, size_t at, size_t width) {
+        int value = 0;
+        for (size_t i = at; i < at + width; ++i) {
+            if (i >= text.size() || text[i] < '0' || text[i] > '9') return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (date.size() != 10 || time.size() != 11 || date[2] != '-' || date[5] != '-' || time[2] != ':' ||
+        time[5] != ':' || time[8] != '.') {
+        return false;
+    }
+    const int month = digits(date, 0, 2), day_number = digits(date, 3, 2), year_number = digits(date, 6, 4);
+    const int hour = digits(time, 0, 2), minute = digits(time, 3, 2), second = digits(time, 6, 2);
+    const int hundredths = digits(time, 9, 2);
+    if (std::min({month, day_number, year_number, hour, minute, second, hundredths}) < 0) return false;
+    const double shown = LocalSeconds(year_number, static_cast<unsigned>(month), static_cast<unsigned>(day_number),
+                                      hour * 3600 + minute * 60 + second) +
+                         hundredths / 100.0;
     return shown <= local_seconds + kSlack && shown > local_seconds - 0.01 - kSlack;
 }
 
 double LocalSeconds(int year_number, unsigned month_number, unsigned day_number, int seconds_of_day) {
     const sys_days date{year{year_number} / month{month_number} / day{day_number}};
     return static_cast<double>(date.time_since_epoch().count()) * 86400.0 + seconds_of_day;
-}
-
-double MedianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 }  // namespace reckoning

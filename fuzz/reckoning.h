@@ -1,26 +1,22 @@
 // The fuzz targets' own reckoning of a received stream, written apart from
-// the program's parsers: which bytes are on-time moments of valid time-code
-// lines, which of them agree with an earlier one, and the offset each would
-// give, so that every sample the program takes can be checked against it.
+// the program's parsers: which bytes are on-time moments of whole lines,
+// which of them are fresh and agree in chains of three, which bytes a chain
+// may bridge, and the offset each would give. Exact where the rules make it
+// tractable; where they leave the program a choice (which of several chains
+// a line joins, which damaged marker a chain bridges), a bound: every sample
+// the program may take is among the possible ones, with its offset. And a
+// stream with no damage at all, whose samples every receiver must take.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "line_forms.h"
+
 namespace reckoning {
-
-enum class Service { kUsno, kActs, kEurope };
-
-// A valid line as the stream announces it: its service, the UTC second and where its text begins.
-struct Line {
-    Service service = Service::kUsno;
-    int mjd = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    size_t start = 0;
-};
 
 // When a byte of the stream reached the program (seconds since the simulated machine's reset) and how
 // many bytes had arrived after it, unread, when it was read.
@@ -29,30 +25,38 @@ struct Arrival {
     int backlog = 0;
 };
 
-// A byte that may be the on-time moment of a valid line, with that line.
-struct Candidate {
-    size_t index = 0;       // of the on-time byte in the stream
-    char marker = 0;        // the marker character
-    Line line;
-    double arrival = 0;     // seconds since the reset
-    double on_time = 0;     // arrival less the line's lateness
-    double offset = 0;      // the service's local time at arrival less the clock's reading then
-    bool fresh = false;     // read with at most three bytes behind it
-    bool may_sample = false;  // fresh, counted by its service, no leap second, and agreeing with an earlier one
+// What the reckoning needs besides the stream: local time is UTC less utc_offset hours, and the clock read
+// clock_start (local seconds since 01-01-1970) at the reset and has run freely since.
+struct Setting {
+    int utc_offset = 0;
+    double clock_start = 0;
 };
 
-// Every candidate of the stream, in stream order. The clock read clock_start (local seconds since
-// 01-01-1970) at the reset and has run freely since; local time is UTC less utc_offset hours. For USNO,
-// whose line stands apart from its marker, each line that may go with a '*' gives a candidate.
-std::vector<Candidate> Reckon(const std::string& stream, const std::vector<Arrival>& arrivals, int utc_offset,
-                              double clock_start);
+// A sample the program may take: at the on-time byte index, with this offset (seconds, the service's local
+// time at the byte's arrival less the clock's reading then).
+struct Possible {
+    size_t index = 0;
+    double offset = 0;
+    int64_t label = 0;  // the UTC second it stands for, as CountOf counts
+};
 
-// Whether a sample the program took at the byte index with this offset is one the stream allows, the
-// offset moved by at most leaps whole seconds (the leap seconds that the chain passed after it).
-bool Explains(const std::vector<Candidate>& candidates, size_t index, double offset, int leaps);
+struct Reckoning {
+    std::vector<Possible> possible;  // every sample the program may take, in stream order
+    // A line at 23:59:60 or at a month's first midnight came: offsets taken before it may since have
+    // moved by a whole second, with a leap second that the chain passed.
+    bool may_pass_leap = false;
+};
 
-// How many leap seconds a chain of the candidates may pass: the midnights that begin a month.
-int LeapsWithin(const std::vector<Candidate>& candidates);
+Reckoning Reckon(const std::string& stream, const std::vector<Arrival>& arrivals, const Setting& setting);
+
+// A stream with no damage: from its start, nothing but blanks, line ends and a CONNECT line, then lines of
+// one service each whole, fresh with room to spare, counted by the service, one second after the other on
+// time and labels, none near a leap second, their offsets within a few milliseconds of each other, the
+// last before deadline (seconds since the reset), and no other marker among them. Of such a stream of
+// at least samples + 2 lines, the on-time bytes and offsets of the third to the (samples + 2)th line:
+// the samples that every receiver takes, with chains of three.
+std::optional<std::vector<Possible>> CleanSamples(const std::string& stream, const std::vector<Arrival>& arrivals,
+                                                  const Setting& setting, int samples, double deadline);
 
 // Whether the clock can take the day of local_seconds since 01-01-1970 (1980 to 2099).
 bool Settable(double local_seconds);
@@ -63,8 +67,5 @@ bool ShowsLocalTime(const std::string& date, const std::string& time, double loc
 
 // Local seconds since 01-01-1970 of a date and a time of day.
 double LocalSeconds(int year, unsigned month, unsigned day, int seconds_of_day);
-
-// The median of values (the mean of the middle two of an even count).
-double MedianOf(std::vector<double> values);
 
 }  // namespace reckoning

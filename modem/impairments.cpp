@@ -6,6 +6,7 @@ namespace {
 
 constexpr double kOutlierShare = 0.1;   // about one marker in ten
 constexpr double kOutlierFactor = 5.0;  // is shifted by this many times the usual spread
+constexpr char kDigitToLetter = 0x40;   // '0'-'9' flipped at this bit are 'p'-'y'
 
 std::mt19937_64 Generator(uint64_t seed, uint64_t stream) {
     std::seed_seq sequence{static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32), static_cast<uint32_t>(stream)};
@@ -37,6 +38,14 @@ double Impairments::MarkerShift() {
     const bool outlier = chance(shifts_) < kOutlierShare;
     std::normal_distribution<double> shift(0.0, outlier ? kOutlierFactor * options_.jitter : options_.jitter);
     return shift(shifts_);
+}
+
+std::string Impairments::SpoilLine(const std::string& text) {
+    ++lines_;
+    if (options_.spoil_every <= 0 || lines_ % options_.spoil_every != 0 || text.empty()) return text;
+    std::string spoilt = text;
+    spoilt[0] = static_cast<char>(spoilt[0] ^ kDigitToLetter);
+    return spoilt;
 }
 
 }  // namespace modem

@@ -1,6 +1,7 @@
 // What a poor telephone line does to the time service's bytes on request:
 // bits flipped at random and on-time markers held back or sent early by a
-// random amount, both from one seeded generator so that a run can be repeated.
+// random amount, both from one seeded generator so that a run can be repeated;
+// and, for a line that fails at a known pace, one line in every so many spoilt.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@ struct ImpairmentOptions {
     double bit_error_rate = 0;  // probability that each data bit is flipped, [0, 1]
     double jitter = 0;          // seconds: standard deviation of a marker's shift
     uint64_t seed = 1;
+    int spoil_every = 0;        // every this many lines one is spoilt; 0: none
 };
 
 class Impairments {
@@ -27,12 +29,19 @@ public:
     // jitter as its standard deviation, and for about one marker in ten with
     // five times that, as after a retrain or a stalled adapter. 0 without jitter.
     double MarkerShift();
+    // A line's text as it crosses the line: the spoil_every-th line, twice
+    // that, and so on, with one bit of its first character flipped, so that
+    // a digit of its date (every service's line begins with one) is a letter
+    // and the line fails its checks while its marker keeps its place. Every
+    // other line unchanged.
+    std::string SpoilLine(const std::string& text);
 
 private:
     ImpairmentOptions options_;
     // One generator each, so that turning jitter on does not change where the bit errors fall.
     std::mt19937_64 bits_;
     std::mt19937_64 shifts_;
+    int lines_ = 0;  // lines that SpoilLine has seen
 };
 
 }  // namespace modem

@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: verevo-modem --link PATH [--service usno|acts|europe] [--no-loopback] [--scenario NAME]\n"
     "                    [--connect-delay SECONDS] [--line-delay MS] [--utc \"YYYY-MM-DD HH:MM:SS\"]\n"
+    "                    [--spoil-every N]\n"
     "                    [--leap insert|delete] [--bit-errors RATE] [--jitter MS] [--seed N]\n"
     "                    [--no-pacing] [--log FILE] [--lifetime SECONDS] [--stay]\n"
     "       verevo-modem -h | --help | -V | --version\n"
@@ -33,6 +34,8 @@ constexpr const char* kHelp =
     "  --bit-errors RATE     flip each data bit the service sends with this probability, 0 to 1 (0)\n"
     "  --jitter MS           shift each on-time marker by a normal draw of this standard deviation,\n"
     "                        one in ten by five times that, never before the byte ahead of it (0)\n"
+    "  --spoil-every N       spoil the Nth line, twice that, and so on: its first character, a digit,\n"
+    "                        becomes a letter, the marker keeps its place (0: none, the default)\n"
     "  --seed N              seed of the bit errors and the jitter (by default taken from the clock\n"
     "                        at the start; the log's \"seed\" line gives it, to repeat a run)\n"
     "  --no-pacing           bytes arrive as they leave, without the 1200 bit/s character time\n"
@@ -84,6 +87,16 @@ uint64_t Seed(const char* text) {
     return value;
 }
 
+int LineCount(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || value < 0 || value > 1'000'000) {
+        Usage("--spoil-every takes a whole number of lines >= 0");
+    }
+    return static_cast<int>(value);
+}
+
 template <typename Value>
 Value Named(const std::map<std::string, Value>& names, const char* name, const char* why) {
     const auto found = names.find(name);
@@ -127,6 +140,8 @@ void TakeOption(int argc, char** argv, int& at, EmulatorOptions& options) {
         modem.impairments.bit_error_rate = Probability(value());
     } else if (flag == "--jitter") {
         modem.impairments.jitter = Seconds(value()) / 1e3;
+    } else if (flag == "--spoil-every") {
+        modem.impairments.spoil_every = LineCount(value());
     } else if (flag == "--seed") {
         modem.impairments.seed = Seed(value());
         options.seeded = true;

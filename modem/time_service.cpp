@@ -147,7 +147,9 @@ void TimeService::SendLine() {
             break;
         }
     }
-    Transmit(text, at);
+    const std::string spoilt = impairments_.SpoilLine(text);
+    if (spoilt != text) note_(at, "spoilt line: " + wire::Printable(text) + " sent as " + wire::Printable(spoilt));
+    Transmit(spoilt, at);
     line_end_ = at + static_cast<double>(text.size()) * options_.character_time;
     line_sent_ = true;
     ++lines_sent_;

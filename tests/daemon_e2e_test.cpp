@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <ostream>
@@ -43,14 +44,26 @@ double Seconds(clockid_t clock) {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// "YYYY-MM-DD HH:MM:SS" of the system clock's second now, plus seconds: the emulator's --utc.
-std::string UtcPlus(long seconds) {
-    const time_t when = time(nullptr) + seconds;
+// The emulator's UTC asked for: the system clock's whole second when it was read, plus whole seconds. The
+// emulator starts its UTC at that whole second, so it runs behind the system clock plus those seconds by
+// the fraction that the reading had and the time the emulator took to start.
+struct AskedUtc {
+    std::string text;   // "YYYY-MM-DD HH:MM:SS", the emulator's --utc
+    double read_at = 0;  // the system clock's reading, seconds since 1970, with its fraction
+    double given = 0;    // the UTC of text, seconds since 1970
+};
+
+AskedUtc UtcPlus(long seconds) {
+    AskedUtc asked;
+    asked.read_at = Seconds(CLOCK_REALTIME);
+    const time_t when = static_cast<time_t>(std::floor(asked.read_at)) + seconds;
+    asked.given = static_cast<double>(when);
     tm utc{};
     gmtime_r(&when, &utc);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
-    return text;
+    asked.text = text;
+    return asked;
 }
 
 // The emulator's UTC less the system clock, from the relation it logs at its start.
@@ -59,6 +72,14 @@ double EmulatorAhead(const Rig& rig) {
     const std::string log = rig.ModemLog();
     if (!std::regex_search(log, match, std::regex("utc-minus-monotonic (-?[0-9.]+)"))) return 1e9;
     return std::stod(match[1].str()) - (Seconds(CLOCK_REALTIME) - Seconds(CLOCK_MONOTONIC));
+}
+
+// Whether the emulator's UTC is ahead of the system clock by what was asked, less the fraction of the
+// second at the asking and the emulator's start, which ended by started_by (system clock seconds). The
+// slack is for the logged relation's rounding and the two clocks read one after the other.
+bool AheadAsAsked(double ahead, const AskedUtc& asked, double started_by) {
+    constexpr double kSlack = 0.001;
+    return ahead <= asked.given - asked.read_at + kSlack && ahead >= asked.given - started_by - kSlack;
 }
 
 std::string WithDirectory(std::string text, const std::string& dir) {
@@ -122,13 +143,15 @@ TEST_P(WholeCall, ChronydHoldsTheCallsSamplesAtTheEmulatorsOffset) {
     Chronyd chronyd(c.refclock + " noselect minsamples 16");
     ASSERT_TRUE(chronyd.WaitUntilServing(10)) << chronyd.Log();
     Rig rig;
-    ASSERT_TRUE(rig.StartModem({"--utc", UtcPlus(c.ahead)}));
+    const AskedUtc asked = UtcPlus(c.ahead);
+    ASSERT_TRUE(rig.StartModem({"--utc", asked.text}));
+    const double started_by = Seconds(CLOCK_REALTIME);
     Process run = RunFeeding(rig, WithDirectory(c.clock, chronyd.Directory()), c.samples);
     ASSERT_EQ(run.Wait(60), 0) << run.Output() << rig.Trace() << chronyd.Log();
     // The program takes out the character time and the 1.7 ms after the second at which the emulator, as the
     // service does, sends its '*': what it hands is the emulator's own offset.
     const double expected = EmulatorAhead(rig);
-    ASSERT_LT(std::abs(expected - c.ahead), 1.0) << rig.ModemLog();
+    ASSERT_TRUE(AheadAsAsked(expected, asked, started_by)) << expected << "\n" << rig.ModemLog();
 
     const MedianLine median = MedianOf(run.Output());
     EXPECT_EQ(median.samples, c.handed) << run.Output();
@@ -194,7 +217,9 @@ TEST_P(AnnouncedLeap, ReachesChronydsLeapStatus) {
     Chronyd chronyd(c.refclock + " refid " + c.refid + " prefer trust", shift);
     ASSERT_TRUE(chronyd.WaitUntilServing(10)) << chronyd.Log();
     Rig rig;
-    ASSERT_TRUE(rig.StartModem({"--service", c.service, "--leap", c.leap, "--utc", UtcPlus(shift + kAhead)}));
+    const AskedUtc asked = UtcPlus(shift + kAhead);
+    ASSERT_TRUE(rig.StartModem({"--service", c.service, "--leap", c.leap, "--utc", asked.text}));
+    const double started_by = Seconds(CLOCK_REALTIME);
     Process run = RunFeeding(rig, WithDirectory(c.clock, chronyd.Directory()), "",
                              testing_support::ShiftedClock(shift));
     ASSERT_EQ(run.Wait(60), 0) << run.Output() << rig.Trace() << chronyd.Log();
@@ -207,8 +232,9 @@ TEST_P(AnnouncedLeap, ReachesChronydsLeapStatus) {
     const auto tracking = chronyd.Report("tracking");
 
     // With '#' the service has taken the line's delay out: the samples are at the emulator's own offset.
-    const double expected = EmulatorAhead(rig) - static_cast<double>(shift);
-    ASSERT_LT(std::abs(expected - kAhead), 1.0) << rig.ModemLog();
+    const double ahead = EmulatorAhead(rig);
+    ASSERT_TRUE(AheadAsAsked(ahead, asked, started_by)) << ahead << "\n" << rig.ModemLog();
+    const double expected = ahead - static_cast<double>(shift);
     EXPECT_NEAR(MedianOf(run.Output()).offset, expected, kTolerance) << run.Output();
     const std::string handed = " leap " + std::to_string(c.indicator) + "\n";
     EXPECT_EQ(Count(rig.Trace(), " sample "), 8) << rig.Trace();

@@ -1,11 +1,13 @@
 // The emulator's poor line on request: bit errors in what the time service
-// sends (never in the modem's own words), and jitter of the on-time markers
-// that leaves the lines where they were.
+// sends (never in the modem's own words), jitter of the on-time markers
+// that leaves the lines where they were, and lines spoilt at a fixed pace.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
+#include <regex>
 #include <vector>
 
 #include "emulated_modem.h"
@@ -24,12 +26,12 @@ const char* Name(Service service) {
     return service == Service::kUsno ? "USNO" : service == Service::kActs ? "ACTS" : "Europe";
 }
 
-ModemOptions Impaired(Service service, double bit_error_rate, double jitter, uint64_t seed = 7) {
+ModemOptions Impaired(Service service, double bit_error_rate, double jitter, uint64_t seed = 7, int spoil_every = 0) {
     ModemOptions options = testing_support::Unpaced(modem::Scenario::kAnswer, 0.3);
     options.service = service;
     options.character_time = kCharacter;
     options.line_delay = 0.010;
-    options.impairments = {bit_error_rate, jitter, seed};
+    options.impairments = {bit_error_rate, jitter, seed, spoil_every};
     return options;
 }
 
@@ -138,6 +140,38 @@ TEST(LineImpairments, JitterShiftsTheMarkersAndLeavesTheLinesAlone) {
             // ACTS and Europe send the marker right after the line: never before its last byte has left.
             EXPECT_EQ(early, 0);
         }
+    }
+}
+
+// Every third time-code line has its first character, a digit of its date, made a letter: nothing moves
+// and nothing else changes, so that a receiver sees a line that fails its checks with its marker in place.
+TEST(LineImpairments, SpoilEveryThirdLineChangesOnlyItsFirstDigit) {
+    for (Service service : kServices) {
+        SCOPED_TRACE(Name(service));
+        const std::vector<Sent> clean = Call(Impaired(service, 0, 0), 40.0);
+        const std::vector<Sent> spoilt = Call(Impaired(service, 0, 0, 7, 3), 40.0);
+        ASSERT_EQ(spoilt.size(), clean.size());
+        for (size_t i = 0; i < clean.size(); ++i) {
+            EXPECT_EQ(spoilt[i].at, clean[i].at) << i;
+            EXPECT_EQ(spoilt[i].marker, clean[i].marker) << i;
+        }
+        const std::string meant = Bytes(clean), crossed = Bytes(spoilt);
+        ASSERT_EQ(crossed.size(), meant.size());
+        // Where each line begins: its MJD, or the European local date.
+        const std::regex line_start(service == Service::kUsno   ? "\\d{5} \\d{3} \\d{6} UTC"
+                                    : service == Service::kActs ? "\\d{5} \\d\\d-\\d\\d-\\d\\d "
+                                                                : "\\d{4}-\\d\\d-\\d\\d \\d\\d");
+        std::vector<size_t> starts;
+        for (auto it = std::sregex_iterator(meant.begin(), meant.end(), line_start); it != std::sregex_iterator(); ++it) {
+            starts.push_back(static_cast<size_t>(it->position()));
+        }
+        ASSERT_GE(starts.size(), 30u);
+        std::string expected = meant;
+        for (size_t n = 2; n < starts.size(); n += 3) {
+            expected[starts[n]] = crossed[starts[n]];
+            EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(crossed[starts[n]]))) << "line " << n + 1;
+        }
+        EXPECT_EQ(crossed, expected) << "only the first character of every third line";
     }
 }
 

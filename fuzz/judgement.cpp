@@ -1,0 +1,108 @@
+// The program's trace of a call read and judged against the reckoning.
+#include "judgement.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "consensus.h"
+
+namespace reckoning {
+namespace {
+
+// The trace gives offsets to the microsecond.
+constexpr double kTold = 3e-6;
+// A step lies within the agreement of its frame's median, and each member of the frame within it too.
+constexpr double kFrameWidth = 0.050;
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
+
+// The UTC second of a sample's line, "marker M MJDDD HH:MM:SS UTC ...", as CountOf counts it; -1 when
+// the line does not say it so.
+int64_t LabelOf(const std::string& line) {
+    int mjd = 0, hour = 0, minute = 0, second = 0;
+    char marker = 0;
+    if (std::sscanf(line.c_str(), "marker %c %d %d:%d:%d UTC", &marker, &mjd, &hour, &minute, &second) != 5) return -1;
+    return CountOf(Line{Service::kUsno, mjd, hour, minute, second});
+}
+
+}  // namespace
+
+Told ReadTrace(const std::vector<std::string>& lines) {
+    Told told;
+    for (const std::string& line : lines) {
+        const size_t offset = line.rfind(" offset ");
+        if (StartsWith(line, "marker ") && offset != std::string::npos) {
+            told.samples.push_back(std::strtod(line.c_str() + offset + 8, nullptr));
+            told.labels.push_back(LabelOf(line));
+        } else if (double estimate = 0; std::sscanf(line.c_str(), "estimate offset %lf of %zu", &estimate,
+                                                    &told.estimate_markers) == 2) {
+            told.estimate = estimate;
+        } else if (StartsWith(line, "no time set")) {
+            told.no_time_set = true;
+        }
+    }
+    return told;
+}
+
+std::optional<std::vector<size_t>> MatchSamples(const Told& told, const std::vector<Possible>& possible) {
+    std::vector<size_t> indices;
+    size_t next = 0;  // into possible, which is in stream order
+    for (size_t n = 0; n < told.samples.size(); ++n) {
+        const size_t after = indices.empty() ? 0 : indices.back() + 1;
+        auto fits = [&](const Possible& p) {
+            return p.index >= after && std::fabs(p.offset - told.samples[n]) <= kTold &&
+                   (told.labels[n] < 0 || told.labels[n] == p.label);
+        };
+        while (next < possible.size() && !fits(possible[next])) ++next;
+        if (next == possible.size()) return std::nullopt;
+        indices.push_back(possible[next].index);
+    }
+    return indices;
+}
+
+bool StepAgrees(const Told& told, int wanted, bool may_pass_leap) {
+    if (!told.estimate) return false;
+    const double estimate = *told.estimate;
+    if (may_pass_leap) {
+        size_t near = 0;
+        for (double sample : told.samples) {
+            const double moved = estimate - sample;
+            near += std::fabs(moved - std::round(moved)) <= kFrameWidth + kTold && std::fabs(moved) < 1.5 ? 1 : 0;
+        }
+        return near >= LeastConsensus(wanted);
+    }
+    const size_t size = told.estimate_markers;
+    if (2 * size <= told.samples.size() || size < LeastConsensus(wanted) ||
+        size < LargestFrame(told.samples, -kTold)) {
+        return false;
+    }
+    for (double candidate : FrameEstimates(told.samples, size, kTold)) {
+        if (std::fabs(candidate - estimate) <= kTold) return true;
+    }
+    return false;
+}
+
+bool NoConsensusAgrees(const Told& told, int wanted, bool may_pass_leap) {
+    if (may_pass_leap) return true;
+    const size_t largest = LargestFrame(told.samples, -kTold);
+    return 2 * largest <= told.samples.size() || largest < LeastConsensus(wanted);
+}
+
+bool StoppedInTime(const std::vector<double>& samples, int wanted, bool may_pass_leap) {
+    for (size_t taken = 1; taken < samples.size(); ++taken) {
+        const std::vector<double> then(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(taken));
+        if (SurelyHaveItsMarkers(then, wanted, may_pass_leap)) return false;
+    }
+    return true;
+}
+
+bool MayHaveItsMarkers(const std::vector<double>& samples, int wanted, bool may_pass_leap) {
+    return may_pass_leap || LargestFrame(samples, kTold) >= static_cast<size_t>(wanted);
+}
+
+bool SurelyHaveItsMarkers(const std::vector<double>& samples, int wanted, bool may_pass_leap) {
+    return !may_pass_leap && LargestFrame(samples, -kTold) >= static_cast<size_t>(wanted);
+}
+
+}  // namespace reckoning

@@ -1,0 +1,48 @@
+// What the program told of a call in its trace (the samples it took, its
+// step or why it set nothing), judged against the fuzz targets' own
+// reckoning of the stream and of the consensus.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reckoning.h"
+
+namespace reckoning {
+
+struct Told {
+    std::vector<double> samples;     // seconds, each sample's offset as it was taken
+    std::vector<int64_t> labels;     // the UTC second each stands for, as CountOf counts; -1 when not told
+    std::optional<double> estimate;  // seconds, the offset the clock was stepped by
+    size_t estimate_markers = 0;     // the samples of the frame that the estimate is of
+    bool no_time_set = false;        // the call's samples had no consensus
+};
+
+Told ReadTrace(const std::vector<std::string>& lines);
+
+// The on-time byte of each sample told, matched in order to the possible ones with its offset and label,
+// each at a later byte than the one before (as early as possible, which leaves the most room for the
+// rest); nothing when one of them is not possible.
+std::optional<std::vector<size_t>> MatchSamples(const Told& told, const std::vector<Possible>& possible);
+
+// Whether the step agrees with the consensus of the samples when the call wants wanted of them: the
+// estimate of a frame of the size told that holds a majority and at least the least consensus, none
+// larger for sure. When the chains may have passed a leap second, which moves earlier samples, only that
+// the step lies near a least consensus of them, each moved by whole seconds.
+bool StepAgrees(const Told& told, int wanted, bool may_pass_leap);
+
+// Whether a call that set nothing for want of consensus surely had none.
+bool NoConsensusAgrees(const Told& told, int wanted, bool may_pass_leap);
+
+// Whether the call took no sample after the one at which a frame surely held wanted of them.
+bool StoppedInTime(const std::vector<double>& samples, int wanted, bool may_pass_leap);
+
+// Whether the samples may have given a frame of wanted (the call may then stop taking them), and whether
+// they surely did (it must).
+bool MayHaveItsMarkers(const std::vector<double>& samples, int wanted, bool may_pass_leap);
+bool SurelyHaveItsMarkers(const std::vector<double>& samples, int wanted, bool may_pass_leap);
+
+}  // namespace reckoning
