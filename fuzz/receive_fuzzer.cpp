@@ -21,7 +21,7 @@
 #include "platform.h"
 #include "main_sequence.h"
 #include "reckoning.h"
-#include "run_state.h"
+#include "run.h"
 #include "simulated.h"
 
 namespace sim = platform::simulated;
@@ -61,9 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = first; i < first + count; ++i) arrivals[i] = {at, static_cast<int>(first + count - 1 - i)};
     }
 
-    const int status = sequence::Main();
+    sequence::Run run;
+    const int status = sequence::Main(run);
     if (status != 0) std::abort();
-    const std::vector<double>& offsets = sequence::ThisRun.Offsets;
+    const std::vector<double>& offsets = run.samples.Offsets;
     if (offsets.size() > static_cast<size_t>(samples)) std::abort();
     const std::vector<sim::ClockSetting> settings = sim::ClockSettings();
     // A call short of its markers at the deadline is stepped then, by the time, not at a byte.

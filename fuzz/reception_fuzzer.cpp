@@ -23,7 +23,7 @@
 #include "modem_dialogue.h"
 #include "platform.h"
 #include "reckoning.h"
-#include "run_state.h"
+#include "run.h"
 #include "simulated.h"
 
 namespace sim = platform::simulated;
@@ -80,11 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Reckoned only for a run that takes a sample: most runs take none.
     std::optional<std::vector<reckoning::Candidate>> candidates;
 
-    sequence::RunState& state = sequence::ThisRun;
-    state = sequence::RunState{};
-    state.UtcOffset = static_cast<int16_t>(utc_offset);
-    state.Samples = static_cast<int16_t>(samples);
-    state.StartTime = platform::MonotonicSeconds();
+    sequence::Run state;
+    state.zone.UtcOffset = static_cast<int16_t>(utc_offset);
+    state.samples.Samples = static_cast<int16_t>(samples);
+    state.dialogue.StartTime = platform::MonotonicSeconds();
     platform::SerialOpen(sequence::PortSettingsOf("COM1"));
 
     // Each byte goes through the receive step's own handling as its group arrives, without the simulated
@@ -94,27 +93,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const Group& group : groups) {
         if (start + group.at > platform::MonotonicSeconds()) platform::SleepUntil(start + group.at);
         for (size_t i = group.first; i < group.first + group.count && !outcome; ++i) {
-            const size_t taken = state.Offsets.size();
-            sequence::Received(stream[i], arrivals[i].backlog);
-            outcome = sequence::CallByteHandling();
-            if (state.Offsets.size() == taken) continue;
+            const size_t taken = state.samples.Offsets.size();
+            sequence::Received(state.reception.bytes, stream[i], arrivals[i].backlog);
+            outcome = sequence::CallByteHandling(state);
+            if (state.samples.Offsets.size() == taken) continue;
             // One more, or the first of a new frame when the service's time or the clock jumped.
-            if (state.Offsets.size() != taken + 1 && state.Offsets.size() != 1) std::abort();
+            if (state.samples.Offsets.size() != taken + 1 && state.samples.Offsets.size() != 1) std::abort();
             if (!candidates) candidates = reckoning::Reckon(stream, arrivals, utc_offset, clock_start);
-            if (!reckoning::Explains(*candidates, i, state.Offsets.back(), 0)) std::abort();
+            if (!reckoning::Explains(*candidates, i, state.samples.Offsets.back(), 0)) std::abort();
         }
         if (outcome) break;
     }
     if (outcome != sequence::CallOutcome::kClockSet) {
         // Short of its markers, or ended by a failure result of the modem: never with all of them.
-        if (state.Offsets.size() >= static_cast<size_t>(samples)) std::abort();
+        if (state.samples.Offsets.size() >= static_cast<size_t>(samples)) std::abort();
         return 0;
     }
     const double now = sim::Now();
-    if (state.Offsets.size() != static_cast<size_t>(samples) && now < kLastMarkerBy - 0.001) std::abort();
-    const double wanted = clock_start + now + reckoning::MedianOf(state.Offsets);
+    if (state.samples.Offsets.size() != static_cast<size_t>(samples) && now < kLastMarkerBy - 0.001) std::abort();
+    const double wanted = clock_start + now + reckoning::MedianOf(state.samples.Offsets);
     try {
-        sequence::ClockSettingAndReport();
+        sequence::ClockSettingAndReport(state.samples, state.before, state.RunOutcome);
     } catch (const platform::Fault&) {
         // Refused, the time to set on a day the clock cannot take: then nothing at all is set.
         if (!sim::ClockSettings().empty() || reckoning::Settable(wanted)) std::abort();
