@@ -3,8 +3,8 @@
 // service's physics, none that waited in the port or came in a burst with the
 // bytes before it; a program that was stopped takes markers that came after
 // its resume; more than the receive buffer holds is the overflow fault; and
-// the console shows the line's control codes instead of obeying them; and
-// USNO streams taken a byte a pass, line capture and marker.
+// the console shows the line's control codes instead of obeying them;
+// and USNO streams taken a byte a pass, line capture and marker.
 #include <gtest/gtest.h>
 
 #include <algorithm>
