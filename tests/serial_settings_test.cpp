@@ -3,18 +3,16 @@
 
 #include "platform.h"
 #include "portable/serial_settings.h"
+#include "pseudo_terminal_line.h"
 
 namespace {
 
-constexpr platform::SerialSettings kLine = {.port = 2,
-                                            .speed = 1200,
-                                            .parity = platform::Parity::kNone,
-                                            .data_bits = 8,
-                                            .stop_bits = 1,
-                                            .receive_buffer = 128,
-                                            .transmit_buffer = 128,
-                                            .cts_wait_ms = 0,
-                                            .dsr_wait_ms = 0};
+// The program's line, on COM2.
+constexpr platform::SerialSettings kLine = [] {
+    platform::SerialSettings line = testing_support::kPortSpec;
+    line.port = 2;
+    return line;
+}();
 
 TEST(SerialSettings, ReadsEveryFieldAndRefusesWhatTheLineCannotDo) {
     EXPECT_NO_THROW(platform::CheckSerialSettings(kLine));
