@@ -8,7 +8,7 @@
 #include "portable/item_reader.h"
 #include "platform.h"
 #include "configuration.h"
-#include "run_state.h"
+#include "settings.h"
 #include "simulated.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::simulated::Reset();
     platform::simulated::SetEnvironment("KXPATH", "C:\\KX");
     platform::simulated::AddFile("C:\\KX\\KX.CNF", text);
-    sequence::ThisRun = sequence::RunState{};
+    sequence::Settings settings;
     try {
-        sequence::ConfigurationLookup();
+        sequence::ConfigurationLookup(settings);
     } catch (const platform::Fault&) {
         // A file that ends too early or an item with no room for its value.
     }

@@ -29,7 +29,7 @@
 #include "modem_dialogue.h"
 #include "platform.h"
 #include "reckoning.h"
-#include "run_state.h"
+#include "run.h"
 #include "simulated.h"
 
 namespace sim = platform::simulated;
@@ -86,11 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sim::Reset("07-04-1993", "12:00:00");
     const reckoning::Setting setting{utc_offset, reckoning::LocalSeconds(1993, 7, 4, 12 * 3600)};
 
-    sequence::RunState& state = sequence::ThisRun;
-    state = sequence::RunState{};
-    state.UtcOffset = static_cast<int16_t>(utc_offset);
-    state.Samples = static_cast<int16_t>(samples);
-    state.StartTime = platform::MonotonicSeconds();
+    sequence::Run state;
+    state.zone.UtcOffset = static_cast<int16_t>(utc_offset);
+    state.samples.Samples = static_cast<int16_t>(samples);
+    state.dialogue.StartTime = platform::MonotonicSeconds();
     platform::SerialOpen(sequence::PortSettingsOf("COM1"));
 
     // Each byte goes through the receive step's own handling as its group arrives, without the simulated
@@ -101,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const Group& group : groups) {
         if (start + group.at > platform::MonotonicSeconds()) platform::SleepUntil(start + group.at);
         for (size_t i = group.first; i < group.first + group.count && !outcome; ++i) {
-            sequence::Received(stream[i], arrivals[i].backlog);
-            outcome = sequence::CallByteHandling();
+            sequence::Received(state.reception.bytes, stream[i], arrivals[i].backlog);
+            outcome = sequence::CallByteHandling(state);
             if (outcome) stop = i;
         }
         if (outcome) break;
@@ -112,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool refused = false;
     if (has_its_markers) {
         try {
-            sequence::ClockSettingAndReport();
+            sequence::ClockSettingAndReport(state.samples, state.before, state.RunOutcome);
         } catch (const platform::Fault&) {
             refused = true;  // the time to set falls on a day the clock cannot take
         }

@@ -9,7 +9,6 @@
 
 #include "line_timing.h"
 #include "platform.h"
-#include "run_state.h"
 
 namespace sequence {
 namespace {
@@ -40,40 +39,39 @@ std::optional<TimeCode> ActsLine(const std::string& line) {
 }
 
 // Whether RxBuffer ends in a line of the form, its marker just received.
-bool EndsInTheForm() {
-    const std::string& buffer = ThisRun.RxBuffer;
+bool EndsInTheForm(const std::string& buffer) {
     return buffer.size() >= kForm.size() && HasForm(std::string_view(buffer).substr(buffer.size() - kForm.size()), kForm);
 }
 
 }  // namespace
 
-bool EndsActsLine() {
-    if (ThisRun.LastReceived != '*' && ThisRun.LastReceived != '#') return false;
+bool EndsActsLine(const ReceivedBytes& bytes) {
+    if (bytes.LastReceived != '*' && bytes.LastReceived != '#') return false;
     // A line of the form, or one of its length whose characters were damaged: its marker stands in its place.
-    return EndsInTheForm() || EndsInALineOf(ThisRun.RxBuffer, kForm.size());
+    return EndsInTheForm(bytes.RxBuffer) || EndsInALineOf(bytes.RxBuffer, kForm.size());
 }
 
-std::optional<OnTimeMarker> ActsMarker(double arrival) {
-    const char received = ThisRun.LastReceived;
+std::optional<OnTimeMarker> ActsMarker(const ReceivedBytes& bytes, MarkerCount& count, double arrival) {
+    const char received = bytes.LastReceived;
     // A marker that waited in the port or came in a burst is not on time, and neither would its echo be:
     // the service would measure the wait as line delay.
-    const bool fresh = IsFresh(arrival);
+    const bool fresh = IsFresh(bytes, arrival);
     // Every fresh marker is echoed as it arrives, before anything else, its line's digits damaged or not:
     // the service measures the line from the echoes, three in a row, and half of whatever delays one goes
     // into the marker's advance.
     if (fresh) EchoMarker(received, arrival);
-    if (received == '*') ++ThisRun.StarMarkers;
+    if (received == '*') ++count.StarMarkers;
     if (!fresh) return std::nullopt;
-    const bool of_the_form = EndsInTheForm();
-    OnTimeMarker marker = MarkerArrivedAt(arrival);
+    const bool of_the_form = EndsInTheForm(bytes.RxBuffer);
+    OnTimeMarker marker = MarkerArrivedAt(received, arrival);
     marker.service = Service::kActs;
     marker.in_place = true;
-    if (of_the_form) marker.line = ActsLine(ThisRun.RxBuffer.substr(ThisRun.RxBuffer.size() - kForm.size()));
-    if (marker.line && marker.marker == '#') ThisRun.MeasuredMarkerSeen = true;
+    if (of_the_form) marker.line = ActsLine(bytes.RxBuffer.substr(bytes.RxBuffer.size() - kForm.size()));
+    if (marker.line && marker.marker == '#') count.MeasuredMarkerSeen = true;
     // A '*' is advanced by a fixed 45 ms for an assumed line and leaves at that moment; the program reads it
     // one character later. A '#' is advanced by the measured round trip, characters included.
     marker.lateness = marker.marker == '*' ? kCharacterTime : 0.0;
-    marker.counts = marker.marker == '#' || (!ThisRun.MeasuredMarkerSeen && ThisRun.StarMarkers > kStarsWithoutLoopBack);
+    marker.counts = marker.marker == '#' || (!count.MeasuredMarkerSeen && count.StarMarkers > kStarsWithoutLoopBack);
     return marker;
 }
 

@@ -11,11 +11,12 @@ namespace sequence {
 
 // Whether the byte just received is the on-time marker of a line of the ACTS
 // form, or of a line of its length whose characters were damaged.
-bool EndsActsLine();
+bool EndsActsLine(const ReceivedBytes& bytes);
 
 // At such a marker, read at arrival (monotonic seconds): echoed at once when
 // fresh (the service measures the line from the echoes), then its line
-// checked. Nothing for a marker that waited in the port or came in a burst.
-std::optional<OnTimeMarker> ActsMarker(double arrival);
+// checked; each '*' counted in count. Nothing for a marker that waited in
+// the port or came in a burst.
+std::optional<OnTimeMarker> ActsMarker(const ReceivedBytes& bytes, MarkerCount& count, double arrival);
 
 }  // namespace sequence

@@ -3,13 +3,12 @@
 
 #include <cmath>
 
-#include "run_state.h"
-#include "samples.h"
+#include "platform.h"
+
 
 namespace sequence {
 namespace {
 
-constexpr int64_t kSecondsPerDay = 86'400;
 // A marker's chain is one of the latest few: lines that agree with nothing start chains of their own, and
 // each is dropped once its last whole line is too old for anything to agree with it.
 constexpr size_t kMostChains = 8;
@@ -44,9 +43,9 @@ bool InAMonthsLastMinute(const TimeCode& line) {
 }
 
 // The chain that marker, a whole line, agrees with: of several, the one with the most whole lines.
-Chain* ChainAgreeingWith(const OnTimeMarker& marker) {
+Chain* ChainAgreeingWith(std::vector<Chain>& chains, const OnTimeMarker& marker) {
     Chain* found = nullptr;
-    for (Chain& chain : ThisRun.Chains) {
+    for (Chain& chain : chains) {
         if (Agree(chain.last_whole, marker) && (found == nullptr || chain.whole_lines > found->whole_lines)) {
             found = &chain;
         }
@@ -54,27 +53,28 @@ Chain* ChainAgreeingWith(const OnTimeMarker& marker) {
     return found;
 }
 
-void ChainWholeLine(const OnTimeMarker& marker) {
-    ThisRun.Answered = true;
-    Chain* chain = ChainAgreeingWith(marker);
+ChainNews ChainWholeLine(std::vector<Chain>& chains, const OnTimeMarker& marker) {
+    ChainNews news;
+    news.whole_line = true;
+    Chain* chain = ChainAgreeingWith(chains, marker);
     if (chain != nullptr) {
         // The offsets taken before a leap second are of the service's time before it: they move with it.
-        const int leap = LeapBetween(*chain->last_whole.line, *marker.line);
-        for (double& offset : ThisRun.Offsets) offset += leap;
+        news.leap = LeapBetween(*chain->last_whole.line, *marker.line);
         *chain = {marker, chain->whole_lines + 1, 0};
     } else {
-        if (ThisRun.Chains.size() == kMostChains) ThisRun.Chains.erase(ThisRun.Chains.begin());
-        ThisRun.Chains.push_back({marker, 1, 0});
-        chain = &ThisRun.Chains.back();
+        if (chains.size() == kMostChains) chains.erase(chains.begin());
+        chains.push_back({marker, 1, 0});
+        chain = &chains.back();
     }
     // A leap second's 60 may link a chain, but the clock cannot show it.
-    if (chain->whole_lines >= kLinesForASample && marker.counts && marker.line->second != 60) TakeSample(marker, false);
+    if (chain->whole_lines >= kLinesForASample && marker.counts && marker.line->second != 60) news.sample = marker;
+    return news;
 }
 
-void BridgeMarker(const OnTimeMarker& marker) {
+ChainNews BridgeMarker(std::vector<Chain>& chains, const OnTimeMarker& marker) {
     Chain* bridge = nullptr;
     int seconds = 0;
-    for (Chain& chain : ThisRun.Chains) {
+    for (Chain& chain : chains) {
         if (chain.whole_lines < kLinesForASample || chain.last_whole.line->service != marker.service) continue;
         const double apart = OnTimeMoment(marker) - OnTimeMoment(chain.last_whole);
         const long k = std::lround(apart);
@@ -82,17 +82,22 @@ void BridgeMarker(const OnTimeMarker& marker) {
             continue;
         }
         // A marker that two chains could name names neither's second.
-        if (bridge != nullptr) return;
+        if (bridge != nullptr) return {};
         bridge = &chain;
         seconds = static_cast<int>(k);
     }
-    if (bridge == nullptr) return;
+    if (bridge == nullptr) return {};
     const std::optional<TimeCode> label = BridgedLabel(*bridge->last_whole.line, seconds);
-    if (!label) return;
+    if (!label) return {};
     bridge->bridged = seconds;
     OnTimeMarker labelled = marker;
     labelled.line = label;
-    if (labelled.counts) TakeSample(labelled, true);
+    ChainNews news;
+    if (labelled.counts) {
+        news.sample = labelled;
+        news.bridged = true;
+    }
+    return news;
 }
 
 }  // namespace
@@ -126,8 +131,8 @@ bool Agree(const OnTimeMarker& earlier, const OnTimeMarker& later) {
 std::optional<TimeCode> BridgedLabel(const TimeCode& line, int seconds) {
     if (line.second == 60 || InAMonthsLastMinute(line)) return std::nullopt;
     const int64_t utc = UtcSeconds(line) + seconds;
-    const int64_t days = utc / kSecondsPerDay;  // the labels are of days after 1970
-    const int64_t second_of_day = utc % kSecondsPerDay;
+    const int64_t days = utc / platform::kSecondsPerDay;  // the labels are of days after 1970
+    const int64_t second_of_day = utc % platform::kSecondsPerDay;
     TimeCode label = line;
     label.mjd = static_cast<int32_t>(days) + kMjdOfUnixEpoch;
     label.hour = static_cast<int32_t>(second_of_day / 3600);
@@ -137,16 +142,14 @@ std::optional<TimeCode> BridgedLabel(const TimeCode& line, int seconds) {
     return label;
 }
 
-void ChainMarker(const OnTimeMarker& marker) {
+ChainNews ChainMarker(std::vector<Chain>& chains, const OnTimeMarker& marker) {
     // A chain whose last whole line is older than any gap can take nothing more.
-    std::erase_if(ThisRun.Chains, [&marker](const Chain& chain) {
+    std::erase_if(chains, [&marker](const Chain& chain) {
         return OnTimeMoment(marker) - OnTimeMoment(chain.last_whole) > kLongestGap + kArrivalAgreement;
     });
-    if (marker.line) {
-        ChainWholeLine(marker);
-    } else if (marker.in_place) {
-        BridgeMarker(marker);
-    }
+    if (marker.line) return ChainWholeLine(chains, marker);
+    if (marker.in_place) return BridgeMarker(chains, marker);
+    return {};
 }
 
 }  // namespace sequence

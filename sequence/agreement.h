@@ -7,6 +7,8 @@
 // the timing of a marker names its second even when its line was damaged.
 #pragma once
 
+#include <vector>
+
 #include "time_code.h"
 
 namespace sequence {
@@ -58,15 +60,23 @@ bool Agree(const OnTimeMarker& earlier, const OnTimeMarker& later);
 // month.
 std::optional<TimeCode> BridgedLabel(const TimeCode& line, int seconds);
 
-// Adds a fresh marker to the chains. A whole line joins the chain it agrees
+// What adding a marker to the chains learnt.
+struct ChainNews {
+    bool whole_line = false;  // the marker came with a whole valid line: the service's time has come
+    int leap = 0;             // seconds the service's time jumped at a leap second the chain passed (either sign):
+                              // the offsets taken before it move by them, before any sample of this marker
+    std::optional<OnTimeMarker> sample;  // the marker, labelled, when it gives a sample
+    bool bridged = false;     // the sample's line is the label its chain gave it
+};
+
+// Adds a fresh marker to chains. A whole line joins the chain it agrees
 // with, the one with the most whole lines should it agree with several, or
-// starts one of its own; it becomes a sample when it counts by its service's
+// starts one of its own; it gives a sample when it counts by its service's
 // rules, is no leap second and its chain then holds kLinesForASample whole
 // lines. A marker without a whole line that stands in its place is bridged
 // into the one chain of kLinesForASample whole lines whose timing names its
-// second (BridgedLabel), and becomes a sample when it counts; anything else
-// without a whole line changes nothing. When a chain passes a leap second,
-// the offsets taken before it move by the second the service's time jumped.
-void ChainMarker(const OnTimeMarker& marker);
+// second (BridgedLabel), and gives a sample when it counts; anything else
+// without a whole line changes nothing.
+ChainNews ChainMarker(std::vector<Chain>& chains, const OnTimeMarker& marker);
 
 }  // namespace sequence

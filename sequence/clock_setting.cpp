@@ -10,10 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "outcome.h"
 #include "platform.h"
-#include "run_state.h"
-#include "samples.h"
 
 namespace sequence {
 namespace {
@@ -27,7 +24,7 @@ void StepClock(double seconds) {
 
 // The new and old values; for a clock that a time daemon keeps, the one reading of a clock that was not
 // touched, so that nothing looks like a step.
-void Report(bool daemon) {
+void Report(bool daemon, const ClockBefore& before) {
     platform::PrintLine();
     if (daemon) {
         platform::PrintLine("The clock was not touched: it reads " + platform::ClockTime() + " on " +
@@ -36,36 +33,36 @@ void Report(bool daemon) {
     }
     platform::Print("The current time is: " + platform::ClockTime());
     platform::TabToColumn(kReportColumn);
-    platform::PrintLine("The OLD time was: " + ThisRun.OldTime);
+    platform::PrintLine("The OLD time was: " + before.OldTime);
     platform::Print("The current date is: " + platform::ClockDate());
     platform::TabToColumn(kReportColumn);
-    platform::PrintLine("The OLD date was: " + ThisRun.OldDate);
+    platform::PrintLine("The OLD date was: " + before.OldDate);
 }
 
 // Why the call's samples set nothing, or nothing when the largest frame may set the clock: it must hold a
 // majority of them, and at least kLeastConsensus (or the samples the call wants, when fewer).
-std::optional<std::string> NoConsensus(const std::vector<double>& frame) {
-    const size_t samples = ThisRun.Offsets.size();
-    const size_t least = std::min(kLeastConsensus, static_cast<size_t>(ThisRun.Samples));
+std::optional<std::string> NoConsensus(const SampleSet& taken, const std::vector<double>& frame) {
+    const size_t samples = taken.Offsets.size();
+    const size_t least = std::min(kLeastConsensus, static_cast<size_t>(taken.Samples));
     if (2 * frame.size() > samples && frame.size() >= least) return std::nullopt;
     if (frame.size() < least) {
         return "only " + std::to_string(frame.size()) + " of the call's samples agree, fewer than " +
                std::to_string(least);
     }
     std::string sizes;
-    for (const size_t size : FrameSizes(ThisRun.Offsets)) sizes += (sizes.empty() ? "" : ", ") + std::to_string(size);
+    for (const size_t size : FrameSizes(taken.Offsets)) sizes += (sizes.empty() ? "" : ", ") + std::to_string(size);
     return "the call's " + std::to_string(samples) + " samples fall into frames of " + sizes + ", none a majority";
 }
 
 }  // namespace
 
-void ClockSettingAndReport() {
+void ClockSettingAndReport(const SampleSet& samples, ClockBefore& before, Outcome& run_outcome) {
     // The frame that most samples agree on, and only it: never a mean of two frames.
-    const std::vector<double> frame = LargestFrame(ThisRun.Offsets);
-    if (const std::optional<std::string> why = NoConsensus(frame)) {
+    const std::vector<double> frame = LargestFrame(samples.Offsets);
+    if (const std::optional<std::string> why = NoConsensus(samples, frame)) {
         platform::Trace("no time set: " + *why);
         platform::ErrorLine("no time set: " + *why);
-        NoteOutcome(Outcome::kTimeout);
+        NoteOutcome(run_outcome, Outcome::kTimeout);
         return;
     }
     const size_t used = frame.size();
@@ -75,11 +72,11 @@ void ClockSettingAndReport() {
     platform::Trace(line);
     const bool daemon = platform::DaemonFeedOpen();
     if (!daemon) {
-        ThisRun.OldTime = platform::ClockTime();
-        ThisRun.OldDate = platform::ClockDate();
+        before.OldTime = platform::ClockTime();
+        before.OldDate = platform::ClockDate();
         StepClock(estimate);
     }
-    Report(daemon);
+    Report(daemon, before);
     const char* plural = used == 1 ? "" : "s";
     if (daemon) {
         std::snprintf(line, sizeof line, "Offset handed to the time daemon: %+.3f seconds (%zu sample%s).", estimate,
@@ -89,7 +86,7 @@ void ClockSettingAndReport() {
                       estimate, used, plural);
     }
     platform::PrintLine(line);
-    NoteOutcome(Outcome::kClockSet);
+    NoteOutcome(run_outcome, Outcome::kClockSet);
 }
 
 }  // namespace sequence

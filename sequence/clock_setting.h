@@ -3,16 +3,20 @@
 // nothing set), and the report.
 #pragma once
 
+#include "outcome.h"
+#include "samples.h"
+#include "zone.h"
+
 namespace sequence {
 
-// Steps the clock by the estimate of the call's largest frame of offsets,
-// reading the old time and date just before; prints the new and old values
+// Steps the clock by the estimate of the largest frame of the call's samples,
+// reading the old time and date into before just before; prints the new and old values
 // and how many markers the estimate was taken of. A clock that feeds a time
 // daemon is not stepped: the report says so with one reading of it, then
 // shows the estimate handed to the daemon. When that frame holds no majority
 // of the samples, or fewer than kLeastConsensus (samples.h), nothing is set
 // or printed: the trace and standard error say why, and the call ends as one
-// without a usable time code.
-void ClockSettingAndReport();
+// without a usable time code. The outcome goes to run_outcome (NoteOutcome).
+void ClockSettingAndReport(const SampleSet& samples, ClockBefore& before, Outcome& run_outcome);
 
 }  // namespace sequence

@@ -2,7 +2,6 @@
 #include "command_line.h"
 
 #include "banner.h"
-#include "run_state.h"
 
 namespace sequence {
 

@@ -4,7 +4,6 @@
 
 #include "line_timing.h"
 #include "platform.h"
-#include "run_state.h"
 
 namespace sequence {
 namespace {
@@ -35,7 +34,7 @@ platform::SerialSettings PortSettingsOf(const std::string& port_item) {
             .dsr_wait_ms = 0};
 }
 
-void ConfigurationLookup() {
+void ConfigurationLookup(Settings& settings) {
     // Not upper-cased as DOS would: the platform matches names in any letter case, and a fault names the file
     // as the user wrote its directory.
     const std::string path = platform::Environment("KXPATH") + "\\";
@@ -44,16 +43,16 @@ void ConfigurationLookup() {
         platform::End(1);
     }
     const int file = platform::OpenTextFile(path + "KX.CNF");
-    ThisRun.PortLine = platform::ReadItem(file);
-    ThisRun.PortSettings = PortSettingsOf(ThisRun.PortLine);
+    settings.PortLine = platform::ReadItem(file);
+    settings.PortSettings = PortSettingsOf(settings.PortLine);
     for (;;) {
         platform::Step();
         const std::string item = platform::ReadItem(file);
         const std::string key = item.substr(0, 2);
         if (key == "MI") {
-            ThisRun.ModemInit = ValueOf(item);
+            settings.ModemInit = ValueOf(item);
         } else if (key == "TL") {
-            ThisRun.PauseLength = static_cast<float>(platform::NumberValue(ValueOf(item)) / 1000.0);
+            settings.PauseLength = static_cast<float>(platform::NumberValue(ValueOf(item)) / 1000.0);
             break;
         }
         if (platform::AtEndOfFile(file)) break;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform.h"
+#include "settings.h"
 
 namespace sequence {
 
@@ -13,7 +14,8 @@ namespace sequence {
 // each way, and no waiting for CTS or DSR.
 platform::SerialSettings PortSettingsOf(const std::string& port_item);
 
-// PortLine (with its PortSettings), ModemInit and PauseLength from KX.CNF; KXPATH not set ends the run with status 1.
-void ConfigurationLookup();
+// PortLine (with its PortSettings), ModemInit and PauseLength of settings from KX.CNF; KXPATH not set ends
+// the run with status 1.
+void ConfigurationLookup(Settings& settings);
 
 }  // namespace sequence

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "platform.h"
-#include "run_state.h"
 
 namespace sequence {
 namespace {
@@ -34,16 +33,16 @@ bool IsDecimal(const std::string& text) {
 
 }  // namespace
 
-void DelayLookup() {
+double DelayLookup() {
     const std::string text = platform::Environment("VEREVO_DELAY");
-    if (text.empty()) return;
+    if (text.empty()) return 0;
     const double delay = IsDecimal(text) ? platform::NumberValue(text) : std::nan("");
     if (!(std::fabs(delay) <= kLargestDelay)) {
         throw platform::Fault("Illegal function call", "VEREVO_DELAY=\"" + text +
                                                            "\": give seconds such as 0.045 or -0.010, at most 10 "
                                                            "either way");
     }
-    ThisRun.Delay = delay;
+    return delay;
 }
 
 }  // namespace sequence

@@ -3,7 +3,8 @@
 
 namespace sequence {
 
-// Delay from VEREVO_DELAY: seconds added to each marker's offset, either sign; a bad value is a fault.
-void DelayLookup();
+// Delay from VEREVO_DELAY: seconds added to each marker's offset, either sign, 0 when it is not set; a bad
+// value is a fault.
+double DelayLookup();
 
 }  // namespace sequence

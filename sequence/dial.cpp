@@ -3,7 +3,6 @@
 #include "dial.h"
 
 #include "platform.h"
-#include "run_state.h"
 
 namespace sequence {
 namespace {
@@ -48,13 +47,9 @@ void CheckNumber(const std::string& number, const std::string& which) {
 
 }  // namespace
 
-void DialStringLookup() {
+std::vector<std::string> DialStringLookup() {
     const std::string dial = platform::Environment("VEREVO_DIAL");
-    ThisRun.DialStrings.clear();
-    if (dial.empty()) {
-        ThisRun.DialStrings.push_back(VEREVO_DIAL_STRING);
-        return;
-    }
+    if (dial.empty()) return {VEREVO_DIAL_STRING};
     std::vector<std::string> numbers;
     for (size_t start = 0;;) {
         const size_t end = dial.find(kNumberSeparator, start);
@@ -66,14 +61,14 @@ void DialStringLookup() {
     for (size_t i = 0; i < numbers.size(); ++i) {
         CheckNumber(numbers[i], numbers.size() == 1 ? "" : "number " + std::to_string(i + 1) + ": ");
     }
-    ThisRun.DialStrings = numbers;
+    return numbers;
 }
 
-std::string DialingText() {
-    if (ThisRun.DialString == VEREVO_DIAL_STRING) {
+std::string DialingText(const std::string& dial_string) {
+    if (dial_string == VEREVO_DIAL_STRING) {
         return "Dialing the Naval Observatory in Washington, D.C., please wait...";
     }
-    return "Dialing " + ThisRun.DialString + ", please wait...";
+    return "Dialing " + dial_string + ", please wait...";
 }
 
 }  // namespace sequence

@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "platform.h"
-#include "run_state.h"
 
 namespace sequence {
 namespace {
@@ -133,37 +132,37 @@ std::optional<TimeCode> EuropeLine(std::string_view line) {
     return TimeCode{Service::kEurope, mjd, hour, minute, second, *leap};
 }
 
-bool EndsEuropeLine() {
-    const std::string_view buffer = ThisRun.RxBuffer;
-    const bool at_marker = ThisRun.LastReceived == '*' || ThisRun.LastReceived == '#';
-    if (!at_marker && ThisRun.LastReceived != '\r') return false;
+bool EndsEuropeLine(const ReceivedBytes& bytes) {
+    const std::string_view buffer = bytes.RxBuffer;
+    const bool at_marker = bytes.LastReceived == '*' || bytes.LastReceived == '#';
+    if (!at_marker && bytes.LastReceived != '\r') return false;
     const std::string_view line = buffer.substr(0, at_marker ? buffer.size() : buffer.size() - 1);
     if (line.size() >= kForm.size() && IsOfForm(line.substr(line.size() - kForm.size()))) return true;
     // A line of the length whose characters were damaged, its marker still in its column.
     return EndsInALineOf(line, kForm.size()) && (line.back() == '*' || line.back() == '#');
 }
 
-std::optional<OnTimeMarker> EuropeByte(double arrival) {
-    if (ThisRun.LastReceived != '\r') {
+std::optional<OnTimeMarker> EuropeByte(const ReceivedBytes& bytes, MarkerCount& count, double arrival) {
+    if (bytes.LastReceived != '\r') {
         // The marker, echoed as it arrives, before anything else, its line's digits damaged or not, so that
         // the service measures the line; not one that waited in the port or came in a burst, whose echo would
         // measure the wait.
-        if (ThisRun.Backlog <= kFreshBacklog && !CameInABurst(arrival)) EchoMarker(ThisRun.LastReceived, arrival);
-        if (ThisRun.LastReceived == '*') ++ThisRun.StarMarkers;
+        if (bytes.Backlog <= kFreshBacklog && !CameInABurst(bytes, arrival)) EchoMarker(bytes.LastReceived, arrival);
+        if (bytes.LastReceived == '*') ++count.StarMarkers;
         return std::nullopt;
     }
-    if (!IsFresh(arrival)) return std::nullopt;
-    OnTimeMarker marker = MarkerArrivedAt(arrival);
-    const std::string_view line = std::string_view(ThisRun.RxBuffer).substr(ThisRun.RxBuffer.size() - 1 - kForm.size());
+    if (!IsFresh(bytes, arrival)) return std::nullopt;
+    OnTimeMarker marker = MarkerArrivedAt(bytes.LastReceived, arrival);
+    const std::string_view line = std::string_view(bytes.RxBuffer).substr(bytes.RxBuffer.size() - 1 - kForm.size());
     marker.service = Service::kEurope;
     marker.in_place = true;
     marker.marker = line[kMarkerColumn];
     marker.line = EuropeLine(line.substr(0, kForm.size()));
-    if (marker.line && marker.marker == '#') ThisRun.MeasuredMarkerSeen = true;
+    if (marker.line && marker.marker == '#') count.MeasuredMarkerSeen = true;
     // The line is advanced so that its CR ends on the second: by the assumed delay for '*', by the measured
     // one for '#'. The program reads the CR when it has ended.
     marker.lateness = 0;
-    marker.counts = marker.marker == '#' || (!ThisRun.MeasuredMarkerSeen && ThisRun.StarMarkers > kStarsWithoutLoopBack);
+    marker.counts = marker.marker == '#' || (!count.MeasuredMarkerSeen && count.StarMarkers > kStarsWithoutLoopBack);
     return marker;
 }
 

@@ -14,13 +14,13 @@ namespace sequence {
 // Whether the byte just received is the marker of a line of the European form
 // or the CR right after one, or the same of a line of its length whose
 // characters were damaged but for its marker.
-bool EndsEuropeLine();
+bool EndsEuropeLine(const ReceivedBytes& bytes);
 
 // At such a marker, read at arrival (monotonic seconds): echoed at once when
-// fresh (the service times the echoes), and counted. At the CR after it: the
+// fresh (the service times the echoes), and counted in count. At the CR after it: the
 // on-time moment, with its line checked. Nothing at the marker, nor for a CR
 // that waited in the port or came in a burst.
-std::optional<OnTimeMarker> EuropeByte(double arrival);
+std::optional<OnTimeMarker> EuropeByte(const ReceivedBytes& bytes, MarkerCount& count, double arrival);
 
 // The line of the form (78 characters, marker included) read, if every field
 // is right; nothing otherwise.

@@ -9,19 +9,22 @@
 #include "need_for_call.h"
 #include "outcome.h"
 #include "platform.h"
-#include "run_state.h"
 #include "samples.h"
 #include "zone.h"
 
 namespace sequence {
 
-RunState ThisRun;
-
 namespace {
 
-void MainSequence() {
-    ThisRun = RunState{};
-    ThisRun.StartTime = calendar::TakeStamp();
+// The run that the watchdog's tick, the error trap and Ctrl+Break reach, plain functions as the platform
+// arms them: set for the run's lifetime.
+Run* run_in_reach = nullptr;
+// What RunSequence runs on it.
+void (*run_body)(Run&) = nullptr;
+
+void MainSequence(Run& run) {
+    run = Run{};
+    run.dialogue.StartTime = calendar::TakeStamp();
     platform::ArmTick(kWatchdogPeriod, Watchdog);
     platform::Step();
     platform::ClearScreen();
@@ -33,45 +36,64 @@ void MainSequence() {
     platform::ArmErrorTrap(ErrorTrap);
     platform::ArmBreak(Break);
     platform::Step();
-    NeedForCall();
+    NeedForCall(run.RunOutcome);
     platform::Step();
-    CaptureOldValuesAndZone();
+    CaptureOldValuesAndZone(run.before, run.zone);
     platform::Step();
-    ConfigurationLookup();
+    ConfigurationLookup(run.settings);
     platform::Step();
-    DialStringLookup();
-    DelayLookup();
+    run.settings.DialStrings = DialStringLookup();
+    run.settings.Delay = DelayLookup();
     platform::Step();
-    ClockPreparation();
+    ClockPreparation(run.samples);
     platform::Step();
-    ModemDialogue();
+    ModemDialogue(run);
     platform::End(0);
 }
 
 }  // namespace
 
+RunInReach::RunInReach(Run& run) { run_in_reach = &run; }
+
+RunInReach::~RunInReach() { run_in_reach = nullptr; }
+
+int RunSequence(Run& run, void (*body)(Run& run)) {
+    const RunInReach reach(run);
+    run_body = body;
+    return platform::RunProgram([] { run_body(*run_in_reach); });
+}
+
 void Watchdog() {
+    Run& run = *run_in_reach;
     // The hang-up on a way out has a bound of its own.
-    if (ThisRun.LeavingCall) return;
-    if (calendar::ElapsedSince(ThisRun.StartTime) > kRunLimit) {
+    if (run.dialogue.LeavingCall) return;
+    if (calendar::ElapsedSince(run.dialogue.StartTime) > kRunLimit) {
         platform::PrintLine("ERROR: TIMEOUT!");
-        NoteOutcome(TimeoutOutcome());
-        EndOnTimeout();
+        NoteOutcome(run.RunOutcome, TimeoutOutcome(run.dialogue.DialTime != 0, run.dialogue.Answered,
+                                                   !run.reception.usno.TimeLine.empty()));
+        EndOnTimeout(run.dialogue);
     }
 }
 
-void Break() { NoteOutcome(Outcome::kCancelled); }
+void NoteOutcomeInReach(Outcome outcome) { NoteOutcome(run_in_reach->RunOutcome, outcome); }
+
+void Break() { NoteOutcome(run_in_reach->RunOutcome, Outcome::kCancelled); }
 
 void ErrorTrap() {
     platform::PrintLine("Something went wrong!");
-    NoteOutcome(Outcome::kFault);
-    HangUpOnTheWayOut();
+    NoteOutcome(run_in_reach->RunOutcome, Outcome::kFault);
+    HangUpOnTheWayOut(*run_in_reach);
     platform::End(0);
 }
 
+int Main(Run& run, bool fail_exit) {
+    const int status = RunSequence(run, MainSequence);
+    return fail_exit && status == 0 ? FailExitStatus(run.RunOutcome) : status;
+}
+
 int Main(bool fail_exit) {
-    const int status = platform::RunProgram(MainSequence);
-    return fail_exit && status == 0 ? FailExitStatus(ThisRun.RunOutcome) : status;
+    Run run;
+    return Main(run, fail_exit);
 }
 
 }  // namespace sequence

@@ -2,21 +2,42 @@
 // its Ctrl+Break handler.
 #pragma once
 
+#include "run.h"
+#include "run_limit.h"
+
 namespace sequence {
 
 // The watchdog's tick: 182 ticks of the PC timer (65536 / 1193182 s each),
-// just under 10 seconds, and the limit of a run, seconds since its start (or
-// of each call after the first, since that call's start).
+// just under 10 seconds; the run's limit is kRunLimit (run_limit.h).
 inline constexpr double kWatchdogPeriod = 182 * 65536.0 / 1193182.0;
-inline constexpr float kRunLimit = 50.0f;
 
-// Handlers of the periodic tick, of the error trap and of Ctrl+Break.
+// Handlers of the periodic tick, of the error trap and of Ctrl+Break: plain
+// functions, which reach the run that a RunInReach has put in their reach.
 void Watchdog();
 void ErrorTrap();
 void Break();
 
-// The whole program: returns its exit status. With fail_exit, a run that
-// would end with 0 without having set the clock ends with FailExitStatus.
+// Notes outcome (NoteOutcome) on the run in the handlers' reach: for a
+// handler of a sequence of its own, such as the check's watchdog.
+void NoteOutcomeInReach(Outcome outcome);
+
+// Puts run within the reach of the handlers for its lifetime.
+class RunInReach {
+public:
+    explicit RunInReach(Run& run);
+    ~RunInReach();
+    RunInReach(const RunInReach&) = delete;
+    RunInReach& operator=(const RunInReach&) = delete;
+};
+
+// Runs body on run (platform::RunProgram), run within the handlers' reach
+// meanwhile; returns the exit status.
+int RunSequence(Run& run, void (*body)(Run& run));
+
+// The whole program, on run: returns its exit status. With fail_exit, a run
+// that would end with 0 without having set the clock ends with
+// FailExitStatus. Without run, on a run of its own.
+int Main(Run& run, bool fail_exit = false);
 int Main(bool fail_exit = false);
 
 }  // namespace sequence

@@ -11,7 +11,6 @@
 #include "modem_dialogue.h"
 #include "outcome.h"
 #include "platform.h"
-#include "run_state.h"
 
 namespace sequence {
 namespace {
@@ -20,6 +19,7 @@ namespace {
 // so it looks more often than the run's.
 constexpr double kCheckTick = 0.5;
 
+calendar::Stamp check_start = 0;  // monotonic seconds at the start of the check
 double answer_limit = kRunLimit;  // seconds since the start within which the modem must answer
 bool modem_answered = false;      // the check found the "OK"
 
@@ -35,33 +35,34 @@ std::string ModemName() {
 }
 
 void CheckWatchdog() {
-    if (calendar::ElapsedSince(ThisRun.StartTime) <= answer_limit) return;
+    if (calendar::ElapsedSince(check_start) <= answer_limit) return;
     // The echo of the initialisation string has no line end yet.
     platform::PrintLine();
     platform::PrintLine(ModemName() + " did not answer OK within " + SecondsText(answer_limit) + " seconds.");
-    NoteOutcome(Outcome::kTimeout);
+    NoteOutcomeInReach(Outcome::kTimeout);
     platform::End(0);
 }
 
 // The pauses that the initialisation string's tildes ask for, seconds.
-double InitPauses() {
-    return static_cast<double>(std::count(ThisRun.ModemInit.begin(), ThisRun.ModemInit.end(), '~')) *
-           ThisRun.PauseLength;
+double InitPauses(const Settings& settings) {
+    return static_cast<double>(std::count(settings.ModemInit.begin(), settings.ModemInit.end(), '~')) *
+           settings.PauseLength;
 }
 
-void CheckSequence() {
-    ThisRun = RunState{};
+void CheckSequence(Run& run) {
+    run = Run{};
     modem_answered = false;
     answer_limit = kRunLimit;
-    ThisRun.StartTime = calendar::TakeStamp();
+    check_start = calendar::TakeStamp();
+    run.dialogue.StartTime = check_start;
     platform::ArmTick(kCheckTick, CheckWatchdog);
     platform::ArmErrorTrap(ErrorTrap);
     platform::ArmBreak(Break);
     platform::Step();
-    ConfigurationLookup();
-    answer_limit = std::min(kCheckAnswerTime + InitPauses(), static_cast<double>(kRunLimit));
+    ConfigurationLookup(run.settings);
+    answer_limit = std::min(kCheckAnswerTime + InitPauses(run.settings), static_cast<double>(kRunLimit));
     platform::Step();
-    OpenAndInitialise();
+    OpenAndInitialise(run);
     const std::string modem = ModemName();
     platform::SerialClose();
     platform::PrintLine();
@@ -72,8 +73,9 @@ void CheckSequence() {
 }  // namespace
 
 int Check() {
-    const int status = platform::RunProgram(CheckSequence);
-    return status == 0 && !modem_answered ? FailExitStatus(ThisRun.RunOutcome) : status;
+    Run run;
+    const int status = RunSequence(run, CheckSequence);
+    return status == 0 && !modem_answered ? FailExitStatus(run.RunOutcome) : status;
 }
 
 }  // namespace sequence

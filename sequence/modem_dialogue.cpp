@@ -13,9 +13,8 @@
 #include "line_timing.h"
 #include "outcome.h"
 #include "platform.h"
-#include "run_state.h"
 #include "samples.h"
-#include "time_code.h"
+#include "reception.h"
 
 namespace sequence {
 namespace {
@@ -40,12 +39,11 @@ struct CallTimedOut {};
 // True while the loop over the numbers is there to catch CallTimedOut.
 bool calls_under_way = false;
 
-bool RxBufferHolds(const std::string& text) { return ThisRun.RxBuffer.find(text) != std::string::npos; }
+bool RxBufferHolds(const std::string& buffer, const std::string& text) { return buffer.find(text) != std::string::npos; }
 
 // The line that RxBuffer's first carriage return ends, without it and without the line feed that the line
 // before left at the front; nothing while no line has ended.
-std::optional<std::string_view> EndedLine() {
-    const std::string_view buffer = ThisRun.RxBuffer;
+std::optional<std::string_view> EndedLine(std::string_view buffer) {
     const size_t end = buffer.find(kCarriageReturn);
     if (end == std::string_view::npos) return std::nullopt;
     std::string_view line = buffer.substr(0, end);
@@ -72,34 +70,34 @@ bool EscapePressed() {
 
 // One byte a pass, as the line delivers them: however the kernel grouped them, each pass sees what it
 // would have seen at 1200 bit/s.
-bool ReceiveStep(double wake_at) {
+bool ReceiveStep(Reception& reception, double wake_at) {
     const int waiting = platform::SerialWaiting();
     if (platform::WasSuspended()) {
         // The program was stopped: what it had read belongs to a moment long past.
-        ThisRun.RxBuffer.clear();
-        ThisRun.TimeLine.clear();
-        ThisRun.Chains.clear();
+        reception.bytes.RxBuffer.clear();
+        reception.usno.TimeLine.clear();
+        reception.Chains.clear();
     }
     if (waiting == 0) {
         platform::WaitForInput(wake_at);
         return false;
     }
-    Received(platform::SerialRead(1)[0], waiting - 1);
+    Received(reception.bytes, platform::SerialRead(1)[0], waiting - 1);
     return true;
 }
 
-void Received(char byte, int backlog) {
-    ThisRun.RxBuffer += byte;
-    ThisRun.LastReceived = byte;
-    ThisRun.Backlog = backlog;
+void Received(ReceivedBytes& bytes, char byte, int backlog) {
+    bytes.RxBuffer += byte;
+    bytes.LastReceived = byte;
+    bytes.Backlog = backlog;
 }
 
 namespace {
 
 // Drops the first line of RxBuffer, up to and including its carriage return.
-void DiscardLine() {
-    const size_t end = ThisRun.RxBuffer.find(kCarriageReturn);
-    if (end != std::string::npos) ThisRun.RxBuffer.erase(0, end + 1);
+void DiscardLine(std::string& buffer) {
+    const size_t end = buffer.find(kCarriageReturn);
+    if (end != std::string::npos) buffer.erase(0, end + 1);
 }
 
 // Digits, letters and "=", and the characters that Hayes commands are spelled with (&F, \N, %C, +++, S0?);
@@ -109,9 +107,9 @@ bool PassesFilter(char c) {
            c == '\\' || c == '%' || c == '+' || c == '?';
 }
 
-void SendModemInit() {
+void SendModemInit(const Settings& settings) {
     platform::Print("Initializing Modem  ... ");
-    for (char c : ThisRun.ModemInit) {
+    for (char c : settings.ModemInit) {
         platform::Step();
         if (PassesFilter(c)) {
             platform::SerialWrite(std::string(1, c));
@@ -120,7 +118,7 @@ void SendModemInit() {
             platform::SerialWrite(std::string(1, kCarriageReturn));
             platform::Print("   ");
         } else if (c == kTilde) {
-            calendar::Delay(ThisRun.PauseLength);
+            calendar::Delay(settings.PauseLength);
         }
     }
 }
@@ -129,7 +127,7 @@ void SendModemInit() {
 // received byte. done(true) is asked after each byte, done(false) after each wake without one (a key, a tick,
 // or wake_at, monotonic seconds, while it lies ahead), until it says the wait is over. False when Escape ended
 // it ("Call cancelled").
-bool ReceiveUntil(const std::function<bool(bool received)>& done, double wake_at = kNever) {
+bool ReceiveUntil(Reception& reception, const std::function<bool(bool received)>& done, double wake_at = kNever) {
     for (;;) {
         platform::Step();
         if (EscapePressed()) {
@@ -137,71 +135,77 @@ bool ReceiveUntil(const std::function<bool(bool received)>& done, double wake_at
             return false;
         }
         // Once past, the wake time would wake every pass at once.
-        const bool received = ReceiveStep(platform::MonotonicSeconds() < wake_at ? wake_at : kNever);
+        const bool received = ReceiveStep(reception, platform::MonotonicSeconds() < wake_at ? wake_at : kNever);
         if (done(received)) return true;
     }
 }
 
-void InitWait() {
-    const bool answered = ReceiveUntil([](bool received) {
+void InitWait(Run& run) {
+    std::string& buffer = run.reception.bytes.RxBuffer;
+    const bool answered = ReceiveUntil(run.reception, [&buffer](bool received) {
         if (!received) return false;
-        if (RxBufferHolds("OK")) return true;
-        DiscardLine();
+        if (RxBufferHolds(buffer, "OK")) return true;
+        DiscardLine(buffer);
         return false;
     });
     if (!answered) {
-        NoteOutcome(Outcome::kCancelled);
+        NoteOutcome(run.RunOutcome, Outcome::kCancelled);
         platform::SerialClose();
         platform::End(0);
     }
 }
 
-void Dial() {
-    platform::PrintLine(DialingText());
+void Dial(Run& run) {
+    platform::PrintLine(DialingText(run.settings.DialString));
     platform::PrintLine();
     platform::PrintLine("Press Escape to Cancel");
-    ThisRun.DialTime = calendar::TakeStamp();
-    platform::SerialWriteLine("ATDT" + ThisRun.DialString);
-    ThisRun.RxBuffer.clear();
+    run.dialogue.DialTime = calendar::TakeStamp();
+    platform::SerialWriteLine("ATDT" + run.settings.DialString);
+    run.reception.bytes.RxBuffer.clear();
 }
 
 }  // namespace
 
-std::optional<CallOutcome> CallByteHandling() {
-    if (TimeCodeHandling()) return CallOutcome::kClockSet;
-    const std::optional<std::string_view> line = EndedLine();
+std::optional<CallOutcome> CallByteHandling(Run& run) {
+    const CodeHandled handled = TimeCodeHandling(run.reception, run.samples, run.zone, run.settings.Delay,
+                                                 run.dialogue.StartTime);
+    if (handled.service_answered) run.dialogue.Answered = true;
+    if (handled.has_its_markers) return CallOutcome::kClockSet;
+    std::string& buffer = run.reception.bytes.RxBuffer;
+    const std::optional<std::string_view> line = EndedLine(buffer);
     if (!line) return std::nullopt;
     if (const std::optional<Outcome> failure = FailureResult(*line)) {
-        platform::PrintLine(ThisRun.RxBuffer);
-        NoteOutcome(*failure);
+        platform::PrintLine(buffer);
+        NoteOutcome(run.RunOutcome, *failure);
         return CallOutcome::kFailed;
     }
-    if (line->starts_with("CONNECT")) ThisRun.Answered = true;
-    DiscardLine();
+    if (line->starts_with("CONNECT")) run.dialogue.Answered = true;
+    DiscardLine(buffer);
     return std::nullopt;
 }
 
 namespace {
 
-CallOutcome CallLoop() {
+CallOutcome CallLoop(Run& run) {
     std::optional<CallOutcome> outcome;
     const bool ended = ReceiveUntil(
-        [&outcome](bool received) {
+        run.reception,
+        [&outcome, &run](bool received) {
             if (received) {
-                outcome = CallByteHandling();
-            } else if (CallHasItsMarkers()) {
+                outcome = CallByteHandling(run);
+            } else if (CallHasItsMarkers(run.samples, run.dialogue.StartTime)) {
                 // The line fell silent: the last marker's deadline is kept by the time, not by the next byte.
                 outcome = CallOutcome::kClockSet;
             }
             return outcome.has_value();
         },
-        LastMarkerDeadline());
+        LastMarkerDeadline(run.dialogue.StartTime));
     if (ended) return *outcome;
-    NoteOutcome(Outcome::kCancelled);
+    NoteOutcome(run.RunOutcome, Outcome::kCancelled);
     return CallOutcome::kCancelled;
 }
 
-void HangUp() {
+void HangUp(Run& run) {
     calendar::Delay(kCommandPause);
     // What the service sent meanwhile is read by nobody; left in the port it would overflow the receive
     // buffer before the hang-up wait reads the modem's answer.
@@ -209,19 +213,21 @@ void HangUp() {
     platform::SerialWrite("+++");
     calendar::Delay(kCommandPause);
     platform::SerialWriteLine("ATH");
-    ThisRun.HangUpSent = true;
-    ThisRun.RxBuffer.clear();
+    run.dialogue.HangUpSent = true;
+    run.reception.bytes.RxBuffer.clear();
 }
 
 // Until the modem's "OK", or a failure result, stands on a line of its own (what the service sent before the
 // modem took the escape may still come first), or until the monotonic time until. False when Escape cut it short.
-bool HangUpWait(double until = kNever) {
+bool HangUpWait(Reception& reception, double until = kNever) {
+    std::string& buffer = reception.bytes.RxBuffer;
     return ReceiveUntil(
-        [until](bool received) {
+        reception,
+        [until, &buffer](bool received) {
             if (received) {
-                if (const std::optional<std::string_view> line = EndedLine()) {
+                if (const std::optional<std::string_view> line = EndedLine(buffer)) {
                     if (*line == "OK" || FailureResult(*line)) return true;
-                    DiscardLine();
+                    DiscardLine(buffer);
                 }
             }
             return platform::MonotonicSeconds() >= until;
@@ -229,49 +235,49 @@ bool HangUpWait(double until = kNever) {
         until);
 }
 
-void EndOfCall() {
+void EndOfCall(const Dialogue& dialogue) {
     platform::SerialClose();
     platform::PrintLine();
     platform::Print("Call duration:");
-    platform::PrintNumber(calendar::ElapsedSince(ThisRun.DialTime));
+    platform::PrintNumber(calendar::ElapsedSince(dialogue.DialTime));
     platform::PrintLine("seconds.");
 }
 
 }  // namespace
 
-void OpenAndInitialise() {
-    platform::SerialOpen(ThisRun.PortSettings);
-    SendModemInit();
-    InitWait();
+void OpenAndInitialise(Run& run) {
+    platform::SerialOpen(run.settings.PortSettings);
+    SendModemInit(run.settings);
+    InitWait(run);
 }
 
 namespace {
 
 // One call to DialString, from the port's opening to the call's duration: true unless Escape ended it.
-bool Call() {
-    OpenAndInitialise();
+bool Call(Run& run) {
+    OpenAndInitialise(run);
     platform::PrintLine("");
     platform::PrintLine();
     platform::PrintLine("OK");
     platform::PrintLine();
     calendar::Delay(kCommandPause);
-    Dial();
-    const CallOutcome outcome = CallLoop();
-    if (outcome == CallOutcome::kClockSet) ClockSettingAndReport();
-    HangUp();
-    const bool hang_up_waited = HangUpWait();
-    EndOfCall();
+    Dial(run);
+    const CallOutcome outcome = CallLoop(run);
+    if (outcome == CallOutcome::kClockSet) ClockSettingAndReport(run.samples, run.before, run.RunOutcome);
+    HangUp(run);
+    const bool hang_up_waited = HangUpWait(run.reception);
+    EndOfCall(run.dialogue);
     return outcome != CallOutcome::kCancelled && hang_up_waited;
 }
 
 // The pause before the next number, Escape ending the run ("Call cancelled").
-void PauseBeforeTheNextNumber() {
+void PauseBeforeTheNextNumber(Outcome& run_outcome) {
     const double until = platform::MonotonicSeconds() + kPauseBetweenCalls;
     while (platform::MonotonicSeconds() < until) {
         platform::Step();
         if (EscapePressed()) {
             platform::PrintLine("Call cancelled");
-            NoteOutcome(Outcome::kCancelled);
+            NoteOutcome(run_outcome, Outcome::kCancelled);
             platform::End(0);
         }
         platform::WaitForInput(until);
@@ -287,22 +293,23 @@ bool WorthTheNextNumber(Outcome outcome) {
 
 }  // namespace
 
-bool HangUpOnTheWayOut() {
+bool HangUpOnTheWayOut(Run& run) {
     // A way out during the hang-up of another just ends.
-    if (ThisRun.LeavingCall) return true;
-    ThisRun.LeavingCall = true;
+    if (run.dialogue.LeavingCall) return true;
+    run.dialogue.LeavingCall = true;
     struct Left {
-        ~Left() { ThisRun.LeavingCall = false; }
-    } left;
+        bool& leaving;
+        ~Left() { leaving = false; }
+    } left{run.dialogue.LeavingCall};
     bool waited = true;
-    if (ThisRun.DialTime != 0 && !ThisRun.HangUpSent) {
+    if (run.dialogue.DialTime != 0 && !run.dialogue.HangUpSent) {
         platform::Trace("the hang-up on the way out");
         try {
             // What waited is nobody's now; and a line that has gone away says so here, before the pauses.
             platform::SerialDiscardInput();
             platform::SerialWaiting();
-            HangUp();
-            waited = HangUpWait(platform::MonotonicSeconds() + kWayOutAnswerLimit);
+            HangUp(run);
+            waited = HangUpWait(run.reception, platform::MonotonicSeconds() + kWayOutAnswerLimit);
         } catch (const platform::Fault& fault) {
             // A line that has failed takes no command: dropping DTR is all that is left.
             platform::Trace(std::string("the hang-up on the way out ends on a fault: ") + fault.what() + ": " +
@@ -313,38 +320,38 @@ bool HangUpOnTheWayOut() {
     return waited;
 }
 
-void EndOnTimeout() {
-    if (calls_under_way && ThisRun.DialTime != 0) throw CallTimedOut{};
+void EndOnTimeout(const Dialogue& dialogue) {
+    if (calls_under_way && dialogue.DialTime != 0) throw CallTimedOut{};
     platform::End(0);
 }
 
-void ModemDialogue() {
+void ModemDialogue(Run& run) {
     // Each call begins from the run as the calls found it: what one call received is no other's.
-    const RunState before_calls = ThisRun;
-    const size_t calls = before_calls.DialStrings.size();
+    const Run before_calls = run;
+    const size_t calls = before_calls.settings.DialStrings.size();
     calls_under_way = true;
     struct Over {
         ~Over() { calls_under_way = false; }
     } over;
     for (size_t call = 0; call < calls; ++call) {
         if (call > 0) {
-            ThisRun = before_calls;
-            ThisRun.StartTime = calendar::TakeStamp();  // the watchdog's time of its own
+            run = before_calls;
+            run.dialogue.StartTime = calendar::TakeStamp();  // the watchdog's time of its own
         }
-        ThisRun.DialString = before_calls.DialStrings[call];
+        run.settings.DialString = before_calls.settings.DialStrings[call];
         bool go_on = false;
         try {
-            if (call > 0) PauseBeforeTheNextNumber();
-            go_on = Call();
+            if (call > 0) PauseBeforeTheNextNumber(run.RunOutcome);
+            go_on = Call(run);
         } catch (const CallTimedOut&) {
-            go_on = HangUpOnTheWayOut();
+            go_on = HangUpOnTheWayOut(run);
         } catch (const platform::ProgramEnd&) {
-            HangUpOnTheWayOut();
+            HangUpOnTheWayOut(run);
             throw;
         }
-        go_on = go_on && call + 1 < calls && WorthTheNextNumber(ThisRun.RunOutcome);
+        go_on = go_on && call + 1 < calls && WorthTheNextNumber(run.RunOutcome);
         platform::Trace("call " + std::to_string(call + 1) + " of " + std::to_string(calls) + " to " +
-                        ThisRun.DialString + " ended: " + OutcomeText(ThisRun.RunOutcome) +
+                        run.settings.DialString + " ended: " + OutcomeText(run.RunOutcome) +
                         (go_on ? "; the next number follows" : ""));
         if (!go_on) return;
     }

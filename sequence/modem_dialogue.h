@@ -6,20 +6,22 @@
 #include <limits>
 #include <optional>
 
+#include "run.h"
+
 namespace sequence {
 
-// The calls: ThisRun's numbers in turn, each with the port opened, the modem
+// The calls: run's numbers in turn, each with the port opened, the modem
 // initialised, the number dialled, its markers taken and the clock set, the
 // hang-up and the call's duration. A call that ends without setting the clock
 // (busy, no carrier, no answer, no usable time code) is followed, after a
 // pause, by a call to the next number; the first that sets the clock, "NO
 // DIALTONE", Escape and every end of the program end the calls.
-void ModemDialogue();
+void ModemDialogue(Run& run);
 
 // The start of every call, and all that verevo --check does: the port opened
 // (and its lock taken), the initialisation string sent, and the modem's "OK"
 // awaited. Escape meanwhile ends the program ("Call cancelled").
-void OpenAndInitialise();
+void OpenAndInitialise(Run& run);
 
 // The hang-up on a way out of the program (a fault, a signal, Ctrl+Break, the
 // watchdog) after dialling: "+++", "ATH" and a bounded wait for the modem's
@@ -27,29 +29,29 @@ void OpenAndInitialise();
 // the port closes, dropping DTR. A fault during it ends it and is traced; a
 // way out during it ends it too, and never starts another. False when Escape
 // cut the wait short ("Call cancelled").
-bool HangUpOnTheWayOut();
+bool HangUpOnTheWayOut(Run& run);
 
 // The watchdog's end, "ERROR: TIMEOUT!" printed: after dialling, the call is
 // hung up on the way out and the next number dialled, or the run ended when
 // none is left; before dialling, the end of the run. Never returns.
-[[noreturn]] void EndOnTimeout();
+[[noreturn]] void EndOnTimeout(const Dialogue& dialogue);
 
 // How the call loop ended: the call has its markers, the user cancelled it, or the modem reported a failure.
 enum class CallOutcome { kClockSet, kCancelled, kFailed };
 
 // The call loop's steps for one received byte, callable one at a time by a
-// caller that feeds the line itself and looks at the run state in between.
+// caller that feeds the line itself and looks at the run in between.
 //
-// Appends the next received byte to RxBuffer; false when none waits, and then
+// Appends the next received byte to reception's RxBuffer; false when none waits, and then
 // the program waits for the next byte, key or tick, or until wake_at
 // (monotonic seconds).
-bool ReceiveStep(double wake_at = std::numeric_limits<double>::infinity());
+bool ReceiveStep(Reception& reception, double wake_at = std::numeric_limits<double>::infinity());
 // What the receive step does with a byte it has read, backlog bytes still
 // unread behind it: appends it to RxBuffer.
-void Received(char byte, int backlog);
+void Received(ReceivedBytes& bytes, char byte, int backlog);
 // What the call loop does with the byte that ReceiveStep just appended: the
 // time code's handling, then a modem's failure result on a line of its own or
 // the end of a line; the call loop's outcome once it has one.
-std::optional<CallOutcome> CallByteHandling();
+std::optional<CallOutcome> CallByteHandling(Run& run);
 
 }  // namespace sequence

@@ -58,7 +58,7 @@ double MaximumErrorBound() {
 
 }  // namespace
 
-void NeedForCall() {
+void NeedForCall(Outcome& run_outcome) {
     // Both are checked whenever the program runs, so that a wrong value shows on the first run, not on the
     // first that would use it.
     const When when = WhenToCall();
@@ -78,7 +78,7 @@ void NeedForCall() {
     }
     std::snprintf(line, sizeof line, "The clock is synchronised (maximum error %.3f seconds): no call.", *error);
     platform::PrintLine(line);
-    NoteOutcome(Outcome::kNoCallNeeded);
+    NoteOutcome(run_outcome, Outcome::kNoCallNeeded);
     platform::End(0);
 }
 

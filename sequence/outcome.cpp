@@ -2,17 +2,14 @@
 // run that did not set the clock.
 #include "outcome.h"
 
-#include "run_state.h"
-
 namespace sequence {
 
-void NoteOutcome(Outcome outcome) {
-    if (ThisRun.RunOutcome != Outcome::kClockSet) ThisRun.RunOutcome = outcome;
+void NoteOutcome(Outcome& run_outcome, Outcome outcome) {
+    if (run_outcome != Outcome::kClockSet) run_outcome = outcome;
 }
 
-Outcome TimeoutOutcome() {
-    const bool dialled = ThisRun.DialTime != 0;
-    return dialled && !ThisRun.Answered && ThisRun.TimeLine.empty() ? Outcome::kNoAnswer : Outcome::kTimeout;
+Outcome TimeoutOutcome(bool dialled, bool answered, bool line_captured) {
+    return dialled && !answered && !line_captured ? Outcome::kNoAnswer : Outcome::kTimeout;
 }
 
 int FailExitStatus(Outcome outcome) {

@@ -20,9 +20,10 @@ enum class Outcome {
 
 // The run's outcome, unless the clock was set already: what happens after that
 // (a fault or a key during the hang-up) does not undo it.
-void NoteOutcome(Outcome outcome);
-// The watchdog's outcome: no answer when the call was dialled and nothing answered, a timeout otherwise.
-Outcome TimeoutOutcome();
+void NoteOutcome(Outcome& run_outcome, Outcome outcome);
+// The watchdog's outcome: no answer when the call was dialled and nothing answered (neither the modem nor
+// the service, and no USNO line captured), a timeout otherwise.
+Outcome TimeoutOutcome(bool dialled, bool answered, bool line_captured);
 // The exit status of a run that ended with status 0, under --fail-exit.
 int FailExitStatus(Outcome outcome);
 // The outcome in words, for the trace: "busy", "no answer".

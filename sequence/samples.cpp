@@ -9,9 +9,8 @@
 #include <limits>
 
 #include "agreement.h"
-#include "main_sequence.h"
 #include "platform.h"
-#include "run_state.h"
+#include "run_limit.h"
 
 namespace sequence {
 namespace {
@@ -41,17 +40,17 @@ double MedianOfRun(const std::vector<double>& sorted, size_t first, size_t last)
 
 }  // namespace
 
-void ClockPreparation() {
+void ClockPreparation(SampleSet& samples) {
     platform::DaemonFeedOpen();
-    ThisRun.Samples = SamplesWanted();
+    samples.Samples = SamplesWanted();
 }
 
-void TakeSample(const OnTimeMarker& marker, bool bridged) {
-    const double service_time = ServiceTimeAtArrival(marker) + ThisRun.Delay;
+void TakeSample(SampleSet& samples, const OnTimeMarker& marker, bool bridged, int16_t utc_offset, double delay) {
+    const double service_time = ServiceTimeAtArrival(marker, utc_offset) + delay;
     // A line whose local day the clock cannot take gives nothing to set it by.
     if (!IsSettableDay(LocalDay(service_time))) return;
     const double offset = service_time - marker.clock;
-    ThisRun.Offsets.push_back(offset);
+    samples.Offsets.push_back(offset);
     const TimeCode& line = *marker.line;
     char text[112];
     std::snprintf(text, sizeof text, "marker %c %05d %02d:%02d:%02d UTC offset %+.6f%s", marker.marker, line.mjd,
@@ -60,14 +59,14 @@ void TakeSample(const OnTimeMarker& marker, bool bridged) {
     if (platform::DaemonFeedOpen()) platform::HandDaemonSample(marker.clock, offset, line.leap);
 }
 
-bool CallHasItsMarkers() {
-    if (ThisRun.Offsets.empty()) return false;
-    const size_t wanted = static_cast<size_t>(ThisRun.Samples);
-    return (ThisRun.Offsets.size() >= wanted && LargestFrame(ThisRun.Offsets).size() >= wanted) ||
-           platform::MonotonicSeconds() >= LastMarkerDeadline();
+bool CallHasItsMarkers(const SampleSet& samples, double start_time) {
+    if (samples.Offsets.empty()) return false;
+    const size_t wanted = static_cast<size_t>(samples.Samples);
+    return (samples.Offsets.size() >= wanted && LargestFrame(samples.Offsets).size() >= wanted) ||
+           platform::MonotonicSeconds() >= LastMarkerDeadline(start_time);
 }
 
-double LastMarkerDeadline() { return ThisRun.StartTime + static_cast<double>(kLastMarkerBy); }
+double LastMarkerDeadline(double start_time) { return start_time + static_cast<double>(kLastMarkerBy); }
 
 std::vector<double> LargestFrame(std::vector<double> offsets) {
     std::sort(offsets.begin(), offsets.end());

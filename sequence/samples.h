@@ -3,6 +3,7 @@
 // and the estimate of one frame.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "line_timing.h"
@@ -10,27 +11,32 @@
 
 namespace sequence {
 
-// The markers a call takes, VEREVO_SAMPLES (default 8), and a time daemon's
-// socket or segment opened before the call.
-void ClockPreparation();
+// The samples of a call.
+struct SampleSet {
+    int16_t Samples = 1;            // on-time markers the call takes: VEREVO_SAMPLES, default 8
+    std::vector<double> Offsets;    // seconds, of each marker taken: the service's time less the clock's
+};
 
-// Records the marker's offset: seconds of the service's time at its arrival,
-// plus VEREVO_DELAY, less the clock's reading then (positive: the clock is
-// behind); bridged when its line is the label its chain gave it. A clock
-// that feeds a time daemon hands it on as a sample.
-void TakeSample(const OnTimeMarker& marker, bool bridged);
+// The markers a call takes, VEREVO_SAMPLES (default 8), into samples, and a
+// time daemon's socket or segment opened before the call.
+void ClockPreparation(SampleSet& samples);
+
+// Records the marker's offset: seconds of the service's time at its arrival
+// (its UTC less utc_offset hours), plus delay (VEREVO_DELAY, seconds), less
+// the clock's reading then (positive: the clock is behind); bridged when its
+// line is the label its chain gave it. A clock that feeds a time daemon
+// hands it on as a sample.
+void TakeSample(SampleSet& samples, const OnTimeMarker& marker, bool bridged, int16_t utc_offset, double delay);
 
 // True once the call has its markers: one frame holds as many as the call
 // wants, or the last marker's deadline has come and the call has any.
-bool CallHasItsMarkers();
-// The monotonic time (seconds) from which CallHasItsMarkers takes one marker as enough: the call loop wakes
-// then, so that a line that has fallen silent still gets its step on time.
-double LastMarkerDeadline();
+// start_time: monotonic seconds at the start of the run or of the call.
+bool CallHasItsMarkers(const SampleSet& samples, double start_time);
 
-// Monotonic seconds by which the call takes its last marker: from then on
-// the call has its markers if it has any, so the call loop wakes then even
-// when no byte comes.
-double LastMarkerDeadline();
+// Monotonic seconds by which the call that started at start_time (monotonic
+// seconds) takes its last marker: from then on the call has its markers if it
+// has any, so the call loop wakes then even when no byte comes.
+double LastMarkerDeadline(double start_time);
 
 // The largest frame of offsets (seconds), ascending: offsets that each lie
 // within kArrivalAgreement of the frame's median. Of two as large, the

@@ -1,20 +1,12 @@
-// The time-code handling of the call loop: each service's lines recognised by
-// their form, their markers stamped on arrival and passed to the chain of
-// agreeing markers; and the arithmetic that every service's lines share.
+// The arithmetic that every service's lines share, and the stamping of their
+// markers on arrival.
 #include "time_code.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "acts_code.h"
-#include "agreement.h"
-#include "europe_code.h"
 #include "line_timing.h"
 #include "platform.h"
-#include "run_state.h"
-#include "samples.h"
-#include "usno_code.h"
-#include "zone.h"
 
 namespace sequence {
 namespace {
@@ -74,23 +66,23 @@ int32_t DigitsAt(const std::string& text, size_t first, size_t width) {
     return field.size() == width ? platform::DigitsValue(field, width) : -1;
 }
 
-std::optional<ArrivedByte> ByteBefore(int places) {
+std::optional<ArrivedByte> ByteBefore(const ReceivedBytes& bytes, int places) {
     if (places < 0 || static_cast<size_t>(places) >= kRecentBytes ||
-        static_cast<uint64_t>(places) >= ThisRun.BytesArrived) {
+        static_cast<uint64_t>(places) >= bytes.BytesArrived) {
         return std::nullopt;
     }
-    return ThisRun.RecentBytes[(ThisRun.BytesArrived - 1 - static_cast<uint64_t>(places)) % kRecentBytes];
+    return bytes.RecentBytes[(bytes.BytesArrived - 1 - static_cast<uint64_t>(places)) % kRecentBytes];
 }
 
-bool CameInABurst(double arrival) {
-    const std::optional<ArrivedByte> before = ByteBefore(kBurstLookBack);
+bool CameInABurst(const ReceivedBytes& bytes, double arrival) {
+    const std::optional<ArrivedByte> before = ByteBefore(bytes, kBurstLookBack);
     return !before || arrival - before->at < kBurstGap;
 }
 
-bool IsFresh(double arrival) {
-    if (ThisRun.Backlog > kFreshBacklog) return false;
-    if (!CameInABurst(arrival)) return true;
-    const std::optional<ArrivedByte> before = ByteBefore(kBurstLookBack);
+bool IsFresh(const ReceivedBytes& bytes, double arrival) {
+    if (bytes.Backlog > kFreshBacklog) return false;
+    if (!CameInABurst(bytes, arrival)) return true;
+    const std::optional<ArrivedByte> before = ByteBefore(bytes, kBurstLookBack);
     char text[112];
     std::snprintf(text, sizeof text, "not on time, in a burst: a marker read %.6f s after the byte %d before it",
                   before ? arrival - before->at : 0.0, kBurstLookBack);
@@ -98,12 +90,12 @@ bool IsFresh(double arrival) {
     return false;
 }
 
-OnTimeMarker MarkerArrivedAt(double arrival) {
+OnTimeMarker MarkerArrivedAt(char received, double arrival) {
     OnTimeMarker marker;
     marker.arrival = arrival;
     const double clock = platform::ClockReading();
     marker.clock = clock - (platform::MonotonicSeconds() - arrival);
-    marker.marker = ThisRun.LastReceived;
+    marker.marker = received;
     return marker;
 }
 
@@ -124,23 +116,8 @@ int32_t LocalDay(double local_seconds) {
     return static_cast<int32_t>(std::floor(local_seconds / platform::kSecondsPerDay)) + kMjdOfUnixEpoch;
 }
 
-double ServiceTimeAtArrival(const OnTimeMarker& marker) {
-    return static_cast<double>(UtcSeconds(*marker.line) - ThisRun.UtcOffset * 3600LL) + marker.lateness;
-}
-
-bool TimeCodeHandling() {
-    // Stamped before anything else is done with the byte, so that neither the work below nor an echo delays it.
-    const double arrival = platform::MonotonicSeconds();
-    ThisRun.RecentBytes[ThisRun.BytesArrived++ % kRecentBytes] = {ThisRun.LastReceived, arrival};
-    // The European and the ACTS lines are recognised by their whole form, so that they never reach the
-    // USNO rule, nor one of them the other's.
-    const std::optional<OnTimeMarker> marker = EndsEuropeLine() ? EuropeByte(arrival)
-                                               : EndsActsLine() ? ActsMarker(arrival)
-                                                                : UsnoMarker(arrival);
-    // Before any offset is taken: the first line's date, not the clock's, decides daylight saving.
-    if (marker && marker->line) DaylightSavingFromService(UtcSeconds(*marker->line));
-    if (marker) ChainMarker(*marker);
-    return CallHasItsMarkers();
+double ServiceTimeAtArrival(const OnTimeMarker& marker, int16_t utc_offset) {
+    return static_cast<double>(UtcSeconds(*marker.line) - utc_offset * 3600LL) + marker.lateness;
 }
 
 }  // namespace sequence

@@ -3,6 +3,7 @@
 // service's form.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -80,23 +81,42 @@ struct ArrivedByte {
     double at = 0;
 };
 
+// The call's latest bytes that the time-code handling keeps: enough to look
+// back from a marker past its line end into the line before.
+inline constexpr size_t kRecentBytes = 32;
+
+// The bytes a call has received.
+struct ReceivedBytes {
+    std::string RxBuffer;           // received bytes not yet discarded
+    char LastReceived = 0;          // the byte that the latest receive step appended to RxBuffer
+    int Backlog = 0;                // bytes that had already arrived after it, still unread
+    std::array<ArrivedByte, kRecentBytes> RecentBytes{};  // ring of the call's latest bytes as they were read
+    uint64_t BytesArrived = 0;      // bytes of the call handled; the latest is RecentBytes[(BytesArrived - 1) % kRecentBytes]
+};
+
+// The on-time markers of the services that echo them (ACTS, European), as counted in a call.
+struct MarkerCount {
+    int StarMarkers = 0;            // markers '*' received in the call; after ten the clock takes a '*'
+    bool MeasuredMarkerSeen = false;  // a '#' of a valid line came: from then on only '#' counts
+};
+
 // The byte places before the one just received (0: that one), while the
 // call's recent bytes still hold it; nothing before the call has had as many.
-std::optional<ArrivedByte> ByteBefore(int places);
+std::optional<ArrivedByte> ByteBefore(const ReceivedBytes& bytes, int places);
 
 // Whether the byte just received, read at arrival (monotonic seconds), came
 // in a burst with the bytes before it (line_timing.h); it does when the call
 // has not yet had kBurstLookBack bytes before it.
-bool CameInABurst(double arrival);
+bool CameInABurst(const ReceivedBytes& bytes, double arrival);
 
 // Whether the on-time byte just received, read at arrival, is on time: it
 // did not wait in the port behind more than kFreshBacklog bytes, nor come in
 // a burst (which the trace says).
-bool IsFresh(double arrival);
+bool IsFresh(const ReceivedBytes& bytes, double arrival);
 
-// The marker read at arrival (monotonic seconds) with the clock's reading at
-// that moment, taken now and set back by the monotonic seconds since.
-OnTimeMarker MarkerArrivedAt(double arrival);
+// The marker character read at arrival (monotonic seconds) with the clock's
+// reading at that moment, taken now and set back by the monotonic seconds since.
+OnTimeMarker MarkerArrivedAt(char marker, double arrival);
 
 // Writes the loop-back echo of the marker just read at arrival, before
 // anything else is done with it, and traces its delay from the arrival to the
@@ -110,15 +130,10 @@ int64_t UtcSeconds(const TimeCode& line);
 // The day (MJD) of local_seconds, the program's local seconds since 01-01-1970.
 int32_t LocalDay(double local_seconds);
 
-// Part of the call loop, once for each byte received: the byte's arrival
-// stamped first and kept among the call's recent bytes; the latest line of
-// whichever service answers, each fresh on-time marker added to the chain of
-// agreeing markers; true once the call has its markers.
-bool TimeCodeHandling();
-
 // The service's time at the marker's arrival in the program's local time
-// (seconds since 01-01-1970): the line's UTC second, less UtcOffset hours,
-// plus the marker's lateness.
-double ServiceTimeAtArrival(const OnTimeMarker& marker);
+// (seconds since 01-01-1970): the line's UTC second, less utc_offset hours
+// (UtcOffset, hours subtracted from UTC to give local time), plus the
+// marker's lateness.
+double ServiceTimeAtArrival(const OnTimeMarker& marker, int16_t utc_offset);
 
 }  // namespace sequence

@@ -4,7 +4,6 @@
 
 #include "line_timing.h"
 #include "platform.h"
-#include "run_state.h"
 
 namespace sequence {
 namespace {
@@ -18,20 +17,20 @@ constexpr double kMarkerAfterSecond = 0.0017;
 // "jjjjj nnn hhmmss UTC": the line's characters before its CR LF.
 constexpr int kLineLength = 20;
 
-bool ByteBeforeIs(int places, char c) {
-    const std::optional<ArrivedByte> before = ByteBefore(places);
+bool ByteBeforeIs(const ReceivedBytes& bytes, int places, char c) {
+    const std::optional<ArrivedByte> before = ByteBefore(bytes, places);
     return before && before->byte == c;
 }
 
 // Whether the '*' just received stands where the service's form puts it, on a line of its own right after
 // a line of the service's length, whatever that line's characters.
-bool StarInPlace() {
-    if (!ByteBeforeIs(1, '\n') || !ByteBeforeIs(2, '\r') || !ByteBeforeIs(kLineLength + 3, '\n') ||
-        !ByteBeforeIs(kLineLength + 4, '\r')) {
+bool StarInPlace(const ReceivedBytes& bytes) {
+    if (!ByteBeforeIs(bytes, 1, '\n') || !ByteBeforeIs(bytes, 2, '\r') || !ByteBeforeIs(bytes, kLineLength + 3, '\n') ||
+        !ByteBeforeIs(bytes, kLineLength + 4, '\r')) {
         return false;
     }
     for (int places = 3; places < kLineLength + 3; ++places) {
-        if (ByteBeforeIs(places, '\r') || ByteBeforeIs(places, '\n')) return false;
+        if (ByteBeforeIs(bytes, places, '\r') || ByteBeforeIs(bytes, places, '\n')) return false;
     }
     return true;
 }
@@ -56,39 +55,39 @@ std::optional<TimeCode> UsnoLineAt(const std::string& buffer, size_t position) {
 
 }  // namespace
 
-std::optional<OnTimeMarker> UsnoMarker(double arrival) {
-    const bool star = ThisRun.LastReceived == '*';
+std::optional<OnTimeMarker> UsnoMarker(const ReceivedBytes& bytes, UsnoCapture& capture, double arrival) {
+    const bool star = bytes.LastReceived == '*';
     // While RxBuffer still begins with the captured text, its first "UTC" is the captured one: capturing it
     // again would give the same line.
-    const std::string& buffer = ThisRun.RxBuffer;
-    const bool captured_still = !ThisRun.TimeLine.empty() && buffer.size() >= ThisRun.TimeLine.size() &&
-                                buffer.compare(0, ThisRun.TimeLine.size(), ThisRun.TimeLine) == 0;
+    const std::string& buffer = bytes.RxBuffer;
+    const bool captured_still = !capture.TimeLine.empty() && buffer.size() >= capture.TimeLine.size() &&
+                                buffer.compare(0, capture.TimeLine.size(), capture.TimeLine) == 0;
     const size_t found = captured_still ? std::string::npos : buffer.find("UTC");
     const size_t position = found == std::string::npos ? 0 : found + 1;
     if (position >= kLeastUtcPosition) {
-        ThisRun.TimeLine = buffer;
-        ThisRun.CapturedLine = UsnoLineAt(buffer, position);
+        capture.TimeLine = buffer;
+        capture.CapturedLine = UsnoLineAt(buffer, position);
     }
     // The marker is acted on in the pass that reads it; one read in an earlier pass, one that waited in the
     // port, or one that came in a burst, is not on time. One after no capture may still stand in its place
     // after a line whose "UTC" was damaged.
     if (!star) return std::nullopt;
-    const bool captured = !ThisRun.TimeLine.empty();
-    const bool in_place = StarInPlace();
+    const bool captured = !capture.TimeLine.empty();
+    const bool in_place = StarInPlace(bytes);
     if (!captured && !in_place) return std::nullopt;
-    if (!IsFresh(arrival)) {
+    if (!IsFresh(bytes, arrival)) {
         // The line it belongs to is spent: the next marker needs a line of its own.
-        ThisRun.TimeLine.clear();
+        capture.TimeLine.clear();
         return std::nullopt;
     }
-    OnTimeMarker marker = MarkerArrivedAt(arrival);
+    OnTimeMarker marker = MarkerArrivedAt(bytes.LastReceived, arrival);
     marker.service = Service::kUsno;
-    if (captured) marker.line = ThisRun.CapturedLine;
+    if (captured) marker.line = capture.CapturedLine;
     marker.in_place = in_place || marker.line;
     // The '*' begins to leave just after the second; the program reads it when its last bit is in.
     marker.lateness = kMarkerAfterSecond + kCharacterTime;
     marker.counts = true;
-    ThisRun.TimeLine.clear();
+    capture.TimeLine.clear();
     return marker;
 }
 

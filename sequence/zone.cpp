@@ -7,7 +7,6 @@
 
 #include "calendar.h"
 #include "platform.h"
-#include "run_state.h"
 
 namespace sequence {
 namespace {
@@ -36,18 +35,18 @@ std::optional<int16_t> ZoneHours(const std::string& zone) {
     return std::nullopt;
 }
 
-void FixUtcOffset() {
-    const std::string zone = platform::Environment("TZ");
-    if (zone.empty()) {
+void FixUtcOffset(Zone& zone) {
+    const std::string tz = platform::Environment("TZ");
+    if (tz.empty()) {
         platform::PrintLine("Time Zone not set");
         platform::PrintLine();
         platform::PrintLine("Assuming EST");
-        ThisRun.ZoneHours = kAssumedZoneHours;
+        zone.ZoneHours = kAssumedZoneHours;
     } else {
-        ThisRun.ZoneHours = ZoneHours(zone);
+        zone.ZoneHours = ZoneHours(tz);
     }
-    if (ThisRun.ZoneHours) {
-        ThisRun.UtcOffset = static_cast<int16_t>(*ThisRun.ZoneHours - ClockDaylightFlag().value_or(0));
+    if (zone.ZoneHours) {
+        zone.UtcOffset = static_cast<int16_t>(*zone.ZoneHours - ClockDaylightFlag().value_or(0));
     }
 }
 
@@ -65,23 +64,23 @@ void DaylightSavingReport() {
     platform::PrintLine();
 }
 
-void CaptureOldValuesAndZone() {
-    ThisRun.OldTime = platform::ClockTime();
-    ThisRun.OldDate = platform::ClockDate();
-    FixUtcOffset();
+void CaptureOldValuesAndZone(ClockBefore& before, Zone& zone) {
+    before.OldTime = platform::ClockTime();
+    before.OldDate = platform::ClockDate();
+    FixUtcOffset(zone);
     // A clock that keeps UTC is read back through the very offset that turns the service's UTC into local time.
-    platform::SetClockUtcOffset(ThisRun.UtcOffset);
+    platform::SetClockUtcOffset(zone.UtcOffset);
 }
 
-void DaylightSavingFromService(int64_t utc_seconds) {
-    if (ThisRun.DaylightFromService || !ThisRun.ZoneHours) return;
-    ThisRun.DaylightFromService = true;
-    const int64_t standard = utc_seconds - int64_t{*ThisRun.ZoneHours} * 3600;
-    const auto offset = static_cast<int16_t>(*ThisRun.ZoneHours - DaylightFlagAt(standard));
-    if (offset == ThisRun.UtcOffset) return;
+void DaylightSavingFromService(Zone& zone, int64_t utc_seconds) {
+    if (zone.DaylightFromService || !zone.ZoneHours) return;
+    zone.DaylightFromService = true;
+    const int64_t standard = utc_seconds - int64_t{*zone.ZoneHours} * 3600;
+    const auto offset = static_cast<int16_t>(*zone.ZoneHours - DaylightFlagAt(standard));
+    if (offset == zone.UtcOffset) return;
     platform::Trace("UtcOffset " + std::to_string(offset) + " by the service's date, not " +
-                    std::to_string(ThisRun.UtcOffset) + " by the clock's");
-    ThisRun.UtcOffset = offset;
+                    std::to_string(zone.UtcOffset) + " by the clock's");
+    zone.UtcOffset = offset;
     platform::SetClockUtcOffset(offset);
 }
 

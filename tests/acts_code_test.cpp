@@ -76,7 +76,7 @@ TEST_P(ActsLines, CheckedCapturedAndEchoed) {
     EXPECT_EQ(settings[0].time, c.set_time);
     EXPECT_EQ(settings[0].date, c.set_date);
     EXPECT_EQ(sim::SerialWritten(), "ATZ\r" + kDial + c.echoed + "+++ATH\r");
-    EXPECT_EQ(sequence::ThisRun.Chains.back().last_whole.line->leap, c.leap_indicator);
+    EXPECT_EQ(run.state.reception.Chains.back().last_whole.line->leap, c.leap_indicator);
 }
 
 // A line of 17:05:07 that fails a check of one of its fields, between good lines of the seconds around it:

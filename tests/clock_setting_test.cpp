@@ -1,11 +1,12 @@
 // The step of the clock at the end of a call, on the simulated machine: one
 // write, whatever the clock read and however long the program took between
-// its reading and the step.
+// its reading and the step; and the whole call's report around it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
+#include "known_days.h"
 #include "simulated_run.h"
 
 namespace {
@@ -102,5 +103,102 @@ const StartCase kStartCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Starts, AnyClock, ::testing::ValuesIn(kStartCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+const std::string kDial = "ATDT" VEREVO_DIAL_STRING "\r";
+
+// A USNO line of the UTC day mjd, its day of the year that of the MJD.
+std::string UsnoLine(int mjd, const char* hhmmss) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%05d %03d %s UTC\r\n", mjd, KnownDayOf(mjd).day_of_year, hhmmss);
+    return text;
+}
+
+
+// The service on the line: CONNECT, then a line announcing each second and
+// the marker exactly at it.
+void Service(int mjd, int hour, int minute, int second, int seconds_of_code) {
+    sim::PeerSend(5.0, "\r\nCONNECT 1200\r\n");
+    for (int i = 0; i < seconds_of_code; ++i) {
+        const int total = hour * 3600 + minute * 60 + second + i;
+        char hhmmss[16];
+        std::snprintf(hhmmss, sizeof hhmmss, "%02d%02d%02d", total / 3600 % 24, total / 60 % 60, total % 60);
+        sim::PeerSend(6.0 + i, UsnoLine(mjd, hhmmss));
+        sim::PeerSend(6.9 + i, "*\r\n");
+    }
+    sim::PeerReply("ATH\r", "\r\nOK\r\n");
+}
+
+// The whole call: ten seconds of code, the first two markers to start the chain and eight to be taken; the
+// clock is stepped once, at the last, by their estimate, and the old values are the clock's just before.
+TEST(WholeCall, SetsTheClockAndReportsInOrder) {
+    sim::Reset("01-15-1993", "11:58:30");
+    Configure("COM1\r\nMI ATZ|\r\nTL 500\r\n", "EST5EDT");
+    ModemAnswersOk();
+    Service(49002, 17, 5, 7, 10);
+    const RunResult run = RunProgram();
+    EXPECT_EQ(run.status, 0);
+    // The clock read 11:58:36.9 at the first marker, which announced 17:05:07 UTC, 12:05:07 EST.
+    EXPECT_EQ(BeforeDuration(run.console), std::string(kClear) + kBanner +
+                               "Daylight Savings Time is NOT in effect.\n\n"
+                               "Initializing Modem  ... ATZ   \n\nOK\n\n"
+                               "Dialing the Naval Observatory in Washington, D.C., please wait...\n\n"
+                               "Press Escape to Cancel\n"
+                               "\n"
+                               "The current time is: 12:05:16          The OLD time was: 11:58:46\n"
+                               "The current date is: 01-15-1993        The OLD date was: 01-15-1993\n"
+                               "The clock was stepped by +390.110 seconds, from 8 agreeing markers.\n"
+                               "\n");
+    // Dialled at 1.21 s, the last marker at 15.9 s, two pauses of 1.2 s, OK for ATH after 0.01 s.
+    EXPECT_NEAR(CallDuration(run.console), 17.1, 1e-4);
+    const auto settings = sim::ClockSettings();
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_NEAR(settings[0].at, 15.9, 1e-6);  // the pass that read the last marker
+    EXPECT_EQ(settings[0].time, "12:05:16.01");
+    EXPECT_EQ(settings[0].date, "01-15-1993");
+    EXPECT_EQ(sim::SerialWritten(), "ATZ\r" + kDial + "+++ATH\r");
+    const std::vector<std::string> trace = sim::TraceLines();
+    const auto taken = [](const std::string& line) { return line.starts_with("marker *"); };
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), taken), 8);
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "estimate offset +390.110033 of 8 markers"), trace.end());
+}
+
+TEST(WholeCall, NoiseBeforeTheTimeCodeIsDroppedWithItsLine) {
+    sim::Reset("07-04-1993", "12:00:00");
+    Configure("COM1\r\nMI ATZ|\r\nTL 500\r\n", "PST8PDT");
+    sim::SetEnvironment("VEREVO_SAMPLES", "1");
+    ModemAnswersOk();
+    sim::PeerSend(4.0, "\x7f\xff UTC*~~\r");  // a marker and "UTC" too early in the buffer to count
+    Service(49172, 19, 0, 0, 3);
+    const RunResult run = RunProgram();
+    EXPECT_NE(run.console.find("The current time is: 12:00:02"), std::string::npos) << run.console;
+    EXPECT_NE(run.console.find("The current date is: 07-04-1993"), std::string::npos);
+}
+
+TEST(WholeCall, SettingTheClockMovesNeitherWatchdogNorDuration) {
+    for (const char* start : {"11:55:00", "12:10:00"}) {
+        sim::Reset("01-15-1993", start);
+        Configure();
+        sim::SetEnvironment("VEREVO_SAMPLES", "1");
+        ModemAnswersOk();
+        Service(49002, 17, 0, 0, 3);
+        const RunResult run = RunProgram();
+        EXPECT_NEAR(CallDuration(run.console), 10.1, 1e-4) << start << run.console;
+    }
+}
+
+TEST(WholeCall, ReportColumns) {
+    sim::Reset("01-15-1993", "9:00:00");
+    Configure();
+    sim::SetEnvironment("VEREVO_SAMPLES", "1");
+    ModemAnswersOk();
+    Service(49002, 14, 0, 0, 3);
+    const RunResult run = RunProgram();
+    const size_t time_line = run.console.find("The current time is: ");
+    ASSERT_NE(time_line, std::string::npos);
+    const std::string line = run.console.substr(time_line, run.console.find('\n', time_line) - time_line);
+    EXPECT_EQ(line.find("The OLD time was: "), 39u);  // column 40
+    EXPECT_EQ(line.substr(21, 8), "09:00:02");
+}
+
 
 }  // namespace

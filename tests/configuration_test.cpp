@@ -27,15 +27,15 @@ TEST_P(ConfigurationFiles, GiveTheirItemsOrAFault) {
     sim::Reset();
     sim::SetEnvironment("KXPATH", "c:\\kx");
     sim::AddFile("C:\\KX\\KX.CNF", c.contents);
-    sequence::ThisRun = sequence::RunState{};
+    sequence::Settings settings;
     if (c.faults) {
-        EXPECT_THROW(sequence::ConfigurationLookup(), platform::Fault);
+        EXPECT_THROW(sequence::ConfigurationLookup(settings), platform::Fault);
         return;
     }
-    sequence::ConfigurationLookup();
-    EXPECT_EQ(sequence::ThisRun.PortLine, c.port_line);
-    EXPECT_EQ(sequence::ThisRun.ModemInit, c.modem_init);
-    EXPECT_FLOAT_EQ(sequence::ThisRun.PauseLength, c.pause);
+    sequence::ConfigurationLookup(settings);
+    EXPECT_EQ(settings.PortLine, c.port_line);
+    EXPECT_EQ(settings.ModemInit, c.modem_init);
+    EXPECT_FLOAT_EQ(settings.PauseLength, c.pause);
 }
 
 const ConfigCase kConfigCases[] = {
@@ -69,9 +69,9 @@ TEST(Configuration, PathIsKxpathBackslashKxCnf) {
     sim::SetEnvironment("KXPATH", "c:\\kx\\");
     // A trailing backslash doubles; the lookup asks for exactly that name.
     sim::AddFile("C:\\KX\\\\KX.CNF", "COM1\r\nTL 1\r\n");
-    sequence::ThisRun = sequence::RunState{};
-    sequence::ConfigurationLookup();
-    EXPECT_EQ(sequence::ThisRun.PortLine, "COM1");
+    sequence::Settings settings;
+    sequence::ConfigurationLookup(settings);
+    EXPECT_EQ(settings.PortLine, "COM1");
 }
 
 // The port item names the port by its last character; the line is the program's own, whatever the item says.
@@ -120,10 +120,10 @@ TEST(Configuration, OnlyTheFirst64KiBAreRead) {
         sim::SetEnvironment("KXPATH", "c:\\kx");
         // Megabytes after the bound change nothing.
         sim::AddFile("C:\\KX\\KX.CNF", c.items + std::string(4 << 20, 'x'));
-        sequence::ThisRun = sequence::RunState{};
+        sequence::Settings settings;
         if (c.pause < 0) {
             try {
-                sequence::ConfigurationLookup();
+                sequence::ConfigurationLookup(settings);
                 ADD_FAILURE() << "no fault";
             } catch (const platform::Fault& fault) {
                 EXPECT_STREQ(fault.what(), "Input past end");
@@ -131,9 +131,9 @@ TEST(Configuration, OnlyTheFirst64KiBAreRead) {
             }
             continue;
         }
-        sequence::ConfigurationLookup();
-        EXPECT_EQ(sequence::ThisRun.PortLine, "COM1");
-        EXPECT_FLOAT_EQ(sequence::ThisRun.PauseLength, c.pause);
+        sequence::ConfigurationLookup(settings);
+        EXPECT_EQ(settings.PortLine, "COM1");
+        EXPECT_FLOAT_EQ(settings.PauseLength, c.pause);
     }
 }
 
@@ -147,11 +147,11 @@ TEST(Configuration, TheShippedFileReadsAsItsNotesSay) {
     sim::Reset();
     sim::SetEnvironment("KXPATH", "c:\\kx");
     sim::AddFile("C:\\KX\\KX.CNF", contents.str());
-    sequence::ThisRun = sequence::RunState{};
-    sequence::ConfigurationLookup();
-    EXPECT_EQ(sequence::ThisRun.PortLine, "COM1");
-    EXPECT_EQ(sequence::ThisRun.ModemInit, "AT&FE1V1Q0X4&C1&D2|");
-    EXPECT_FLOAT_EQ(sequence::ThisRun.PauseLength, 0.5f);
+    sequence::Settings settings;
+    sequence::ConfigurationLookup(settings);
+    EXPECT_EQ(settings.PortLine, "COM1");
+    EXPECT_EQ(settings.ModemInit, "AT&FE1V1Q0X4&C1&D2|");
+    EXPECT_FLOAT_EQ(settings.PauseLength, 0.5f);
 }
 
 TEST(Configuration, KxpathNotSetEndsWithStatusOne) {

@@ -3,7 +3,8 @@
 // service's physics, none that waited in the port or came in a burst with the
 // bytes before it; a program that was stopped takes markers that came after
 // its resume; more than the receive buffer holds is the overflow fault; and
-// the console shows the line's control codes instead of obeying them.
+// the console shows the line's control codes instead of obeying them;
+// and USNO streams taken a byte a pass, line capture and marker.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "known_days.h"
 #include "service_lines.h"
 #include "simulated_run.h"
 
@@ -267,5 +269,148 @@ TEST(Reception, TheLinesControlCodesNeverReachTheConsoleAsCommands) {
         }
     }
 }
+
+// USNO lines of a whole stream, pass by pass.
+
+const std::string kDial = "ATDT" VEREVO_DIAL_STRING "\r";
+
+// A USNO line of the UTC day mjd, its day of the year that of the MJD.
+std::string UsnoLine(int mjd, const char* hhmmss) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%05d %03d %s UTC\r\n", mjd, KnownDayOf(mjd).day_of_year, hhmmss);
+    return text;
+}
+
+// A line and its marker, as the service sends them for one second.
+std::string Marked(int mjd, const char* hhmmss) { return UsnoLine(mjd, hhmmss) + "*\r\n"; }
+
+// Between the parts of a stream, the line waits a second.
+const std::string kThen = "|";
+
+// What the service sends after CONNECT, a part each second, each part at the
+// line's pace with its last marker on the second; the program takes it a
+// byte a pass. The call takes one marker: the first two parts are the lines
+// of the seconds before, the chain of three whole lines that the marker that
+// sets must complete.
+struct StreamCase {
+    const char* name;
+    const char* date;      // the clock's date at the start, 12:00:00
+    const char* tz;
+    std::string stream;
+    const char* set_time;  // nullptr: the clock is not set
+    const char* set_date;
+};
+
+class TimeCodeStreams : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(TimeCodeStreams, CaptureAndMarker) {
+    const StreamCase& c = GetParam();
+    sim::Reset(c.date, "12:00:00");
+    Configure("COM1\r\nMI ATZ|\r\nTL 0\r\n", c.tz);
+    sim::SetEnvironment("VEREVO_SAMPLES", "1");
+    ModemAnswersOk();
+    sim::PeerSend(5.0, "\r\nCONNECT 1200\r\n");
+    double at = 6.0;
+    for (size_t from = 0; from <= c.stream.size(); at += 1.0) {
+        const size_t to = std::min(c.stream.find(kThen, from), c.stream.size());
+        const std::string part = c.stream.substr(from, to - from);
+        PeerSendLine(at, part, part.rfind('*'));
+        from = to + 1;
+    }
+    sim::PeerReply("ATH\r", "\r\nOK\r\n");
+    const RunResult run = RunProgram();
+    EXPECT_EQ(run.status, 0);
+    const auto settings = sim::ClockSettings();
+    if (c.set_time == nullptr) {
+        EXPECT_TRUE(settings.empty());
+        EXPECT_TRUE(run.console.ends_with("ERROR: TIMEOUT!\n")) << run.console;
+        return;
+    }
+    ASSERT_EQ(settings.size(), 1u) << run.console;
+    EXPECT_EQ(settings[0].time, c.set_time);
+    EXPECT_EQ(settings[0].date, c.set_date);
+}
+
+// The lines of the two seconds before hhmmss (within one minute), each with its marker, as the first parts.
+std::string TwoBefore(int mjd, const char* hhmmss) {
+    const auto back = [hhmmss](int seconds) {
+        const int ss = std::stoi(std::string(hhmmss).substr(4)) - seconds;
+        return std::string(hhmmss).substr(0, 4) + static_cast<char>('0' + ss / 10) + static_cast<char>('0' + ss % 10);
+    };
+    return Marked(mjd, back(2).c_str()) + kThen + Marked(mjd, back(1).c_str()) + kThen;
+}
+
+// A USNO marker is read 10.03 ms after its second (the service's 1.7 ms and a character time): the clock is
+// set to that fraction.
+const StreamCase kStreamCases[] = {
+    {"LineAndMarker", "01-15-1993", "EST5EDT", TwoBefore(49002, "170507") + Marked(49002, "170507"), "12:05:07.01",
+     "01-15-1993"},
+    {"MarkerBeforeAnyCaptureIsIgnored", "01-15-1993", "EST5EDT", "*\r\n" + UsnoLine(49002, "170507"), nullptr, ""},
+    {"UtcBelowPosition18IsNotCaptured", "01-15-1993", "EST5EDT",
+     TwoBefore(49002, "170507") + "002 015 170507 UTC\r\n*\r\n", nullptr, ""},
+    {"AShortLineThenAWholeOne", "01-15-1993", "EST5EDT",
+     TwoBefore(49002, "170508") + "USNO UTC\r\n9002 015 170507 UTC\r\n" + Marked(49002, "170508"), "12:05:08.01",
+     "01-15-1993"},
+    {"TheLastLineBeforeTheMarkerCounts", "01-15-1993", "EST5EDT",
+     TwoBefore(49002, "170508") + UsnoLine(49002, "170507") + UsnoLine(49002, "170508") + "*", "12:05:08.01",
+     "01-15-1993"},
+    {"AnEarlyMarkerThenTheLine", "01-15-1993", "EST5EDT", TwoBefore(49002, "170507") + "*" + Marked(49002, "170507"),
+     "12:05:07.01", "01-15-1993"},
+    {"APartialLineAfterConnect", "01-15-1993", "EST5EDT",
+     "0005 UTC\r\n*\r\n" + Marked(49002, "170507") + kThen + Marked(49002, "170508") + kThen +
+         Marked(49002, "170509"),
+     "12:05:09.01", "01-15-1993"},
+    {"EarlyHourGoesToTheDayBefore", "01-15-1993", "EST5EDT", TwoBefore(49002, "020304") + Marked(49002, "020304"),
+     "21:03:04.01", "01-14-1993"},
+    {"OneDigitHour", "01-15-1993", "EST5EDT",
+     Marked(49002, "135958") + kThen + Marked(49002, "135959") + kThen + Marked(49002, "140000"), "09:00:00.01",
+     "01-15-1993"},
+    {"MidnightBetweenCaptures", "01-15-1993", "EST5EDT",
+     Marked(49003, "045958") + kThen + Marked(49003, "045959") + kThen +
+         UsnoLine(49002, "045959") + UsnoLine(49003, "050000") + "*",
+     "00:00:00.01", "01-16-1993"},
+    {"OffsetZeroHourZero", "01-15-1993", "UTC0",
+     Marked(49001, "235958") + kThen + Marked(49001, "235959") + kThen + Marked(49002, "000000"), "00:00:00.01",
+     "01-15-1993"},
+    {"LateHourGoesToTheDayAfter", "07-04-1993", "GMT0BST",
+     Marked(49172, "231458") + kThen + Marked(49172, "231459") + kThen + Marked(49172, "231500"), "00:15:00.01",
+     "07-05-1993"},
+    // Fields the clock could not take, or that are no numbers: never captured, so never half set. Each comes
+    // after the lines it would follow if its fields were taken as they stand.
+    {"HourOutOfRange", "01-15-1993", "EST5EDT",
+     Marked(49003, "045958") + kThen + Marked(49003, "045959") + kThen + Marked(49002, "290000"), nullptr, ""},
+    {"MinuteOutOfRange", "01-15-1993", "EST5EDT", TwoBefore(49002, "175959") + Marked(49002, "176000"), nullptr, ""},
+    {"SecondSixty", "01-15-1993", "EST5EDT", TwoBefore(49002, "235959") + Marked(49002, "235960"), nullptr, ""},
+    {"LettersInTheTime", "01-15-1993", "EST5EDT", TwoBefore(49002, "170507") + "49002 015 17xx07 UTC\r\n*\r\n",
+     nullptr, ""},
+    {"BlankInTheMjd", "01-15-1993", "EST5EDT", TwoBefore(49002, "170507") + "49 02 015 170507 UTC\r\n*\r\n", nullptr,
+     ""},
+    {"LettersForTheDayOfTheYear", "01-15-1993", "EST5EDT",
+     TwoBefore(49002, "170507") + "49002 xyz 170507 UTC\r\n*\r\n", nullptr, ""},
+    {"DayOfTheYearZero", "01-15-1993", "EST5EDT", TwoBefore(49002, "170507") + "49002 000 170507 UTC\r\n*\r\n",
+     nullptr, ""},
+    {"NoBlanksBetweenTheFields", "01-15-1993", "EST5EDT",
+     TwoBefore(49002, "170507") + "49002x015x170507xUTC\r\n*\r\n", nullptr, ""},
+    {"MjdZero", "01-15-1993", "EST5EDT", TwoBefore(0, "170507") + Marked(0, "170507"), nullptr, ""},
+    {"MjdBeyond2099", "01-15-1993", "EST5EDT", TwoBefore(99999, "170507") + Marked(99999, "170507"), nullptr, ""},
+    {"TheDayBeforeTheFirstSettableDay", "01-15-1993", "EST5EDT",
+     Marked(44239, "015958") + kThen + Marked(44239, "015959") + kThen + Marked(44239, "020000"), nullptr, ""},
+    {"TheFirstSettableDay", "01-15-1993", "EST5EDT",
+     Marked(44239, "165958") + kThen + Marked(44239, "165959") + kThen + Marked(44239, "170000"), "12:00:00.01",
+     "01-01-1980"},
+    // The marker after a line that fails is that line's, never the line's before, which would have agreed;
+    // the chain goes on past it, the line of 00:00:00 two seconds after that of 23:59:58.
+    {"TheMarkerAfterALeapSecondIsNotTheLineBefore", "01-15-1993", "EST5EDT",
+     Marked(49002, "235958") + kThen + UsnoLine(49002, "235959") + Marked(49002, "235960") + kThen +
+         Marked(49003, "000000") + kThen + Marked(49003, "000001") + kThen + Marked(49003, "000002"),
+     "19:00:01.01", "01-15-1993"},
+    {"ABadLineThenGoodOnes", "01-15-1993", "EST5EDT",
+     Marked(49002, "290000") + kThen + Marked(49002, "170508") + kThen + Marked(49002, "170509") + kThen +
+         Marked(49002, "170510"),
+     "12:05:10.01", "01-15-1993"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, TimeCodeStreams, ::testing::ValuesIn(kStreamCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

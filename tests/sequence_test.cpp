@@ -102,9 +102,9 @@ TEST_F(Sequence, WatchdogEndsAHungRunAtTheSixthTick) {
 std::chrono::seconds clock_step{};
 
 // A run that steps the clock 15 s in and then hangs in a long pause.
-void StepTheClockThenHang() {
-    sequence::ThisRun = sequence::RunState{};
-    sequence::ThisRun.StartTime = calendar::TakeStamp();
+void StepTheClockThenHang(sequence::Run& run) {
+    run = sequence::Run{};
+    run.dialogue.StartTime = calendar::TakeStamp();
     platform::ArmTick(sequence::kWatchdogPeriod, sequence::Watchdog);
     calendar::Delay(15.0f);
     platform::StepClock(clock_step);
@@ -117,7 +117,8 @@ TEST_F(Sequence, WatchdogIgnoresTheClockBeingSetForwardOrBack) {
     for (const auto& [step, target] : cases) {
         sim::Reset("07-04-1993", "12:00:00");
         clock_step = step;
-        EXPECT_EQ(platform::RunProgram(StepTheClockThenHang), 0);
+        sequence::Run run;
+        EXPECT_EQ(sequence::RunSequence(run, StepTheClockThenHang), 0);
         EXPECT_EQ(sim::Console(), "ERROR: TIMEOUT!\n");
         EXPECT_NEAR(sim::Now(), 6 * sequence::kWatchdogPeriod, 1e-3) << target;
         ASSERT_EQ(sim::ClockSettings().size(), 1u);
@@ -153,8 +154,9 @@ TEST(Delay, AnElapsedTimeEqualToTheDurationDoesNotEndIt) {
 
 TEST(Delay, ALongPauseIsEndedByTheWatchdog) {
     sim::Reset();
-    EXPECT_EQ(platform::RunProgram([] {
-                  sequence::ThisRun.StartTime = calendar::TakeStamp();
+    sequence::Run run;
+    EXPECT_EQ(sequence::RunSequence(run, [](sequence::Run& hung) {
+                  hung.dialogue.StartTime = calendar::TakeStamp();
                   platform::ArmTick(sequence::kWatchdogPeriod, sequence::Watchdog);
                   calendar::Delay(100000.0f);
               }),
@@ -180,12 +182,13 @@ TEST(Zone, OffsetFromTheFirstDigitLessTheDaylightFlag) {
     for (const ZoneCase& c : cases) {
         sim::Reset(c.date, "12:00:00");
         if (c.tz != nullptr) sim::SetEnvironment("TZ", c.tz);
-        sequence::ThisRun = sequence::RunState{};
-        sequence::CaptureOldValuesAndZone();
-        EXPECT_EQ(sequence::ThisRun.UtcOffset, c.offset) << (c.tz ? c.tz : "(not set)") << " " << c.date;
+        sequence::ClockBefore before;
+        sequence::Zone zone;
+        sequence::CaptureOldValuesAndZone(before, zone);
+        EXPECT_EQ(zone.UtcOffset, c.offset) << (c.tz ? c.tz : "(not set)") << " " << c.date;
         EXPECT_EQ(sim::Console(), c.prints_est ? "Time Zone not set\n\nAssuming EST\n" : "");
-        EXPECT_EQ(sequence::ThisRun.OldDate, c.date);
-        EXPECT_EQ(sequence::ThisRun.OldTime, "12:00:00");
+        EXPECT_EQ(before.OldDate, c.date);
+        EXPECT_EQ(before.OldTime, "12:00:00");
     }
 }
 

@@ -7,7 +7,7 @@
 #include "expected_banner.h"
 #include "platform.h"
 #include "main_sequence.h"
-#include "run_state.h"
+#include "run.h"
 #include "simulated.h"
 
 namespace testing_support {
@@ -19,11 +19,13 @@ inline constexpr const char* kClear = "\x1b[H\x1b[2J";
 struct RunResult {
     int status;
     std::string console;
+    sequence::Run state;  // the run as it ended
 };
 
 inline RunResult RunProgram() {
-    const int status = sequence::Main();
-    return {status, sim::Console()};
+    sequence::Run state;
+    const int status = sequence::Main(state);
+    return {status, sim::Console(), state};
 }
 
 // The console after the banner and the daylight-saving report.

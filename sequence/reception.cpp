@@ -1,0 +1,36 @@
+// The call loop's handling of the service's bytes: which service's line a
+// byte ends, and its marker passed on to the chains and the samples.
+#include "reception.h"
+
+#include <optional>
+
+#include "acts_code.h"
+#include "europe_code.h"
+#include "platform.h"
+
+namespace sequence {
+
+CodeHandled TimeCodeHandling(Reception& reception, SampleSet& samples, Zone& zone, double delay, double start_time) {
+    ReceivedBytes& bytes = reception.bytes;
+    // Stamped before anything else is done with the byte, so that neither the work below nor an echo delays it.
+    const double arrival = platform::MonotonicSeconds();
+    bytes.RecentBytes[bytes.BytesArrived++ % kRecentBytes] = {bytes.LastReceived, arrival};
+    // The European and the ACTS lines are recognised by their whole form, so that they never reach the
+    // USNO rule, nor one of them the other's.
+    const std::optional<OnTimeMarker> marker = EndsEuropeLine(bytes) ? EuropeByte(bytes, reception.markers, arrival)
+                                               : EndsActsLine(bytes) ? ActsMarker(bytes, reception.markers, arrival)
+                                                                     : UsnoMarker(bytes, reception.usno, arrival);
+    // Before any offset is taken: the first line's date, not the clock's, decides daylight saving.
+    if (marker && marker->line) DaylightSavingFromService(zone, UtcSeconds(*marker->line));
+    CodeHandled handled;
+    if (marker) {
+        const ChainNews news = ChainMarker(reception.Chains, *marker);
+        handled.service_answered = news.whole_line;
+        for (double& offset : samples.Offsets) offset += news.leap;
+        if (news.sample) TakeSample(samples, *news.sample, news.bridged, zone.UtcOffset, delay);
+    }
+    handled.has_its_markers = CallHasItsMarkers(samples, start_time);
+    return handled;
+}
+
+}  // namespace sequence

@@ -1,0 +1,39 @@
+// The reception of a call: each byte received stamped on arrival, the line of
+// whichever service answers recognised by its form, and each fresh on-time
+// marker passed to the chains of agreeing markers and to the samples.
+#pragma once
+
+#include <vector>
+
+#include "agreement.h"
+#include "samples.h"
+#include "time_code.h"
+#include "usno_code.h"
+#include "zone.h"
+
+namespace sequence {
+
+// What a call has received of the service.
+struct Reception {
+    ReceivedBytes bytes;        // RxBuffer, the latest byte, its backlog and the arrival stamps
+    UsnoCapture usno;           // TimeLine and CapturedLine
+    MarkerCount markers;        // StarMarkers and MeasuredMarkerSeen
+    std::vector<Chain> Chains;  // the live chains of agreeing markers, oldest first
+};
+
+// What the time-code handling of one byte found.
+struct CodeHandled {
+    bool service_answered = false;  // a whole valid line of the service's time came
+    bool has_its_markers = false;   // the call has its markers
+};
+
+// Part of the call loop, once for each byte received (the one that
+// reception's RxBuffer ends in): the byte's arrival stamped first and kept
+// among the call's recent bytes; the latest line of whichever service
+// answers, its first whole line deciding zone's daylight saving, each fresh
+// on-time marker added to the chains and its sample, with delay (seconds),
+// to samples. start_time: monotonic seconds at the start of the run or of
+// the call.
+CodeHandled TimeCodeHandling(Reception& reception, SampleSet& samples, Zone& zone, double delay, double start_time);
+
+}  // namespace sequence

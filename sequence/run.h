@@ -1,0 +1,34 @@
+// One run of the program: its settings, the dialogue with the modem, the
+// reception of the service's lines, the samples and how it ended. The main
+// sequence owns it and hands each stage the parts it uses.
+#pragma once
+
+#include "calendar.h"
+#include "outcome.h"
+#include "reception.h"
+#include "samples.h"
+#include "settings.h"
+#include "zone.h"
+
+namespace sequence {
+
+// The dialogue's state of one call.
+struct Dialogue {
+    calendar::Stamp StartTime = 0;  // monotonic seconds at the start of the run or of each further call
+    calendar::Stamp DialTime = 0;   // monotonic seconds just before dialling; 0 until then
+    bool HangUpSent = false;        // "ATH" has gone to the modem in this call
+    bool LeavingCall = false;       // the bounded hang-up of a way out is on: nothing starts another
+    bool Answered = false;          // the modem said CONNECT, or the service's time came
+};
+
+struct Run {
+    Settings settings;
+    ClockBefore before;
+    Zone zone;
+    Dialogue dialogue;
+    Reception reception;
+    SampleSet samples;
+    Outcome RunOutcome = Outcome::kUnfinished;  // how the run ended, for --fail-exit
+};
+
+}  // namespace sequence
