@@ -82,7 +82,16 @@ bool Fresh(const std::vector<Arrival>& arrivals, size_t index, Reading reading) 
 // never reads it as USNO's, and it neither uses nor spends a USNO line.
 bool MayEndOtherForm(std::string_view stream, size_t at) {
     if (at >= 10 && stream.substr(at - 10, 10) == "UTC(NIST) ") return true;
-    return at >= 77 && stream[at - 73] == '-' && stream[at - 70] == '-' && stream[at - 61] == ':';
+    if (at >= 77 && stream[at - 73] == '-' && stream[at - 70] == '-' && stream[at - 61] == ':') return true;
+    // A marker in its place in a line of ACTS's length (50 characters after a line feed) or of the European
+    // code's (78), whatever its digits: such a marker is read, and echoed, by that service's rule.
+    for (const size_t length : {size_t{50}, size_t{78}}) {
+        if (at >= length && stream[at - length] == '\n' &&
+            stream.substr(at - length + 1, length).find_first_of("\r\n") == std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Whether the whole line b agrees with a, the last whole line of a chain: the same service, k seconds
