@@ -211,6 +211,14 @@ TEST_F(ModemDialogue, TheLineGoingAwayIsAFault) {
     EXPECT_FALSE(sim::SerialWritten().ends_with("ATH\r"));
 }
 
+// A fresh machine whose modem answers the initialisation and connects a second after the dial command.
+void Connected() {
+    sim::Reset("01-15-1993", "12:00:00");
+    Configure();
+    ModemAnswersOk();
+    sim::PeerReply(kDial, "\r\nCONNECT 1200\r\n", 1.0);
+}
+
 // The writes to the modem after the dial command.
 std::vector<sim::SerialWriteRecord> WritesAfterDial() {
     std::vector<sim::SerialWriteRecord> after;
@@ -242,10 +250,7 @@ TEST(WayOut, EveryOneAfterDiallingHangsUp) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sim::Reset("01-15-1993", "12:00:00");
-        Configure();
-        ModemAnswersOk();
-        sim::PeerReply(kDial, "\r\nCONNECT 1200\r\n", 1.0);
+        Connected();
         sim::PeerReply("ATH\r", "\r\nOK\r\n");
         c.cause();
         const RunResult run = RunProgram();
@@ -297,10 +302,7 @@ TEST(WayOut, TheHangUpIsBoundedAndNeverRepeated) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sim::Reset("01-15-1993", "12:00:00");
-        Configure();
-        ModemAnswersOk();
-        sim::PeerReply(kDial, "\r\nCONNECT 1200\r\n", 1.0);
+        Connected();
         c.causes();
         const RunResult run = RunProgram();
         EXPECT_EQ(run.status, c.status);
