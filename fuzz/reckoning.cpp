@@ -156,7 +156,12 @@ public:
             Bridge(i);
             for (size_t n = first; n < wholes_.size(); ++n) {
                 const Whole& whole = wholes_[n];
-                if (whole.marker.fresh && whole.marker.marker == '#' && whole.line.sure) measured_ = true;
+                // Only a '#' the program surely reads as fresh ends the count of '*': one at the edge of the
+                // burst rule may not have.
+                if (whole.marker.marker == '#' && whole.line.sure &&
+                    Fresh(arrivals_, whole.marker.index, Reading::kSurely)) {
+                    measured_ = true;
+                }
                 if (whole.line.second == 60 || (IsMidnight(whole.line) && BeginsMonth(whole.line.mjd))) {
                     reckoning_.may_pass_leap = true;
                 }

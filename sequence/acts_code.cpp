@@ -46,9 +46,13 @@ bool EndsInTheForm(const std::string& buffer) {
 }  // namespace
 
 bool EndsActsLine(const ReceivedBytes& bytes) {
-    if (bytes.LastReceived != '*' && bytes.LastReceived != '#') return false;
     // A line of the form, or one of its length whose characters were damaged: its marker stands in its place.
-    return EndsInTheForm(bytes.RxBuffer) || EndsInALineOf(bytes.RxBuffer, kForm.size());
+    return EndsActsForm(bytes) || ((bytes.LastReceived == '*' || bytes.LastReceived == '#') &&
+                                   EndsInALineOf(bytes.RxBuffer, kForm.size()));
+}
+
+bool EndsActsForm(const ReceivedBytes& bytes) {
+    return (bytes.LastReceived == '*' || bytes.LastReceived == '#') && EndsInTheForm(bytes.RxBuffer);
 }
 
 std::optional<OnTimeMarker> ActsMarker(const ReceivedBytes& bytes, MarkerCount& count, double arrival) {

@@ -13,6 +13,10 @@ namespace sequence {
 // form, or of a line of its length whose characters were damaged.
 bool EndsActsLine(const ReceivedBytes& bytes);
 
+// Whether the byte just received is the on-time marker of a line of the ACTS
+// form, whatever its fields say.
+bool EndsActsForm(const ReceivedBytes& bytes);
+
 // At such a marker, read at arrival (monotonic seconds): echoed at once when
 // fresh (the service measures the line from the echoes), then its line
 // checked; each '*' counted in count. Nothing for a marker that waited in

@@ -53,19 +53,20 @@ Chain* ChainAgreeingWith(std::vector<Chain>& chains, const OnTimeMarker& marker)
     return found;
 }
 
-ChainNews ChainWholeLine(std::vector<Chain>& chains, const OnTimeMarker& marker) {
+ChainNews ChainWholeLine(std::vector<Chain>& chains, int& chains_started, const OnTimeMarker& marker) {
     ChainNews news;
     news.whole_line = true;
     Chain* chain = ChainAgreeingWith(chains, marker);
     if (chain != nullptr) {
         // The offsets taken before a leap second are of the service's time before it: they move with it.
         news.leap = LeapBetween(*chain->last_whole.line, *marker.line);
-        *chain = {marker, chain->whole_lines + 1, 0};
+        *chain = {marker, chain->whole_lines + 1, 0, chain->id};
     } else {
         if (chains.size() == kMostChains) chains.erase(chains.begin());
-        chains.push_back({marker, 1, 0});
+        chains.push_back({marker, 1, 0, ++chains_started});
         chain = &chains.back();
     }
+    news.chain = chain->id;
     // A leap second's 60 may link a chain, but the clock cannot show it.
     if (chain->whole_lines >= kLinesForASample && marker.counts && marker.line->second != 60) news.sample = marker;
     return news;
@@ -93,6 +94,7 @@ ChainNews BridgeMarker(std::vector<Chain>& chains, const OnTimeMarker& marker) {
     OnTimeMarker labelled = marker;
     labelled.line = label;
     ChainNews news;
+    news.chain = bridge->id;
     if (labelled.counts) {
         news.sample = labelled;
         news.bridged = true;
@@ -142,12 +144,12 @@ std::optional<TimeCode> BridgedLabel(const TimeCode& line, int seconds) {
     return label;
 }
 
-ChainNews ChainMarker(std::vector<Chain>& chains, const OnTimeMarker& marker) {
+ChainNews ChainMarker(std::vector<Chain>& chains, int& chains_started, const OnTimeMarker& marker) {
     // A chain whose last whole line is older than any gap can take nothing more.
     std::erase_if(chains, [&marker](const Chain& chain) {
         return OnTimeMoment(marker) - OnTimeMoment(chain.last_whole) > kLongestGap + kArrivalAgreement;
     });
-    if (marker.line) return ChainWholeLine(chains, marker);
+    if (marker.line) return ChainWholeLine(chains, chains_started, marker);
     if (marker.in_place) return BridgeMarker(chains, marker);
     return {};
 }

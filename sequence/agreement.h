@@ -35,6 +35,7 @@ struct Chain {
     OnTimeMarker last_whole;  // the marker of its latest whole line
     int whole_lines = 1;      // the agreeing whole lines it holds
     int bridged = 0;          // seconds after last_whole of its latest bridged marker; 0: none since
+    int id = 0;               // which of the call's chains, counted from 1 as they start
 };
 
 // The seconds from earlier's to later's on the line, when later may follow
@@ -64,7 +65,9 @@ std::optional<TimeCode> BridgedLabel(const TimeCode& line, int seconds);
 struct ChainNews {
     bool whole_line = false;  // the marker came with a whole valid line: the service's time has come
     int leap = 0;             // seconds the service's time jumped at a leap second the chain passed (either sign):
-                              // the offsets taken before it move by them, before any sample of this marker
+                              // the offsets that chain gave before it move by them, before any sample of this
+                              // marker; no other chain's, which knows nothing of this one's leap second
+    int chain = 0;            // the id of the chain the marker joined, started or was bridged into; 0: none
     std::optional<OnTimeMarker> sample;  // the marker, labelled, when it gives a sample
     bool bridged = false;     // the sample's line is the label its chain gave it
 };
@@ -76,7 +79,8 @@ struct ChainNews {
 // lines. A marker without a whole line that stands in its place is bridged
 // into the one chain of kLinesForASample whole lines whose timing names its
 // second (BridgedLabel), and gives a sample when it counts; anything else
-// without a whole line changes nothing.
-ChainNews ChainMarker(std::vector<Chain>& chains, const OnTimeMarker& marker);
+// without a whole line changes nothing. chains_started counts the chains of
+// the call, and names a new one.
+ChainNews ChainMarker(std::vector<Chain>& chains, int& chains_started, const OnTimeMarker& marker);
 
 }  // namespace sequence

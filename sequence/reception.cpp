@@ -16,18 +16,21 @@ CodeHandled TimeCodeHandling(Reception& reception, SampleSet& samples, Zone& zon
     const double arrival = platform::MonotonicSeconds();
     bytes.RecentBytes[bytes.BytesArrived++ % kRecentBytes] = {bytes.LastReceived, arrival};
     // The European and the ACTS lines are recognised by their whole form, so that they never reach the
-    // USNO rule, nor one of them the other's.
-    const std::optional<OnTimeMarker> marker = EndsEuropeLine(bytes) ? EuropeByte(bytes, reception.markers, arrival)
+    // USNO rule, nor one of them the other's. A marker that ends a line of ACTS's form is ACTS's even where
+    // a damaged line of the European length would end in it too (a line feed 78 characters before it):
+    // only a line of no service's form is read by its length.
+    const std::optional<OnTimeMarker> marker = !EndsActsForm(bytes) && EndsEuropeLine(bytes)
+                                                   ? EuropeByte(bytes, reception.markers, arrival)
                                                : EndsActsLine(bytes) ? ActsMarker(bytes, reception.markers, arrival)
                                                                      : UsnoMarker(bytes, reception.usno, arrival);
     // Before any offset is taken: the first line's date, not the clock's, decides daylight saving.
     if (marker && marker->line) DaylightSavingFromService(zone, UtcSeconds(*marker->line));
     CodeHandled handled;
     if (marker) {
-        const ChainNews news = ChainMarker(reception.Chains, *marker);
+        const ChainNews news = ChainMarker(reception.Chains, reception.ChainsStarted, *marker);
         handled.service_answered = news.whole_line;
-        for (double& offset : samples.Offsets) offset += news.leap;
-        if (news.sample) TakeSample(samples, *news.sample, news.bridged, zone.UtcOffset, delay);
+        if (news.leap != 0) MoveChainsSamples(samples, news.chain, news.leap);
+        if (news.sample) TakeSample(samples, news, zone.UtcOffset, delay);
     }
     handled.has_its_markers = CallHasItsMarkers(samples, start_time);
     return handled;

@@ -19,6 +19,7 @@ struct Reception {
     UsnoCapture usno;           // TimeLine and CapturedLine
     MarkerCount markers;        // StarMarkers and MeasuredMarkerSeen
     std::vector<Chain> Chains;  // the live chains of agreeing markers, oldest first
+    int ChainsStarted = 0;      // chains the call has started, live or not: the latest one's id
 };
 
 // What the time-code handling of one byte found.

@@ -45,18 +45,27 @@ void ClockPreparation(SampleSet& samples) {
     samples.Samples = SamplesWanted();
 }
 
-void TakeSample(SampleSet& samples, const OnTimeMarker& marker, bool bridged, int16_t utc_offset, double delay) {
+void TakeSample(SampleSet& samples, const ChainNews& news, int16_t utc_offset, double delay) {
+    const OnTimeMarker& marker = *news.sample;
+    const bool bridged = news.bridged;
     const double service_time = ServiceTimeAtArrival(marker, utc_offset) + delay;
     // A line whose local day the clock cannot take gives nothing to set it by.
     if (!IsSettableDay(LocalDay(service_time))) return;
     const double offset = service_time - marker.clock;
     samples.Offsets.push_back(offset);
+    samples.OffsetChains.push_back(news.chain);
     const TimeCode& line = *marker.line;
     char text[112];
     std::snprintf(text, sizeof text, "marker %c %05d %02d:%02d:%02d UTC offset %+.6f%s", marker.marker, line.mjd,
                   line.hour, line.minute, line.second, offset, bridged ? " bridged" : "");
     platform::Trace(text);
     if (platform::DaemonFeedOpen()) platform::HandDaemonSample(marker.clock, offset, line.leap);
+}
+
+void MoveChainsSamples(SampleSet& samples, int chain, int seconds) {
+    for (size_t n = 0; n < samples.Offsets.size(); ++n) {
+        if (samples.OffsetChains[n] == chain) samples.Offsets[n] += seconds;
+    }
 }
 
 bool CallHasItsMarkers(const SampleSet& samples, double start_time) {

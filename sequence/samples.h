@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "agreement.h"
 #include "line_timing.h"
 #include "time_code.h"
 
@@ -15,18 +16,23 @@ namespace sequence {
 struct SampleSet {
     int16_t Samples = 1;            // on-time markers the call takes: VEREVO_SAMPLES, default 8
     std::vector<double> Offsets;    // seconds, of each marker taken: the service's time less the clock's
+    std::vector<int> OffsetChains;  // the id of the chain each of Offsets came from
 };
 
 // The markers a call takes, VEREVO_SAMPLES (default 8), into samples, and a
 // time daemon's socket or segment opened before the call.
 void ClockPreparation(SampleSet& samples);
 
-// Records the marker's offset: seconds of the service's time at its arrival
-// (its UTC less utc_offset hours), plus delay (VEREVO_DELAY, seconds), less
-// the clock's reading then (positive: the clock is behind); bridged when its
-// line is the label its chain gave it. A clock that feeds a time daemon
-// hands it on as a sample.
-void TakeSample(SampleSet& samples, const OnTimeMarker& marker, bool bridged, int16_t utc_offset, double delay);
+// Records the offset of news's sample, of its chain: seconds of the
+// service's time at the marker's arrival (its UTC less utc_offset hours),
+// plus delay (VEREVO_DELAY, seconds), less the clock's reading then
+// (positive: the clock is behind); traced bridged when its line is the label
+// its chain gave it. A clock that feeds a time daemon hands it on as a sample.
+void TakeSample(SampleSet& samples, const ChainNews& news, int16_t utc_offset, double delay);
+
+// Moves the offsets that chain gave by seconds, the jump of the service's
+// time at a leap second that the chain passed.
+void MoveChainsSamples(SampleSet& samples, int chain, int seconds);
 
 // True once the call has its markers: one frame holds as many as the call
 // wants, or the last marker's deadline has come and the call has any.

@@ -95,6 +95,11 @@ const ActsCase kActsCases[] = {
     {"WithoutLoopBackTheEleventhStar", Stars(0, 12), "12:05:10.00", "01-15-1993", "***********"},
     // Once a '#' of a valid line has come, the service hears the echoes: a '*' never counts, not after ten.
     {"AfterAHashNoStarCounts", Then({Acts("17:05:00", '#')}, Stars(1, 12)), nullptr, "", ""},
+    // The same '#' after the 28 characters of a line cut short, its line feed 78 characters before the marker
+    // where a damaged European line's would stand: the whole ACTS line is still ACTS's, and its '#' still tells
+    // that the service hears the echoes.
+    {"AHashAfterACutLineIsStillActs", Then({"49002 93-01-15 17:04:59 00 0" + Acts("17:05:00", '#')}, Stars(1, 12)),
+     nullptr, "", ""},
     // April and June: daylight saving by the line's date, EDT, whatever the clock's January says.
     {"TheCenturyComesFromTheMjd",
      {"84524 90-04-18 21:39:13 50 0 +.1 045.0 UTC(NIST) #", "84524 90-04-18 21:39:14 50 0 +.1 045.0 UTC(NIST) #",

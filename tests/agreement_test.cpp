@@ -492,6 +492,34 @@ TEST(Agree, KSecondsLaterInTheLabelAndInTheArrival) {
     EXPECT_FALSE(sequence::Agree(last, marker(49002, 17, 5, 9, 102.0, 1)));
 }
 
+// A leap second moves the samples of the chain that passed it, no other's: four ACTS samples of 15 January
+// 1993, and between the third and the fourth two USNO lines that pass the leap second of 31 December 1998,
+// a chain of their own. The ACTS samples agree, and the clock is set by them at their fourth.
+TEST(LeapSecond, MovesOnlyTheSamplesOfTheChainThatPassedIt) {
+    sim::Reset("01-15-1993", "12:00:00");
+    Configure("COM1\r\nMI ATZ|\r\nTL 0\r\n", "EST5EDT");
+    sim::SetEnvironment("VEREVO_SAMPLES", "4");
+    ModemAnswersOk();
+    sim::PeerReply("ATH\r", "\r\nOK\r\n");
+    sim::PeerSend(5.0, "\r\nCONNECT 1200\r\n");
+    auto acts = [](double at, int second) {
+        char line[64];
+        std::snprintf(line, sizeof line, "49002 93-01-15 17:05:%02d 00 0 +.1 045.0 UTC(NIST) #\r\n", second);
+        PeerSendLine(at, line, std::string(line).find('#'));
+    };
+    for (int second = 0; second < 5; ++second) acts(6.0 + second, second);
+    PeerSendLine(10.5, "51178 365 235960 UTC\r\n");
+    sim::PeerSend(11.0, "*\r\n");
+    PeerSendLine(11.5, "51179 001 000000 UTC\r\n");
+    sim::PeerSend(12.0, "*\r\n");
+    acts(13.0, 7);
+    const RunResult run = RunProgram();
+    const auto settings = sim::ClockSettings();
+    ASSERT_EQ(settings.size(), 1u) << run.console;
+    EXPECT_EQ(settings[0].time, "12:05:07.00");
+    EXPECT_NE(run.console.find("from 4 agreeing markers."), std::string::npos) << run.console;
+}
+
 // The label a chain gives a marker without a whole line: its last whole line's second and the seconds
 // since, never where a leap second may fall.
 TEST(BridgedLabel, CountsOnFromTheLastWholeLineButNotIntoAMonthsLastMinute) {
