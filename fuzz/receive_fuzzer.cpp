@@ -46,20 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     const bool summer = (data[0] & 0x80) != 0;
     const int zone_digit = data[0] % 10;
-    const std::string tz = std::string("Z") + static_cast<char>('0' + zone_digit);
+    // Hours west of UTC, and daylight saving from the first Sunday of April to the last of October.
+    const std::string tz = "ZZZ" + std::to_string(zone_digit) + "ZZD,M4.1.0,M10.5.0";
     const size_t chunk = 1 + data[1] % 64;
     const int samples = kSamplesWanted[(data[2] & 0x7F) % std::size(kSamplesWanted)];
     const double spacing = (data[2] & 0x80) != 0 ? kCharacter * static_cast<double>(chunk) : 0.01;
     const std::string stream(reinterpret_cast<const char*>(data) + 3, size - 3);
 
     sim::Reset(summer ? "07-04-1993" : "01-15-1993", "12:00:00");
-    // Both dates are in daylight-saving time by the fixed rule in summer only.
-    const reckoning::Setting by_the_clock{zone_digit - (summer ? 1 : 0),
-                                          summer ? reckoning::LocalSeconds(1993, 7, 4, 12 * 3600)
-                                                 : reckoning::LocalSeconds(1993, 1, 15, 12 * 3600)};
-    // Daylight saving is decided by the date of the service's first line, which may lie in either season
-    // whatever the clock's: the samples are of one of the zone's two offsets.
-    const reckoning::Setting other_season{zone_digit - (summer ? 0 : 1), by_the_clock.clock_start};
+    // The clock keeps UTC and starts at noon local; the zone shows it, and no line of the service changes that.
+    const int hours_west = zone_digit - (summer ? 1 : 0);
+    const reckoning::Setting setting{(summer ? reckoning::LocalSeconds(1993, 7, 4, 12 * 3600)
+                                             : reckoning::LocalSeconds(1993, 1, 15, 12 * 3600)) +
+                                     hours_west * 3600.0};
     sim::SetEnvironment("TZ", tz);
     sim::SetEnvironment("KXPATH", "C:\\KX");
     sim::SetEnvironment("VEREVO_SAMPLES", std::to_string(samples));
@@ -78,14 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const reckoning::Told told = reckoning::ReadTrace(sim::TraceLines());
     const std::vector<sim::ClockSetting> settings = sim::ClockSettings();
-    reckoning::Setting setting = by_the_clock;
-    reckoning::Reckoning reckoned = reckoning::Reckon(stream, arrivals, setting);
-    std::optional<std::vector<size_t>> taken_at = reckoning::MatchSamples(told, reckoned.possible);
-    if (!taken_at) {
-        setting = other_season;
-        reckoned = reckoning::Reckon(stream, arrivals, setting);
-        taken_at = reckoning::MatchSamples(told, reckoned.possible);
-    }
+    const reckoning::Reckoning reckoned = reckoning::Reckon(stream, arrivals, setting);
+    const std::optional<std::vector<size_t>> taken_at = reckoning::MatchSamples(told, reckoned.possible);
     const std::optional<std::vector<reckoning::Possible>> clean =
         reckoning::CleanSamples(stream, arrivals, setting, samples, kLastMarkerBy - kTimeSlack);
     if (told.samples.empty() && !clean) {
@@ -124,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!reckoning::StepAgrees(told, samples, leap)) std::abort();
     if (!reckoning::ShowsLocalTime(settings.back().date, settings.back().time,
-                                   setting.clock_start + set_at + *told.estimate)) {
+                                   reckoning::LocalOf(setting.clock_start + set_at + *told.estimate))) {
         std::abort();
     }
     return 0;

@@ -1,7 +1,7 @@
 // Arbitrary bytes through the call loop's receive path alone, one byte a pass
 // at arrival times the input sets, with no modem dialogue around it, so that
 // reception and its checks get most of the time. The first byte gives the
-// zone's hours from UTC (-12 to 12), the second the markers the call takes
+// zone's hours west of UTC (-12 to 12), in which the clock starts at noon, the second the markers the call takes
 // (1, 2, 3 or 8) and how many bytes arrive together (1 to 8), the third the time
 // from one byte to the next (its value / 128 character times at 1200 bit/s);
 // in the rest, 0xFF n is a pause of 2n ms before the next byte.
@@ -84,10 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     sim::Reset("07-04-1993", "12:00:00");
-    const reckoning::Setting setting{utc_offset, reckoning::LocalSeconds(1993, 7, 4, 12 * 3600)};
+    sim::SetEnvironment("TZ", "ZZZ" + std::to_string(utc_offset));
+    // The clock keeps UTC: noon local, west of UTC by the zone's hours.
+    const reckoning::Setting setting{reckoning::LocalSeconds(1993, 7, 4, 12 * 3600) + utc_offset * 3600.0};
 
     sequence::Run state;
-    state.zone.UtcOffset = static_cast<int16_t>(utc_offset);
     state.samples.Samples = static_cast<int16_t>(samples);
     state.dialogue.StartTime = platform::MonotonicSeconds();
     platform::SerialOpen(sequence::PortSettingsOf("COM1"));
@@ -170,6 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const sim::ClockSetting& setting_written : settings) {
         if (setting_written.at != settings.front().at) std::abort();
     }
-    if (!reckoning::ShowsLocalTime(settings.back().date, settings.back().time, wanted)) std::abort();
+    if (!reckoning::ShowsLocalTime(settings.back().date, settings.back().time, reckoning::LocalOf(wanted))) {
+        std::abort();
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <string_view>
 
 namespace reckoning {
@@ -62,10 +63,10 @@ double Lateness(Service service, char marker) {
     return 0.0;
 }
 
-// Seconds of the service's local time at the marker's arrival, for a line telling the UTC second count.
+// Seconds of the service's UTC at the marker's arrival less the clock's, for a line telling the UTC second
+// count.
 double Offset(int64_t count, const Marker& marker, const Setting& setting) {
-    return static_cast<double>(count) - setting.utc_offset * 3600.0 + marker.lateness -
-           (setting.clock_start + marker.arrival);
+    return static_cast<double>(count) + marker.lateness - (setting.clock_start + marker.arrival);
 }
 
 // Whether the on-time byte at index did not wait: in the port behind more than kFreshBacklog bytes, or
@@ -366,8 +367,15 @@ std::optional<std::vector<Possible>> CleanSamples(const std::string& stream, con
     return std::nullopt;
 }
 
-bool Settable(double local_seconds) {
-    const int mjd = static_cast<int>(std::floor(local_seconds / 86400.0)) + kMjdOf1970;
+double LocalOf(double utc_seconds) {
+    const time_t whole = static_cast<time_t>(std::floor(utc_seconds));
+    tm fields{};
+    localtime_r(&whole, &fields);
+    return utc_seconds + static_cast<double>(fields.tm_gmtoff);
+}
+
+bool Settable(double utc_seconds) {
+    const int mjd = static_cast<int>(std::floor(utc_seconds / 86400.0)) + kMjdOf1970;
     return mjd >= kFirstMjd && mjd <= kLastMjd;
 }
 

@@ -25,15 +25,14 @@ struct Arrival {
     int backlog = 0;
 };
 
-// What the reckoning needs besides the stream: local time is UTC less utc_offset hours, and the clock read
-// clock_start (local seconds since 01-01-1970) at the reset and has run freely since.
+// What the reckoning needs besides the stream: the clock read clock_start (UTC seconds since 01-01-1970) at
+// the reset and has run freely since.
 struct Setting {
-    int utc_offset = 0;
     double clock_start = 0;
 };
 
-// A sample the program may take: at the on-time byte index, with this offset (seconds, the service's local
-// time at the byte's arrival less the clock's reading then).
+// A sample the program may take: at the on-time byte index, with this offset (seconds, the service's UTC
+// at the byte's arrival less the clock's reading then).
 struct Possible {
     size_t index = 0;
     double offset = 0;
@@ -58,12 +57,16 @@ Reckoning Reckon(const std::string& stream, const std::vector<Arrival>& arrivals
 std::optional<std::vector<Possible>> CleanSamples(const std::string& stream, const std::vector<Arrival>& arrivals,
                                                   const Setting& setting, int samples, double deadline);
 
-// Whether the clock can take the day of local_seconds since 01-01-1970 (1980 to 2099).
-bool Settable(double local_seconds);
+// Whether the clock can take the day of utc_seconds since 01-01-1970 (1980 to 2099).
+bool Settable(double utc_seconds);
 
 // Whether a clock that shows date ("MM-DD-YYYY") and time ("HH:MM:SS.hh", the hundredths cut off)
 // was set to local_seconds since 01-01-1970.
 bool ShowsLocalTime(const std::string& date, const std::string& time, double local_seconds);
+
+// Local seconds since 01-01-1970 of utc_seconds, by the C library's rules of the process's zone (TZ), which
+// the simulated machine shows its clock by.
+double LocalOf(double utc_seconds);
 
 // Local seconds since 01-01-1970 of a date and a time of day.
 double LocalSeconds(int year, unsigned month, unsigned day, int seconds_of_day);

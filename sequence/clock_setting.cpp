@@ -26,15 +26,15 @@ void StepClock(double seconds) {
 // touched, so that nothing looks like a step.
 void Report(bool daemon, const ClockBefore& before) {
     platform::PrintLine();
+    const ShownTime now = ClockShown();
     if (daemon) {
-        platform::PrintLine("The clock was not touched: it reads " + platform::ClockTime() + " on " +
-                            platform::ClockDate() + ".");
+        platform::PrintLine("The clock was not touched: it reads " + now.time + " on " + now.date + ".");
         return;
     }
-    platform::Print("The current time is: " + platform::ClockTime());
+    platform::Print("The current time is: " + now.time);
     platform::TabToColumn(kReportColumn);
     platform::PrintLine("The OLD time was: " + before.OldTime);
-    platform::Print("The current date is: " + platform::ClockDate());
+    platform::Print("The current date is: " + now.date);
     platform::TabToColumn(kReportColumn);
     platform::PrintLine("The OLD date was: " + before.OldDate);
 }
@@ -72,8 +72,9 @@ void ClockSettingAndReport(const SampleSet& samples, ClockBefore& before, Outcom
     platform::Trace(line);
     const bool daemon = platform::DaemonFeedOpen();
     if (!daemon) {
-        before.OldTime = platform::ClockTime();
-        before.OldDate = platform::ClockDate();
+        const ShownTime old = ClockShown();
+        before.OldTime = old.time;
+        before.OldDate = old.date;
         StepClock(estimate);
     }
     Report(daemon, before);

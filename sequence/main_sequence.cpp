@@ -38,7 +38,7 @@ void MainSequence(Run& run) {
     platform::Step();
     NeedForCall(run.RunOutcome);
     platform::Step();
-    CaptureOldValuesAndZone(run.before, run.zone);
+    CaptureOldValuesAndZone(run.before);
     platform::Step();
     ConfigurationLookup(run.settings);
     platform::Step();

@@ -167,8 +167,8 @@ void Dial(Run& run) {
 }  // namespace
 
 std::optional<CallOutcome> CallByteHandling(Run& run) {
-    const CodeHandled handled = TimeCodeHandling(run.reception, run.samples, run.zone, run.settings.Delay,
-                                                 run.dialogue.StartTime);
+    const CodeHandled handled =
+        TimeCodeHandling(run.reception, run.samples, run.settings.Delay, run.dialogue.StartTime);
     if (handled.service_answered) run.dialogue.Answered = true;
     if (handled.has_its_markers) return CallOutcome::kClockSet;
     std::string& buffer = run.reception.bytes.RxBuffer;

@@ -10,7 +10,7 @@
 
 namespace sequence {
 
-CodeHandled TimeCodeHandling(Reception& reception, SampleSet& samples, Zone& zone, double delay, double start_time) {
+CodeHandled TimeCodeHandling(Reception& reception, SampleSet& samples, double delay, double start_time) {
     ReceivedBytes& bytes = reception.bytes;
     // Stamped before anything else is done with the byte, so that neither the work below nor an echo delays it.
     const double arrival = platform::MonotonicSeconds();
@@ -23,14 +23,12 @@ CodeHandled TimeCodeHandling(Reception& reception, SampleSet& samples, Zone& zon
                                                    ? EuropeByte(bytes, reception.markers, arrival)
                                                : EndsActsLine(bytes) ? ActsMarker(bytes, reception.markers, arrival)
                                                                      : UsnoMarker(bytes, reception.usno, arrival);
-    // Before any offset is taken: the first line's date, not the clock's, decides daylight saving.
-    if (marker && marker->line) DaylightSavingFromService(zone, UtcSeconds(*marker->line));
     CodeHandled handled;
     if (marker) {
         const ChainNews news = ChainMarker(reception.Chains, reception.ChainsStarted, *marker);
         handled.service_answered = news.whole_line;
         if (news.leap != 0) MoveChainsSamples(samples, news.chain, news.leap);
-        if (news.sample) TakeSample(samples, news, zone.UtcOffset, delay);
+        if (news.sample) TakeSample(samples, news, delay);
     }
     handled.has_its_markers = CallHasItsMarkers(samples, start_time);
     return handled;

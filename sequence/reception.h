@@ -9,7 +9,6 @@
 #include "samples.h"
 #include "time_code.h"
 #include "usno_code.h"
-#include "zone.h"
 
 namespace sequence {
 
@@ -31,10 +30,9 @@ struct CodeHandled {
 // Part of the call loop, once for each byte received (the one that
 // reception's RxBuffer ends in): the byte's arrival stamped first and kept
 // among the call's recent bytes; the latest line of whichever service
-// answers, its first whole line deciding zone's daylight saving, each fresh
-// on-time marker added to the chains and its sample, with delay (seconds),
-// to samples. start_time: monotonic seconds at the start of the run or of
-// the call.
-CodeHandled TimeCodeHandling(Reception& reception, SampleSet& samples, Zone& zone, double delay, double start_time);
+// answers, each fresh on-time marker added to the chains and its sample,
+// with delay (seconds), to samples. start_time: monotonic seconds at the
+// start of the run or of the call.
+CodeHandled TimeCodeHandling(Reception& reception, SampleSet& samples, double delay, double start_time);
 
 }  // namespace sequence

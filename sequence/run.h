@@ -24,7 +24,6 @@ struct Dialogue {
 struct Run {
     Settings settings;
     ClockBefore before;
-    Zone zone;
     Dialogue dialogue;
     Reception reception;
     SampleSet samples;

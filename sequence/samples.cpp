@@ -45,12 +45,12 @@ void ClockPreparation(SampleSet& samples) {
     samples.Samples = SamplesWanted();
 }
 
-void TakeSample(SampleSet& samples, const ChainNews& news, int16_t utc_offset, double delay) {
+void TakeSample(SampleSet& samples, const ChainNews& news, double delay) {
     const OnTimeMarker& marker = *news.sample;
     const bool bridged = news.bridged;
-    const double service_time = ServiceTimeAtArrival(marker, utc_offset) + delay;
-    // A line whose local day the clock cannot take gives nothing to set it by.
-    if (!IsSettableDay(LocalDay(service_time))) return;
+    const double service_time = ServiceTimeAtArrival(marker) + delay;
+    // A line whose day the clock cannot take gives nothing to set it by.
+    if (!IsSettableDay(UtcDay(service_time))) return;
     const double offset = service_time - marker.clock;
     samples.Offsets.push_back(offset);
     samples.OffsetChains.push_back(news.chain);

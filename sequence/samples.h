@@ -24,11 +24,11 @@ struct SampleSet {
 void ClockPreparation(SampleSet& samples);
 
 // Records the offset of news's sample, of its chain: seconds of the
-// service's time at the marker's arrival (its UTC less utc_offset hours),
-// plus delay (VEREVO_DELAY, seconds), less the clock's reading then
-// (positive: the clock is behind); traced bridged when its line is the label
-// its chain gave it. A clock that feeds a time daemon hands it on as a sample.
-void TakeSample(SampleSet& samples, const ChainNews& news, int16_t utc_offset, double delay);
+// service's UTC at the marker's arrival, plus delay (VEREVO_DELAY, seconds),
+// less the clock's UTC reading then (positive: the clock is behind); traced
+// bridged when its line is the label its chain gave it. A clock that feeds a
+// time daemon hands it on as a sample.
+void TakeSample(SampleSet& samples, const ChainNews& news, double delay);
 
 // Moves the offsets that chain gave by seconds, the jump of the service's
 // time at a leap second that the chain passed.

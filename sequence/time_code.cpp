@@ -112,12 +112,12 @@ int64_t UtcSeconds(const TimeCode& line) {
            line.minute * 60LL + line.second;
 }
 
-int32_t LocalDay(double local_seconds) {
-    return static_cast<int32_t>(std::floor(local_seconds / platform::kSecondsPerDay)) + kMjdOfUnixEpoch;
+int32_t UtcDay(double utc_seconds) {
+    return static_cast<int32_t>(std::floor(utc_seconds / platform::kSecondsPerDay)) + kMjdOfUnixEpoch;
 }
 
-double ServiceTimeAtArrival(const OnTimeMarker& marker, int16_t utc_offset) {
-    return static_cast<double>(UtcSeconds(*marker.line) - utc_offset * 3600LL) + marker.lateness;
+double ServiceTimeAtArrival(const OnTimeMarker& marker) {
+    return static_cast<double>(UtcSeconds(*marker.line)) + marker.lateness;
 }
 
 }  // namespace sequence

@@ -34,7 +34,7 @@ struct OnTimeMarker {
                                    // whatever its digits (always, with a whole line)
     char marker = 0;               // the marker character as received
     double arrival = 0;            // monotonic seconds when the program read it
-    double clock = 0;              // the clock at that moment, the program's local seconds since 01-01-1970
+    double clock = 0;              // the clock at that moment, UTC seconds since 01-01-1970
     double lateness = 0;           // seconds from the moment the line announces to the arrival, by the
                                    // physics of the line (character time, the service's own offset)
     bool counts = false;           // the service's rules let it set the clock (ACTS: '#', or '*' without
@@ -127,13 +127,11 @@ void EchoMarker(char marker, double arrival);
 // seconds not counted: an inserted 23:59:60 gives the next midnight's count.
 int64_t UtcSeconds(const TimeCode& line);
 
-// The day (MJD) of local_seconds, the program's local seconds since 01-01-1970.
-int32_t LocalDay(double local_seconds);
+// The day (MJD) of utc_seconds since 01-01-1970.
+int32_t UtcDay(double utc_seconds);
 
-// The service's time at the marker's arrival in the program's local time
-// (seconds since 01-01-1970): the line's UTC second, less utc_offset hours
-// (UtcOffset, hours subtracted from UTC to give local time), plus the
-// marker's lateness.
-double ServiceTimeAtArrival(const OnTimeMarker& marker, int16_t utc_offset);
+// The service's UTC at the marker's arrival (seconds since 01-01-1970): the
+// line's UTC second plus the marker's lateness.
+double ServiceTimeAtArrival(const OnTimeMarker& marker);
 
 }  // namespace sequence

@@ -144,8 +144,6 @@ TEST(IsDaylightTime, StrictBoundariesOfTheRule) {
 
 TEST(IsDaylightTime, AgreesWithNewYorkZoneData1987To2006) {
     // The years in which this rule was the law of the United States.
-    setenv("TZ", "America/New_York", 1);
-    tzset();
     for (sys_days day = sys_days{year{1987} / January / 1}; day <= sys_days{year{2006} / December / 31};
          day += days{1}) {
         for (int hour : {0, 5, 12, 23}) {
@@ -160,12 +158,14 @@ TEST(IsDaylightTime, AgreesWithNewYorkZoneData1987To2006) {
             local.tm_hour = hour;
             local.tm_min = 30;
             local.tm_isdst = -1;
+            // The zone data under TZ of the test's own; the simulated machine's clock then reads the date and
+            // time as they stand (its Reset makes its zone UTC again).
+            setenv("TZ", "America/New_York", 1);
+            tzset();
             mktime(&local);
             ASSERT_EQ(DaylightAt(date, time), local.tm_isdst > 0 ? 1 : 0) << date << " " << time;
         }
     }
-    unsetenv("TZ");
-    tzset();
 }
 
 TEST(IsDaylightTime, AClockIn2048EndsWithTheRangeMessage) {

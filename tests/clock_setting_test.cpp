@@ -93,10 +93,10 @@ TEST_P(AnyClock, IsSetToTheServicesTime) {
 }
 
 const StartCase kStartCases[] = {
-    {"At1970", "01-01-1970", "not known: the clock reads 01-01-1970."},
-    {"At1975", "06-15-1975", "not known: the clock reads 06-15-1975."},
-    {"At2048", "07-04-2048", "not known: the clock reads 07-04-2048."},
-    {"At2100", "01-01-2100", "not known: the clock reads 01-01-2100."},
+    {"At1970", "01-01-1970", "NOT in effect."},
+    {"At1975", "06-15-1975", "in effect."},
+    {"At2048", "07-04-2048", "in effect."},
+    {"At2100", "01-01-2100", "NOT in effect."},
     // A clock in winter that the calendar counts: the service's July still decides.
     {"InJanuary", "01-15-1993", "NOT in effect."},
 };

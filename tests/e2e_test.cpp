@@ -163,7 +163,7 @@ TEST_F(EndToEnd, AWholeCallSetsTheClockToTheServiceTimeInTwoZones) {
 }
 
 // Whatever the clock reads at the start, even a time the calendar does not count, the call sets it to the
-// service's time, and the report's old values show what it read.
+// service's time, and the report's old values show what it read; the daylight-saving line is said for it.
 class AnyClockEndToEnd : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(AnyClockEndToEnd, IsSetToTheServicesTime) {
@@ -175,18 +175,19 @@ TEST_P(AnyClockEndToEnd, IsSetToTheServicesTime) {
     Process run({VEREVO_BINARY}, env);
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
     const std::string old_date = start.substr(0, 10);
-    EXPECT_NE(run.Output().find("Daylight Savings Time is not known: the clock reads " + old_date + ".\n"),
+    const bool summer = old_date.starts_with("06-");
+    EXPECT_NE(run.Output().find(std::string("Daylight Savings Time is ") + (summer ? "" : "NOT ") + "in effect.\n"),
               std::string::npos)
         << run.Output();
     EXPECT_EQ(ReportedDate(run.Output()), "12-23-2026") << run.Output();
     EXPECT_NE(run.Output().find("The OLD date was: " + old_date + "\n"), std::string::npos) << run.Output();
-    // The time set, against the emulator's UTC at that moment: EST, five hours behind, to the millisecond.
+    // The time set, against the emulator's UTC at that moment, to the millisecond: the clock keeps UTC.
     const std::vector<testing_support::ClockStep> steps = testing_support::ClockSteps(rig.Trace());
     std::smatch relation;
     const std::string log = rig.ModemLog();
     ASSERT_EQ(steps.size(), 1u) << rig.Trace();
     ASSERT_TRUE(std::regex_search(log, relation, std::regex("utc-minus-monotonic (\\S+)"))) << log;
-    EXPECT_NEAR(steps[0].to - (steps[0].at + std::stod(relation[1].str())), -5 * 3600.0, 0.05);
+    EXPECT_NEAR(steps[0].to - (steps[0].at + std::stod(relation[1].str())), 0.0, 0.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, AnyClockEndToEnd,

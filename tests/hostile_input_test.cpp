@@ -47,6 +47,8 @@ using testing_support::TimeOf;
 
 // The usual configuration without the second command, so one OK answers it.
 constexpr const char* kConfig = "COM1\r\nMI ATZ|\r\nTL 0\r\n";
+// The program's zone here: EST5EDT in December.
+constexpr int kEstHours = 5;
 
 // A line of a log or trace: its monotonic time and the first group of pattern.
 struct Stamped {
@@ -117,7 +119,7 @@ TEST_P(Pause, TheClockTakesAMarkerSentAfterTheResume) {
     EXPECT_GT(used->at, resumed) << "a marker that waited in the port set the clock";
     EXPECT_LT(set[0].at - used->at, testing_support::Scaled(0.5));
     const std::string expected = LessHours(used->value, 5);
-    EXPECT_EQ(TimeOf(set[0].to), expected.substr(0, 2) + ":" + expected.substr(2, 2) + ":" + expected.substr(4))
+    EXPECT_EQ(TimeOf(set[0].to, kEstHours), expected.substr(0, 2) + ":" + expected.substr(2, 2) + ":" + expected.substr(4))
         << std::to_string(set[0].to);
     EXPECT_EQ(ReportedTime(run.Output()), expected) << run.Output();
 }
@@ -407,8 +409,8 @@ TEST_P(FarEnd, TheClockGetsAWholeValidLineOrNothing) {
     EXPECT_EQ(trace.find("refused"), std::string::npos) << trace;
     const std::vector<ClockStep> steps = ClockSteps(trace);
     ASSERT_EQ(steps.size(), 1u) << trace;
-    EXPECT_EQ(DateOf(steps[0].to), "12-23-2026");
-    const std::string time = TimeOf(steps[0].to);
+    EXPECT_EQ(DateOf(steps[0].to, kEstHours), "12-23-2026");
+    const std::string time = TimeOf(steps[0].to, kEstHours);
     std::vector<std::string> allowed;
     for (int second : c.seconds) allowed.push_back("12:05:" + std::string(second < 10 ? "0" : "") + std::to_string(second));
     EXPECT_NE(std::find(allowed.begin(), allowed.end(), time), allowed.end()) << time;

@@ -67,7 +67,6 @@ struct ZoneCase {
     const char* tz;         // nullptr: not set
     int64_t clock_utc;      // what the system clock reads before the setting
     int64_t marker_utc;     // the service's second at the marker
-    int utc_offset;         // the program's offset there: TZ's first digit less its own daylight rule
 };
 
 class SystemClockZones : public ::testing::TestWithParam<ZoneCase> {};
@@ -84,9 +83,8 @@ TEST_P(SystemClockZones, GetTheServiceUtcWhateverTzSays) {
     handed.clear();
     platform::posix::UseClock(std::make_unique<platform::posix::SystemClock>(RecordSetting, ReadFakeRealtime));
 
-    // The offset as the program takes it: the service's time in its own local time less the clock's reading.
-    platform::SetClockUtcOffset(c.utc_offset);
-    const double offset = static_cast<double>(c.marker_utc - c.utc_offset * 3600) - platform::ClockReading();
+    // The offset as the program takes it: the service's UTC less the clock's reading, UTC too.
+    const double offset = static_cast<double>(c.marker_utc) - platform::ClockReading();
     platform::StepClock(std::chrono::round<std::chrono::microseconds>(std::chrono::duration<double>(offset)));
 
     ASSERT_EQ(handed.size(), 1u);
@@ -103,20 +101,20 @@ TEST_P(SystemClockZones, GetTheServiceUtcWhateverTzSays) {
 }
 
 const ZoneCase kZoneCases[] = {
-    {"NotSetSoUtc", nullptr, kMarch - 7200, kMarch, 5},
-    {"Est5EdtInMarch", "EST5EDT", kMarch + 600, kMarch, 5},
-    {"NewYorkInJuly", "America/New_York", kJuly - 300, kJuly, 0},
-    {"BerlinInJuly", "Europe/Berlin", kJuly + 90, kJuly, 0},
-    {"Cet1CestInJuly", "CET-1CEST", kJuly, kJuly, 0},
-    {"EasternWithRules", "EST5EDT,M4.1.0/2,M10.5.0/2", kJuly - 3600, kJuly, 4},
-    {"Utc0", "UTC0", kJuly + 5, kJuly, -1},
-    {"KolkataHalfHour", "Asia/Kolkata", kJuly - 40, kJuly, 0},
-    {"SydneyInJanuary", "Australia/Sydney", kNewYear - 100, kNewYear, 0},
-    {"Hst10", "HST10", kJuly + 7200, kJuly, 0},
-    {"Cet1SignIgnored", "CET-1", kJuly, kJuly, 0},
-    {"EasternAcrossTheYearEnd", "EST5EDT", kYearEnd - 86400, kYearEnd, 5},
-    {"AucklandAcrossTheYearEnd", "Pacific/Auckland", kYearEnd + 3600, kYearEnd, 0},
-    {"LocalMidnightBehindUtc", "PST8PDT", kNewYear - 50, kNewYear, 8},
+    {"NotSetSoUtc", nullptr, kMarch - 7200, kMarch},
+    {"Est5EdtInMarch", "EST5EDT", kMarch + 600, kMarch},
+    {"NewYorkInJuly", "America/New_York", kJuly - 300, kJuly},
+    {"BerlinInJuly", "Europe/Berlin", kJuly + 90, kJuly},
+    {"Cet1CestInJuly", "CET-1CEST", kJuly, kJuly},
+    {"EasternWithRules", "EST5EDT,M4.1.0/2,M10.5.0/2", kJuly - 3600, kJuly},
+    {"Utc0", "UTC0", kJuly + 5, kJuly},
+    {"KolkataHalfHour", "Asia/Kolkata", kJuly - 40, kJuly},
+    {"SydneyInJanuary", "Australia/Sydney", kNewYear - 100, kNewYear},
+    {"Hst10", "HST10", kJuly + 7200, kJuly},
+    {"Cet1SignIgnored", "CET-1", kJuly, kJuly},
+    {"EasternAcrossTheYearEnd", "EST5EDT", kYearEnd - 86400, kYearEnd},
+    {"AucklandAcrossTheYearEnd", "Pacific/Auckland", kYearEnd + 3600, kYearEnd},
+    {"LocalMidnightBehindUtc", "PST8PDT", kNewYear - 50, kNewYear},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SystemClockZones, ::testing::ValuesIn(kZoneCases),

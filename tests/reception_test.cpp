@@ -394,7 +394,7 @@ const StreamCase kStreamCases[] = {
     {"MjdZero", "01-15-1993", "EST5EDT", TwoBefore(0, "170507") + Marked(0, "170507"), nullptr, ""},
     {"MjdBeyond2099", "01-15-1993", "EST5EDT", TwoBefore(99999, "170507") + Marked(99999, "170507"), nullptr, ""},
     {"TheDayBeforeTheFirstSettableDay", "01-15-1993", "EST5EDT",
-     Marked(44239, "015958") + kThen + Marked(44239, "015959") + kThen + Marked(44239, "020000"), nullptr, ""},
+     Marked(44238, "235957") + kThen + Marked(44238, "235958") + kThen + Marked(44238, "235959"), nullptr, ""},
     {"TheFirstSettableDay", "01-15-1993", "EST5EDT",
      Marked(44239, "165958") + kThen + Marked(44239, "165959") + kThen + Marked(44239, "170000"), "12:00:00.01",
      "01-01-1980"},

@@ -49,15 +49,13 @@ class SampleClockCalls : public ::testing::Test {
 protected:
     void SetUp() override {
         realtime = {1798045500, 250'000'000};
-        const auto system = std::make_shared<platform::posix::SystemClock>(nullptr, ReadRealtime);
         auto open_sink = [this] {
             ++opened_;
             return std::make_unique<RecordingSink>(samples_);
         };
-        platform::posix::UseClock(std::make_unique<ReadOnlyClock>(system),
-                                  std::make_unique<DaemonFeed>(open_sink, system));
-        // EST: the program's local time is UTC less 5 hours.
-        platform::SetClockUtcOffset(5);
+        platform::posix::UseClock(
+            std::make_unique<ReadOnlyClock>(std::make_unique<platform::posix::SystemClock>(nullptr, ReadRealtime)),
+            std::make_unique<DaemonFeed>(open_sink));
     }
     void TearDown() override { platform::posix::UseClock(nullptr); }
 
@@ -69,9 +67,9 @@ TEST_F(SampleClockCalls, EachSampleIsHandedAtTheReadingsUtcMoment) {
     EXPECT_TRUE(platform::DaemonFeedOpen());
     EXPECT_TRUE(platform::DaemonFeedOpen());
     EXPECT_EQ(opened_, 1);  // the sink opened once, at the first asking
-    // Read at the marker: the program's local time is the system clock's UTC less 5 hours.
+    // Read at the marker: the system clock's UTC, whatever the zone.
     const double reading = platform::ClockReading();
-    EXPECT_NEAR(reading, 1798045500.25 - 5 * 3600, 1e-6);
+    EXPECT_NEAR(reading, 1798045500.25, 1e-6);
     realtime.tv_sec += 1;  // the sample is handed later; the reading's moment stands
     platform::HandDaemonSample(reading, 2.75, 0);
     platform::HandDaemonSample(reading + 10, -0.5, 1);

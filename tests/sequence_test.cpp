@@ -25,8 +25,8 @@ TEST_F(Sequence, BannerThenEmptyLineThenReport) {
     const RunResult run = RunProgram();
     EXPECT_EQ(run.status, 1);  // KXPATH is not set
     EXPECT_EQ(run.console, std::string(kClear) + kBanner +
-                               "Daylight Savings Time is in effect.\n\n"
-                               "Time Zone not set\n\nAssuming EST\n"
+                               "Daylight Savings Time is NOT in effect.\n\n"
+                               "Time Zone not set\n\nAssuming UTC\n"
                                "KXPATH environment var not set\n");
     EXPECT_TRUE(sequence::BannerText().starts_with("VE-REVO 1.1 "));
     EXPECT_LE(sequence::BannerText().size(), 79u);
@@ -52,7 +52,7 @@ TEST_F(Sequence, FaultAfterTheTrapIsSomethingWentWrong) {
     sim::SetEnvironment("KXPATH", "C:\\NOWHERE");
     const RunResult run = RunProgram();
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.console.ends_with("Assuming EST\nSomething went wrong!\n")) << run.console;
+    EXPECT_TRUE(run.console.ends_with("Assuming UTC\nSomething went wrong!\n")) << run.console;
     // The cause goes to standard error and the trace, never to the console.
     EXPECT_EQ(sim::ErrorOutput(), "verevo: C:\\NOWHERE\\KX.CNF: No such file or directory\n");
     ASSERT_FALSE(sim::TraceLines().empty());
@@ -165,82 +165,76 @@ TEST(Delay, ALongPauseIsEndedByTheWatchdog) {
     EXPECT_NEAR(sim::Now(), 6 * sequence::kWatchdogPeriod, 1e-3);
 }
 
+// Local time by the zone data: the clock started at a local time in the zone keeps the UTC moment that the
+// zone data gives it (counted here with `date` against the machine's tzdata), and shows that moment back in
+// the zone, with the daylight-saving line by the zone's offsets of the year.
 struct ZoneCase {
     const char* tz;  // nullptr: not set
     const char* date;
-    int16_t offset;
-    bool prints_est;
+    const char* time;  // the clock's local start
+    int64_t utc;       // the UTC seconds of that moment by the zone data
+    bool daylight;
+    const char* console;  // what capturing the zone prints
+    const char* errors;   // and says on standard error
 };
 
-TEST(Zone, OffsetFromTheFirstDigitLessTheDaylightFlag) {
+TEST(Zone, LocalTimeByTheMachinesZoneRules) {
+    const char* kNamesNone = "verevo: TZ=America/Nowhere names no zone on this machine; local times are UTC\n";
     const ZoneCase cases[] = {
-        {nullptr, "01-15-1993", 5, true}, {nullptr, "07-04-1993", 4, true}, {"", "07-04-1993", 4, true},
-        {"EST5EDT", "07-04-1993", 4, false}, {"PST8PDT", "01-15-1993", 8, false},
-        {"CET-1", "01-15-1993", 1, false},   {"HST10", "01-15-1993", 1, false},
-        {"GMT0BST", "07-04-1993", -1, false}, {"GMT", "07-04-1993", 0, false},
+        {"America/New_York", "03-20-2027", "08:00:00", 1805544000, true, "", ""},
+        {"America/New_York", "11-05-2027", "08:00:00", 1825416000, true, "", ""},
+        {"EST5EDT", "03-20-2027", "08:00:00", 1805544000, true, "", ""},
+        {"Europe/Berlin", "07-01-2027", "14:00:00", 1814443200, true, "", ""},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "07-01-2027", "14:00:00", 1814443200, true, "", ""},
+        // Irish winter is GMT, which the zone data marks as the daylight time of Irish standard time.
+        {"Europe/Dublin", "01-15-2027", "12:00:00", 1800014400, false, "", ""},
+        {"Europe/Dublin", "07-01-2027", "13:00:00", 1814443200, true, "", ""},
+        {"Asia/Kolkata", "01-15-2027", "17:30:00", 1800014400, false, "", ""},
+        {"Australia/Lord_Howe", "01-15-2027", "23:00:00", 1800014400, true, "", ""},
+        {"Pacific/Chatham", "01-16-2027", "01:45:00", 1800014400, true, "", ""},
+        {"UTC", "06-15-2027", "12:00:00", 1813060800, false, "", ""},
+        {"", "06-15-2027", "12:00:00", 1813060800, false, "", ""},
+        {"America/Nowhere", "06-15-2027", "12:00:00", 1813060800, false, "", kNamesNone},
+        {nullptr, "06-15-2027", "12:00:00", 1813060800, false, "Time Zone not set\n\nAssuming UTC\n", ""},
     };
     for (const ZoneCase& c : cases) {
-        sim::Reset(c.date, "12:00:00");
+        SCOPED_TRACE(std::string(c.tz ? c.tz : "(not set)") + " " + c.date);
+        sim::Reset(c.date, c.time);
         if (c.tz != nullptr) sim::SetEnvironment("TZ", c.tz);
+        EXPECT_DOUBLE_EQ(platform::ClockReading(), static_cast<double>(c.utc));
+        sequence::DaylightSavingReport();
+        EXPECT_EQ(sim::Console(), std::string("Daylight Savings Time is ") + (c.daylight ? "" : "NOT ") +
+                                      "in effect.\n\n");
         sequence::ClockBefore before;
-        sequence::Zone zone;
-        sequence::CaptureOldValuesAndZone(before, zone);
-        EXPECT_EQ(zone.UtcOffset, c.offset) << (c.tz ? c.tz : "(not set)") << " " << c.date;
-        EXPECT_EQ(sim::Console(), c.prints_est ? "Time Zone not set\n\nAssuming EST\n" : "");
+        sequence::CaptureOldValuesAndZone(before);
+        EXPECT_EQ(sim::Console().substr(sim::Console().find("\n\n") + 2), c.console);
+        EXPECT_EQ(sim::ErrorOutput(), c.errors);
         EXPECT_EQ(before.OldDate, c.date);
-        EXPECT_EQ(before.OldTime, "12:00:00");
+        EXPECT_EQ(before.OldTime, c.time);
     }
 }
 
-// A clock of a year the calendar does not count says so, and the run goes on.
-TEST(Zone, DaylightReport) {
+// The line is said for a clock of any year, also one that has lost its time.
+TEST(Zone, DaylightReportForAClockOfAnyYear) {
     const std::pair<const char*, const char*> cases[] = {
-        {"07-04-1993", "in effect."},
-        {"01-15-1993", "NOT in effect."},
-        {"01-01-1980", "NOT in effect."},
-        {"07-04-2047", "in effect."},
-        {"01-01-1970", "not known: the clock reads 01-01-1970."},
-        {"12-31-1979", "not known: the clock reads 12-31-1979."},
-        {"07-04-2048", "not known: the clock reads 07-04-2048."},
-        {"07-04-2100", "not known: the clock reads 07-04-2100."},
-        {"07-04-1500", "not known: the clock reads 07-04-1500."},
+        {"07-04-1993", "in effect."},     {"01-15-1993", "NOT in effect."}, {"01-01-1970", "NOT in effect."},
+        {"07-04-2048", "in effect."},     {"07-04-2100", "in effect."},     {"01-15-2100", "NOT in effect."},
     };
     for (const auto& [date, line] : cases) {
         sim::Reset(date, "12:00:00");
+        sim::SetEnvironment("TZ", "America/New_York");
         sequence::DaylightSavingReport();
         EXPECT_EQ(sim::Console(), std::string("Daylight Savings Time is ") + line + "\n\n") << date;
     }
 }
 
-// The rule at a moment of local standard time, against the calendar's own routine at the same clock
-// reading (from 02:00 standard time on the first Sunday of April to 02:00 on the last Sunday of October):
-// every hour of three years, and the seconds around both changes.
-TEST(Zone, TheServicesRuleAgreesWithTheCalendarsRule) {
-    using namespace std::chrono;
-    std::vector<sys_seconds> moments;
-    for (const int y : {1993, 2026, 2047}) {
-        for (sys_seconds t = sys_days{year{y} / 1 / 1}; t < sys_days{year{y + 1} / 1 / 1}; t += hours{1}) {
-            moments.push_back(t);
-        }
-        for (const sys_days change : {sys_days{year{y} / April / Sunday[1]}, sys_days{year{y} / October / Sunday[last]}}) {
-            for (const int s : {-1, 0, 1}) moments.push_back(change + hours{2} + seconds{s});
-        }
-    }
-    for (const sys_seconds t : moments) {
-        const int64_t count = t.time_since_epoch().count();
-        const year_month_day date{floor<days>(t)};
-        const int64_t of_day = (t - floor<days>(t)).count();
-        char text[16];
-        std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(date.month()),
-                      static_cast<unsigned>(date.day()), static_cast<int>(date.year()));
-        char time[16];
-        std::snprintf(time, sizeof time, "%02d:%02d:%02d", static_cast<int>(of_day / 3600),
-                      static_cast<int>(of_day / 60 % 60), static_cast<int>(of_day % 60));
-        sim::Reset(text, time);
-        std::string scratch_date, scratch_time;
-        ASSERT_EQ(sequence::DaylightFlagAt(count), calendar::IsDaylightTime(scratch_date, scratch_time))
-            << text << " " << time;
-    }
+// An hour that a change of season skips is moved forward by the change, as mktime moves it: 02:30 on
+// 14 March 2027 in New York is 03:30 EDT.
+TEST(Zone, ALocalStartInTheHourThatSpringSkips) {
+    sim::Reset("03-14-2027", "02:30:00");
+    sim::SetEnvironment("TZ", "America/New_York");
+    EXPECT_DOUBLE_EQ(platform::ClockReading(), 1805009400.0);
+    EXPECT_EQ(platform::ClockTime(), "03:30:00");
 }
 
 }  // namespace

@@ -25,8 +25,6 @@ TEST_F(VirtualClock, StartsAtTheGivenTimeAndIsSteppedInsideTheProcess) {
     platform::StepClock(-days{172} - hours{2} - minutes{54} - seconds{53} + milliseconds{250});
     EXPECT_EQ(platform::ClockDate(), "01-13-1993");
     EXPECT_EQ(platform::ClockTime().substr(0, 7), "09:05:0");
-    EXPECT_GE(platform::SecondsSinceMidnight(), 9 * 3600 + 5 * 60 + 7.25);
-    EXPECT_LT(platform::SecondsSinceMidnight(), 9 * 3600 + 5 * 60 + 8);
 }
 
 // The new time's date must be one the clock takes; a refusal sets nothing.

@@ -103,13 +103,40 @@ std::optional<int> ReadKey();
 inline constexpr int32_t kSecondsPerDay = 86'400;
 static_assert(std::chrono::seconds{std::chrono::days{1}}.count() == kSecondsPerDay);
 
-// Local date "MM-DD-YYYY" and time "HH:MM:SS" of the clock, both read from the
-// same instant rounded to the nearest second, whatever year it reads.
+// The clock's present moment: UTC seconds since 01-01-1970 (leap seconds not
+// counted) with the fraction, whatever year it reads. The clock keeps UTC;
+// local time is only what LocalTimeAt shows of it.
+double ClockReading();
+
+// A moment as the machine's zone shows it.
+struct LocalTime {
+    std::chrono::year_month_day date;
+    int hour = 0, minute = 0, second = 0;
+    int utc_offset = 0;     // seconds that local time lies ahead of UTC (negative: behind)
+    bool daylight = false;  // the offset is larger than the zone's smallest in that year
+};
+
+// utc_seconds (its whole second) by the machine's zone rules, as the C
+// library reads them: TZ (a zone name, a POSIX string, ":path"), else
+// /etc/localtime, else UTC. Any year the C library can hold.
+LocalTime LocalTimeAt(double utc_seconds);
+
+// "MM-DD-YYYY" and "HH:MM:SS" of a local time.
+std::string DateText(const LocalTime& local);
+std::string TimeText(const LocalTime& local);
+
+// Local date "MM-DD-YYYY" and time "HH:MM:SS" of the clock's present moment,
+// each from one reading rounded to the nearest second.
 std::string ClockDate();
 std::string ClockTime();
 
-// Local seconds since midnight with hundredths (truncated), [0, 86400).
-float SecondsSinceMidnight();
+// What the machine's zone rules come from.
+enum class ZoneNaming {
+    kNamed,    // TZ names a zone the C library can read (or is empty: UTC), or TZ is unset and /etc/localtime is there
+    kNotSet,   // TZ is unset and there is no /etc/localtime: UTC
+    kUnknown,  // TZ names no zone on this machine (no such zone file, and no POSIX rule): the C library takes UTC
+};
+ZoneNaming MachineZone();
 
 // The years of the dates that the clock is stepped to, first and last included.
 inline constexpr int kFirstSettableYear = 1980;
@@ -118,23 +145,10 @@ inline constexpr int kLastSettableYear = 2099;
 // Steps the clock by offset (positive: forward) in one write, whatever it
 // reads now: the new time is a fresh reading of the clock plus offset, so
 // that no moment between the caller's reading and the step, and no signal,
-// can leave the clock on another day. A new time whose date (in the
-// program's own local time) lies outside the settable years, or a refusal of
-// the system, is a fault, and then nothing is set.
+// can leave the clock on another day. A new time whose UTC date lies
+// outside the settable years, or a refusal of the system, is a fault, and
+// then nothing is set.
 void StepClock(std::chrono::microseconds offset);
-
-// Hours that the program's own local time lies behind UTC, daylight saving
-// included. The operating system's clock keeps UTC: ClockReading gives it
-// less this offset, and a time daemon's samples are turned back with it, so
-// that the offsets taken against the service's UTC are the same whatever TZ
-// says. Reading is unaffected: the date and time strings are the system's
-// local time. 0 until given.
-void SetClockUtcOffset(int hours);
-
-// The clock's present moment in the program's own local time: seconds since
-// 01-01-1970 00:00:00 local, with the fraction, whatever year it reads. For
-// the system clock that is UTC less the offset given above.
-double ClockReading();
 
 // Seconds on a monotonic clock that neither midnight nor a setting of the
 // clock moves; the base of every elapsed time.
@@ -157,8 +171,8 @@ std::optional<double> ClockMaximumError();
 // segment, so that a daemon that is not there is a fault before the call.
 bool DaemonFeedOpen();
 
-// Hands the daemon one sample: when ClockReading gave reading (seconds, the
-// program's own local time), the service's time was reading + offset seconds
+// Hands the daemon one sample: when ClockReading gave reading (UTC
+// seconds), the service's time was reading + offset seconds
 // (positive: the clock is behind); leap is the leap indicator, 0 none, 1 a
 // second inserted at the end of the UTC month, 2 one deleted. Nothing when no
 // feed is open.

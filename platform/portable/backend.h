@@ -31,8 +31,12 @@ bool DaemonFeedOpen();
 void HandDaemonSample(double reading, double offset, int leap);
 std::vector<double> HandedDaemonOffsets();
 
-// Environment and files.
-std::string Environment(const std::string& name);
+// Environment and files: a variable's value, nothing when it is not set (an
+// empty value is set).
+std::optional<std::string> EnvironmentValue(const std::string& name);
+std::string Environment(const std::string& name);  // "" when not set
+// Whether the machine has /etc/localtime, the zone the C library takes when TZ is not set.
+bool HasLocaltimeFile();
 // A file named the DOS way: the name this machine knows it by, for what the
 // user is told, and its first most bytes (all of it when it is shorter), the
 // rest never read. A fault when it cannot be read.

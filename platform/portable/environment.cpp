@@ -4,6 +4,12 @@
 
 namespace platform {
 
+namespace backend {
+
+std::string Environment(const std::string& name) { return EnvironmentValue(name).value_or(""); }
+
+}  // namespace backend
+
 std::string Environment(const std::string& name) { return backend::Environment(name); }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // The clock and the time daemon's feed of the run, as VEREVO_CLOCK chooses
 // them: the system clock (the default), a virtual clock that starts at the
-// system's local time or at VEREVO_CLOCK_START and is set only inside the
+// system clock's time or at VEREVO_CLOCK_START (local) and is set only inside the
 // process, or the system clock read only while its samples go to a time
 // daemon (sock:PATH, shm:UNIT).
 #include "posix/clock.h"
@@ -12,6 +12,7 @@
 
 #include "portable/backend.h"
 #include "platform.h"
+#include "portable/local_time.h"
 #include "posix/daemon_feed/sample_sink.h"
 #include "posix/read_only_clock.h"
 #include "posix/system_clock.h"
@@ -37,14 +38,12 @@ void Choose() {
     if (kind == "system") {
         run.clock = std::make_unique<SystemClock>(SetRealtimeClock);
     } else if (NamesSampleSink(kind)) {
-        // One system clock for both: the feed turns the readings back into UTC with the offset the clock is given.
-        const auto system = std::make_shared<SystemClock>(nullptr);
-        run.feed = std::make_unique<DaemonFeed>(SampleSinkOpener(kind), system);
-        run.clock = std::make_unique<ReadOnlyClock>(system);
+        run.feed = std::make_unique<DaemonFeed>(SampleSinkOpener(kind));
+        run.clock = std::make_unique<ReadOnlyClock>(std::make_unique<SystemClock>(nullptr));
     } else if (kind == "virtual") {
         const std::string start = backend::Environment("VEREVO_CLOCK_START");
-        const double local = start.empty() ? SystemClock(nullptr).LocalNow() : ParseClockStart(start);
-        run.clock = std::make_unique<VirtualClock>(local, backend::Monotonic);
+        const double utc = start.empty() ? SystemClock(nullptr).Now() : ParseClockStart(start);
+        run.clock = std::make_unique<VirtualClock>(utc, backend::Monotonic);
     } else {
         throw Fault("Illegal function call",
                     "VEREVO_CLOCK=\"" + kind + "\": use system, virtual, sock:PATH or shm:UNIT");
@@ -86,8 +85,7 @@ double ParseClockStart(const std::string& text) {
         minute > 59 || second < 0 || second > 59) {
         throw Fault("Illegal function call", "VEREVO_CLOCK_START=\"" + text + "\": use MM-DD-YYYY HH:MM:SS");
     }
-    return static_cast<double>(sys_days{date}.time_since_epoch().count()) * kSecondsPerDay + hour * 3600 +
-           minute * 60 + second;
+    return UtcOfLocalTime(date, hour, minute, second);
 }
 
 }  // namespace platform::posix

@@ -23,8 +23,9 @@ void ChooseClock();
 // VEREVO_CLOCK, read again (as every run starts).
 void UseClock(std::unique_ptr<WallClock> clock, std::unique_ptr<DaemonFeed> feed = nullptr);
 
-// Parses "MM-DD-YYYY HH:MM:SS" (VEREVO_CLOCK_START) into local seconds since
-// 01-01-1970; a fault when malformed.
+// Parses "MM-DD-YYYY HH:MM:SS" (VEREVO_CLOCK_START), a local time in the
+// machine's zone, into UTC seconds since 01-01-1970 as mktime takes it
+// (portable/local_time.h); a fault when malformed.
 double ParseClockStart(const std::string& text);
 
 }  // namespace platform::posix

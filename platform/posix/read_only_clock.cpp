@@ -8,13 +8,9 @@
 
 namespace platform::posix {
 
-ReadOnlyClock::ReadOnlyClock(std::shared_ptr<SystemClock> system) : system_(std::move(system)) {}
+ReadOnlyClock::ReadOnlyClock(std::unique_ptr<SystemClock> system) : system_(std::move(system)) {}
 
-double ReadOnlyClock::LocalNow() { return system_->LocalNow(); }
-
-double ReadOnlyClock::SettingNow() { return system_->SettingNow(); }
-
-void ReadOnlyClock::SetUtcOffset(int hours) { system_->SetUtcOffset(hours); }
+double ReadOnlyClock::Now() { return system_->Now(); }
 
 double ReadOnlyClock::StepBy(std::chrono::microseconds offset) {
     static_cast<void>(offset);

@@ -11,19 +11,15 @@ namespace platform::posix {
 
 class ReadOnlyClock final : public WallClock {
 public:
-    // system is read, and given the program's offset; never set.
-    explicit ReadOnlyClock(std::shared_ptr<SystemClock> system);
+    // system is read, never set.
+    explicit ReadOnlyClock(std::unique_ptr<SystemClock> system);
 
-    // The system's local time, as `date` shows it.
-    double LocalNow() override;
-    // UTC less the program's offset, as for the system clock.
-    double SettingNow() override;
+    double Now() override;
     // A step is a fault: the daemon keeps the clock.
     double StepBy(std::chrono::microseconds offset) override;
-    void SetUtcOffset(int hours) override;
 
 private:
-    std::shared_ptr<SystemClock> system_;
+    std::unique_ptr<SystemClock> system_;
 };
 
 }  // namespace platform::posix

@@ -1,6 +1,4 @@
-// The operating system's clock: read as the system's local time, and in the
-// program's own local time (UTC less the program's offset); stepped in one
-// write.
+// The operating system's clock: read as UTC, stepped in one write.
 #include "posix/system_clock.h"
 
 #include <cerrno>
@@ -14,18 +12,8 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr double kSecondsPerHour = 3600.0;
-
 double SecondsOf(const timespec& when) {
     return static_cast<double>(when.tv_sec) + static_cast<double>(when.tv_nsec) / 1e9;
-}
-
-double LocalSecondsOf(const timespec& when) {
-    tm local{};
-    localtime_r(&when.tv_sec, &local);
-    const sys_days day{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
-    return static_cast<double>(day.time_since_epoch().count()) * kSecondsPerDay + local.tm_hour * 3600 +
-           local.tm_min * 60 + local.tm_sec + static_cast<double>(when.tv_nsec) / 1e9;
 }
 
 timespec Plus(const timespec& when, microseconds offset) {
@@ -45,15 +33,7 @@ timespec SystemClock::ReadRealtimeClock() {
     return now;
 }
 
-double SystemClock::LocalNow() { return LocalSecondsOf(read_realtime_()); }
-
-double SystemClock::SettingNow() { return SecondsOf(read_realtime_()) - utc_offset_hours_ * kSecondsPerHour; }
-
-double SystemClock::UtcOf(double local_seconds) const {
-    // The program made this local time from the service's UTC with its own offset: the same offset, and
-    // nothing of the system's zone rules, turns it back.
-    return local_seconds + utc_offset_hours_ * kSecondsPerHour;
-}
+double SystemClock::Now() { return SecondsOf(read_realtime_()); }
 
 double SystemClock::StepBy(microseconds offset) {
     // The whole new time in one write, reckoned from a reading taken just before it: nothing can read the
@@ -66,7 +46,7 @@ double SystemClock::StepBy(microseconds offset) {
                         (error == EPERM ? " (setting it needs CAP_SYS_TIME)" : ""),
                     SystemReason("clock_settime", error));
     }
-    return SecondsOf(when) - utc_offset_hours_ * kSecondsPerHour;
+    return SecondsOf(when);
 }
 
 int SetRealtimeClock(const timespec* when) { return clock_settime(CLOCK_REALTIME, when); }

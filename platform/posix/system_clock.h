@@ -1,6 +1,4 @@
-// The operating system's clock: read as the system's local time, and in the
-// program's own local time (UTC less the program's offset); stepped in one
-// write.
+// The operating system's clock: read as UTC, stepped in one write.
 #pragma once
 
 #include <chrono>
@@ -19,23 +17,16 @@ public:
     using ReadRealtime = timespec (*)();
     explicit SystemClock(SetRealtime set_realtime, ReadRealtime read_realtime = ReadRealtimeClock);
 
-    // The system's local time under the process's TZ, as `date` shows it.
-    double LocalNow() override;
-    // UTC less the program's offset.
-    double SettingNow() override;
-    // One clock_settime of a fresh UTC reading plus offset: the program's
-    // offset and the system's zone rules do not enter.
+    // CLOCK_REALTIME: UTC.
+    double Now() override;
+    // One clock_settime of a fresh reading plus offset: no zone enters.
     double StepBy(std::chrono::microseconds offset) override;
-    void SetUtcOffset(int hours) override { utc_offset_hours_ = hours; }
-    // UTC seconds since 1970 of local_seconds, the program's own local time.
-    double UtcOf(double local_seconds) const;
 
     static timespec ReadRealtimeClock();
 
 private:
     SetRealtime set_realtime_;
     ReadRealtime read_realtime_;
-    int utc_offset_hours_ = 0;
 };
 
 // clock_settime of CLOCK_REALTIME: what sets the machine's clock.

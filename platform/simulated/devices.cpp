@@ -4,8 +4,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #include "platform.h"
+#include "portable/local_time.h"
 #include "simulated/machine.h"
 
 namespace platform {
@@ -19,27 +22,22 @@ std::string FileKey(const std::string& path) {
     return key;
 }
 
-// "MM-DD-YYYY HH:MM:SS.hh" of local seconds since 01-01-1970.
-std::string Format(double local_seconds) {
-    using namespace std::chrono;
-    const days day = floor<days>(duration<double>(local_seconds));
-    const year_month_day date{sys_days{day}};
-    const long hundredths =
-        std::lround(std::floor((local_seconds - static_cast<double>(day.count()) * kSecondsPerDay) * 100.0));
+// "MM-DD-YYYY HH:MM:SS.hh" of UTC seconds in the machine's zone.
+std::string Format(double utc_seconds) {
+    const LocalTime local = LocalTimeAt(utc_seconds);
+    const long hundredths = std::lround(std::floor((utc_seconds - std::floor(utc_seconds)) * 100.0));
     char text[48];
-    std::snprintf(text, sizeof text, "%02u-%02u-%04d %02ld:%02ld:%02ld.%02ld", static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()), static_cast<int>(date.year()), hundredths / 360000,
-                  hundredths / 6000 % 60, hundredths / 100 % 60, hundredths % 100);
+    std::snprintf(text, sizeof text, "%s %s.%02ld", DateText(local).c_str(), TimeText(local).c_str(), hundredths);
     return text;
 }
 
 double VirtualNow() { return machine.now; }
 
-// A virtual clock that records each step with what it reads right after.
+// A virtual clock that keeps UTC and records each step with what it reads right after, in local time.
 class RecordingClock final : public WallClock {
 public:
-    explicit RecordingClock(double local_seconds) : clock_(local_seconds, VirtualNow) {}
-    double LocalNow() override { return clock_.LocalNow(); }
+    explicit RecordingClock(double utc_seconds) : clock_(utc_seconds, VirtualNow) {}
+    double Now() override { return clock_.Now(); }
     double StepBy(std::chrono::microseconds offset) override {
         const double now = clock_.StepBy(offset);
         const std::string text = Format(now);
@@ -51,13 +49,38 @@ private:
     VirtualClock clock_;
 };
 
+// The clock's start, local: made into UTC when the clock is first used.
+struct Start {
+    std::chrono::year_month_day date;
+    int seconds_of_day = 0;
+    int hundredths = 0;
+    double at = kEpoch;  // virtual monotonic seconds of the reset
+};
+Start start;
 std::unique_ptr<RecordingClock> clock;
 
 }  // namespace
 
-void ResetClock(double local_seconds) { clock = std::make_unique<RecordingClock>(local_seconds); }
+void ResetClock(const std::chrono::year_month_day& date, int seconds_of_day, int hundredths) {
+    start = {date, seconds_of_day, hundredths, machine.now};
+    clock.reset();
+}
 
-void SetEnvironment(const std::string& name, const std::string& value) { machine.environment[name] = value; }
+void ApplyZone() {
+    const auto tz = machine.environment.find("TZ");
+    setenv("TZ", tz == machine.environment.end() ? "" : tz->second.c_str(), 1);
+    tzset();
+}
+
+void SetEnvironment(const std::string& name, const std::string& value) {
+    machine.environment[name] = value;
+    if (name == "TZ") ApplyZone();
+}
+
+void UnsetEnvironment(const std::string& name) {
+    machine.environment.erase(name);
+    if (name == "TZ") ApplyZone();
+}
 void AddFile(const std::string& path, const std::string& contents) { machine.files[FileKey(path)] = contents; }
 std::string Console() { return machine.console; }
 std::string ErrorOutput() { return machine.errors; }
@@ -78,7 +101,16 @@ void WriteConsole(const std::string& text) { machine.console += text; }
 void WriteError(const std::string& line) { machine.errors += line + "\n"; }
 bool ConsoleIsTerminal() { return machine.console_is_terminal; }
 
-WallClock& Clock() { return *simulated::clock; }
+WallClock& Clock() {
+    using simulated::start;
+    if (!simulated::clock) {
+        const double utc = UtcOfLocalTime(start.date, start.seconds_of_day / 3600, start.seconds_of_day / 60 % 60,
+                                          start.seconds_of_day % 60) +
+                           start.hundredths / 100.0 + (machine.now - start.at);
+        simulated::clock = std::make_unique<simulated::RecordingClock>(utc);
+    }
+    return *simulated::clock;
+}
 
 // A time daemon on the simulated machine takes whatever it is handed and keeps it for the test.
 bool DaemonFeedOpen() { return machine.daemon_keeps_the_clock; }
@@ -87,10 +119,14 @@ void HandDaemonSample(double, double offset, int) {
 }
 std::vector<double> HandedDaemonOffsets() { return machine.daemon_offsets; }
 
-std::string Environment(const std::string& name) {
+std::optional<std::string> EnvironmentValue(const std::string& name) {
     const auto found = machine.environment.find(name);
-    return found == machine.environment.end() ? "" : found->second;
+    if (found == machine.environment.end()) return std::nullopt;
+    return found->second;
 }
+
+// The simulated machine has no zone file of its own: with TZ not set, its zone is not set.
+bool HasLocaltimeFile() { return false; }
 
 LoadedFile LoadFile(const std::string& path, size_t most) {
     const auto found = machine.files.find(simulated::FileKey(path));

@@ -2,6 +2,7 @@
 // back end; never included outside it.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <limits>
 #include <map>
@@ -70,8 +71,13 @@ struct Machine {
 
 extern Machine machine;
 
-// Starts the clock afresh at local seconds since 01-01-1970.
-void ResetClock(double local_seconds);
+// Starts the clock afresh at a local date and time of the machine's zone, read under the zone it has when
+// the clock is first used (a test sets TZ after Reset), hundredths and all.
+void ResetClock(const std::chrono::year_month_day& date, int seconds_of_day, int hundredths);
+
+// Makes the test process's own TZ the simulated machine's, so that the C library shows local time by the
+// zone the test gave it: TZ as set, or UTC (the simulated machine has no /etc/localtime) when not set.
+void ApplyZone();
 
 // When the next received bytes arrive, or the line goes away; infinity when never.
 double NextSerialEvent();

@@ -29,16 +29,16 @@ std::vector<ClockStep> ClockSteps(const std::string& trace) {
     return steps;
 }
 
-std::string DateOf(double local_seconds) {
-    const std::chrono::year_month_day date{Split(local_seconds).first};
+std::string DateOf(double utc_seconds, int hours_west) {
+    const std::chrono::year_month_day date{Split(utc_seconds - hours_west * 3600.0).first};
     char text[24];
     std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(date.month()),
                   static_cast<unsigned>(date.day()), static_cast<int>(date.year()));
     return text;
 }
 
-std::string TimeOf(double local_seconds) {
-    const long long seconds = Split(local_seconds).second;
+std::string TimeOf(double utc_seconds, int hours_west) {
+    const long long seconds = Split(utc_seconds - hours_west * 3600.0).second;
     char text[64];
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
     return text;

@@ -25,6 +25,7 @@ struct KnownDay {
 // one), 1 January 99756; 2132 is a leap year.
 inline constexpr KnownDay kKnownDays[] = {
     {0, 1858, 11, 17, 321},      // the MJD's day 0; 304 days before November
+    {44238, 1979, 12, 31, 365},  // the day before, 1979 not a leap year
     {44239, 1980, 1, 1, 1},      // the first day the clock takes
     {49001, 1993, 1, 14, 14},
     {49002, 1993, 1, 15, 15},

@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "portable/backend.h"
+#include "posix/system_clock.h"
 
 namespace platform::posix {
 
-DaemonFeed::DaemonFeed(OpenSink open_sink, std::shared_ptr<const SystemClock> clock)
-    : open_sink_(std::move(open_sink)), clock_(std::move(clock)) {}
+DaemonFeed::DaemonFeed(OpenSink open_sink) : open_sink_(std::move(open_sink)) {}
 
 void DaemonFeed::Open() {
     if (!sink_) sink_ = open_sink_();
@@ -18,9 +18,7 @@ void DaemonFeed::Open() {
 
 void DaemonFeed::HandSample(double reading, double offset, int leap) {
     Open();
-    // The reading is the program's local time, made from the system clock with the program's own offset:
-    // the same offset turns it back into the system clock's UTC.
-    const timespec received = TimespecOf(clock_->UtcOf(reading));
+    const timespec received = TimespecOf(reading);
     sink_->Deliver(received, offset, leap);
     offsets_.push_back(offset);
     char line[96];

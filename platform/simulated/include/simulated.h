@@ -18,7 +18,12 @@ void Reset(const std::string& date = "07-04-1993", const std::string& time = "12
 // Virtual seconds since Reset, on the monotonic clock.
 double Now();
 
+// The environment the program sees. TZ is also the C library's: the simulated machine shows local time
+// by the test process's own zone rules, which Reset makes UTC (the machine has no /etc/localtime) and TZ
+// sets, and a local time the test gives (Reset's) is read in the zone the machine has when the program
+// first reads its clock.
 void SetEnvironment(const std::string& name, const std::string& value);
+void UnsetEnvironment(const std::string& name);
 // A file, named as the program names it (letter case and \ or / do not matter).
 void AddFile(const std::string& path, const std::string& contents);
 
