@@ -62,7 +62,7 @@ std::string UsageText() {
            "  --            end of the options\n"
            "\n"
            "Environment:\n"
-           "  TZ                   first digit: hours from UTC to local standard time (5)\n"
+           "  TZ                   the zone of the local times shown (/etc/localtime)\n"
            "  KXPATH               the directory of KX.CNF (port, modem initialisation)\n"
            "  VEREVO_COM1          the serial device of COM1 (/dev/ttyS0)\n"
            "  VEREVO_COM2          the serial device of COM2 (/dev/ttyS1)\n"

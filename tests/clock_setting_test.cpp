@@ -60,6 +60,31 @@ TEST(ClockStep, AcrossMidnightWithAStallIsOneWriteOnTheRightDay) {
         << run.console;
 }
 
+// Just after New York's change to daylight time (07:00 UTC on 14 March 2027), the service's first line an
+// hour off (06:05:00, as one bit of its hour digit would make it): no single line decides an hour, and the
+// clock, started right, moves by no hour.
+TEST(ClockStep, AFirstLineAnHourOffAfterAChangeOfSeasonSetsNoHourWrong) {
+    sim::Reset("03-14-2027", "03:04:54");
+    Configure("COM1\r\nMI ATZ|\r\nTL 0\r\n", "America/New_York");
+    sim::SetEnvironment("VEREVO_SAMPLES", "3");
+    ModemAnswersOk();
+    sim::PeerSend(5.0, "\r\nCONNECT 1200\r\n");
+    for (int second = 0; second < 10; ++second) {
+        char line[40];
+        std::snprintf(line, sizeof line, "61478 073 %02d05%02d UTC\r\n", second == 0 ? 6 : 7, second);
+        sim::PeerSend(6.4 + second, line);
+        sim::PeerSend(6.9 + second, "*\r\n");
+    }
+    sim::PeerReply("ATH\r", "\r\nOK\r\n");
+    const RunResult run = RunProgram();
+    ASSERT_EQ(run.status, 0) << run.console;
+    const auto settings = sim::ClockSettings();
+    ASSERT_EQ(settings.size(), 1u) << run.console;
+    EXPECT_EQ(settings[0].date, "03-14-2027");
+    EXPECT_EQ(settings[0].time.substr(0, 6), "03:05:") << settings[0].time;
+    EXPECT_NE(run.console.find("Daylight Savings Time is in effect."), std::string::npos) << run.console;
+}
+
 struct StartCase {
     const char* name;
     const char* date;  // the clock's at the start, 12:00:00
