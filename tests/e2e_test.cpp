@@ -80,7 +80,7 @@ TEST_F(EndToEnd, AMissingConfigurationIsSomethingWentWrongWithItsCauseOnStandard
     const std::string error_file = dir_ + "/stderr";
     Process run(ErrorApart(error_file), env);
     EXPECT_EQ(run.Wait(10), 0);
-    EXPECT_TRUE(run.Output().ends_with("Time Zone not set\n\nAssuming EST\nSomething went wrong!\n")) << run.Output();
+    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << run.Output();
     // One line, the file named as this machine knows it.
     EXPECT_EQ(testing_support::ReadFile(error_file),
               "verevo: " + dir_ + "/nowhere/KX.CNF: No such file or directory\n");

@@ -190,9 +190,7 @@ TEST_F(ModemDialogue, APortOtherThanOneOrTwoFails) {
         Configure(std::string("\"") + port + "\"\r\nMI ATZ|\r\n");
         const RunResult run = RunProgram();
         EXPECT_EQ(run.status, 0);
-        EXPECT_TRUE(run.console.ends_with("Assuming EST\nSomething went wrong!\n") ||
-                    run.console.ends_with("in effect.\n\nSomething went wrong!\n"))
-            << port << run.console;
+        EXPECT_TRUE(run.console.ends_with("in effect.\n\nSomething went wrong!\n")) << port << run.console;
         EXPECT_EQ(sim::SerialOpenCount(), 0);
     }
     sim::Reset("01-15-1993", "12:00:00");
