@@ -16,11 +16,11 @@ bool IsLastDayOfMonth(int32_t mjd) { return DateOfMjd(mjd + 1).day() == std::chr
 }  // namespace
 
 std::chrono::year_month_day DateOfMjd(int32_t mjd) {
-    return std::chrono::year_month_day{std::chrono::sys_days{std::chrono::days{mjd - kMjdOfUnixEpoch}}};
+    return civil::DateOfMjd(mjd);
 }
 
 int32_t MjdOfDate(std::chrono::year_month_day date) {
-    return static_cast<int32_t>(std::chrono::sys_days{date}.time_since_epoch().count()) + kMjdOfUnixEpoch;
+    return civil::MjdOf(date);
 }
 
 bool IsSettableDay(int32_t mjd) {
