@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "civil_date.h"
 #include "portable/backend.h"
 #include "platform.h"
 
@@ -20,8 +21,8 @@ struct Instant {
 };
 
 Instant Split(double local_seconds) {
-    const days day = floor<days>(duration<double>(local_seconds));
-    return {sys_days{day}, local_seconds - static_cast<double>(day.count()) * kSecondsPerDay};
+    const civil::DayAndSeconds<double> split = civil::Split(local_seconds);
+    return {split.day, split.seconds};
 }
 
 // The clock read to the nearest second, as the date and time strings show it.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "civil_date.h"
 #include "platform.h"
 #include "simulated/machine.h"
 
@@ -22,10 +23,9 @@ std::string FileKey(const std::string& path) {
 // "MM-DD-YYYY HH:MM:SS.hh" of local seconds since 01-01-1970.
 std::string Format(double local_seconds) {
     using namespace std::chrono;
-    const days day = floor<days>(duration<double>(local_seconds));
-    const year_month_day date{sys_days{day}};
-    const long hundredths =
-        std::lround(std::floor((local_seconds - static_cast<double>(day.count()) * kSecondsPerDay) * 100.0));
+    const civil::DayAndSeconds<double> split = civil::Split(local_seconds);
+    const year_month_day date{split.day};
+    const long hundredths = std::lround(std::floor(split.seconds * 100.0));
     char text[48];
     std::snprintf(text, sizeof text, "%02u-%02u-%04d %02ld:%02ld:%02ld.%02ld", static_cast<unsigned>(date.month()),
                   static_cast<unsigned>(date.day()), static_cast<int>(date.year()), hundredths / 360000,

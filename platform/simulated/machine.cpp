@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "civil_date.h"
 #include "portable/internal.h"
 #include "platform.h"
 
@@ -40,8 +41,7 @@ void Reset(const std::string& date, const std::string& time, int hundredths) {
                              std::chrono::day{static_cast<unsigned>(std::stoi(date.substr(3, 2)))}};
     const int seconds =
         std::stoi(time.substr(0, 2)) * 3600 + std::stoi(time.substr(3, 2)) * 60 + std::stoi(time.substr(6, 2));
-    ResetClock(static_cast<double>(sys_days{day}.time_since_epoch().count()) * kSecondsPerDay + seconds +
-               hundredths / 100.0);
+    ResetClock(static_cast<double>(civil::FirstSecondOf(day)) + seconds + hundredths / 100.0);
 }
 
 double Now() { return machine.now - kEpoch; }
