@@ -4,31 +4,26 @@
 #include <chrono>
 #include <cstdio>
 
+#include "civil_date.h"
+
 namespace modem {
 namespace {
 
 using namespace std::chrono;
 
-constexpr int64_t kMjdOf1970 = 40587;  // 01-01-1970 is MJD 40587
 constexpr int64_t kSecondsPerMinute = 60;
 
 }  // namespace
 
-int64_t DayOf(int64_t utc_count) {
-    return utc_count >= 0 ? utc_count / kSecondsPerDay : -((-utc_count + kSecondsPerDay - 1) / kSecondsPerDay);
-}
-
 Civil CivilOf(UtcSecond utc) {
-    const int64_t days_since_1970 = DayOf(utc.count);
-    const int64_t second_of_day = utc.count - days_since_1970 * kSecondsPerDay;  // [0, 86399]
-    const sys_days day{days{days_since_1970}};
+    const auto [day, second_of_day] = civil::Split(utc.count);
     const year_month_day date{day};
     Civil civil{};
-    civil.mjd = days_since_1970 + kMjdOf1970;
+    civil.mjd = civil::MjdOf(day);
     civil.year = static_cast<int>(date.year());
     civil.month = static_cast<int>(static_cast<unsigned>(date.month()));
     civil.day = static_cast<int>(static_cast<unsigned>(date.day()));
-    civil.day_of_year = static_cast<int>((day - sys_days{date.year() / January / 1}).count()) + 1;
+    civil.day_of_year = civil::DayOfYear(date);
     civil.hour = static_cast<int>(second_of_day / kSecondsPerHour);
     civil.minute = static_cast<int>(second_of_day / kSecondsPerMinute % 60);
     civil.second = static_cast<int>(second_of_day % kSecondsPerMinute) + (utc.sixtieth ? 1 : 0);
@@ -53,8 +48,7 @@ int64_t ParseUtc(const std::string& text) {
     const year_month_day date{year{year_number}, month{static_cast<unsigned>(month_number)},
                               day{static_cast<unsigned>(day_number)}};
     if (!date.ok() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return -1;
-    return sys_days{date}.time_since_epoch().count() * kSecondsPerDay + hour * kSecondsPerHour +
-           minute * kSecondsPerMinute + second;
+    return civil::FirstSecondOf(date) + hour * kSecondsPerHour + minute * kSecondsPerMinute + second;
 }
 
 }  // namespace modem

@@ -7,7 +7,6 @@
 
 namespace modem {
 
-constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kSecondsPerHour = 3600;
 
 // A second as the service labels it: a UTC second count (seconds since
@@ -18,9 +17,6 @@ struct UtcSecond {
     bool sixtieth = false;
     bool operator==(const UtcSecond&) const = default;
 };
-
-// The day since 01-01-1970 (negative before it) in which a UTC second count falls.
-int64_t DayOf(int64_t utc_count);
 
 // The UTC date and time of a second; second is 60 for an inserted leap second.
 struct Civil {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "civil_date.h"
 #include "civil_time.h"
 
 namespace modem {
@@ -19,19 +20,10 @@ constexpr size_t kTextLength = 14;         // columns 63-76
 // The UTC second count at which summer time begins (March) or ends (October) of a year.
 int64_t Changeover(int year_number, unsigned month_number) {
     const sys_days day{year{year_number} / month{month_number} / Sunday[last]};
-    return day.time_since_epoch().count() * kSecondsPerDay + kChangeoverUtcHour * kSecondsPerHour;
+    return civil::FirstSecondOf(day) + kChangeoverUtcHour * kSecondsPerHour;
 }
 
 int YearOf(int64_t utc_seconds) { return CivilOf({utc_seconds, false}).year; }
-
-// ISO 8601 week of a date: the week (Monday to Sunday) whose Thursday lies in
-// the week-numbering year; week 1 holds that year's first Thursday.
-int IsoWeek(sys_days day) {
-    const unsigned iso_day = weekday{day}.iso_encoding();  // [1, 7], 1 Monday
-    const sys_days thursday = day - days{iso_day - 1} + days{3};
-    const sys_days first_of_year = year_month_day{thursday}.year() / January / 1;
-    return static_cast<int>((thursday - first_of_year).count() / 7) + 1;
-}
 
 }  // namespace
 
@@ -79,11 +71,11 @@ std::string EuropeLine(UtcSecond utc, const EuropeFields& fields) {
     std::snprintf(line, sizeof line,
                   "%04d-%02d-%02d %02d%c%02d:%02d %s %u%02d%03d%02d%02d%02d%04d%02d%02d%02d%02d%05lld%c%ld%s%03d%d%s%c",
                   local.year, local.month, local.day, local.hour, hour_mark, local.minute, local.second,
-                  summer ? "MESZ" : "MEZ ", weekday{local_day}.iso_encoding(), IsoWeek(local_day), local.day_of_year,
-                  change.month, change.day, to_summer ? 2 : 3, universal.year, universal.month, universal.day,
-                  universal.hour, universal.minute, static_cast<long long>(universal.mjd), tenths < 0 ? '-' : '+',
-                  std::labs(tenths), leap, std::clamp(fields.delay_ms, 0, 999), fields.text_number % 10, text.c_str(),
-                  fields.marker);
+                  summer ? "MESZ" : "MEZ ", weekday{local_day}.iso_encoding(), civil::IsoWeek(local_day),
+                  local.day_of_year, change.month, change.day, to_summer ? 2 : 3, universal.year, universal.month,
+                  universal.day, universal.hour, universal.minute, static_cast<long long>(universal.mjd),
+                  tenths < 0 ? '-' : '+', std::labs(tenths), leap, std::clamp(fields.delay_ms, 0, 999),
+                  fields.text_number % 10, text.c_str(), fields.marker);
     return line;
 }
 

@@ -4,15 +4,16 @@
 #include <chrono>
 #include <cmath>
 
+#include "civil_date.h"
+
 namespace modem {
 namespace {
 
 int64_t FirstOfNextMonth(int64_t utc_count) {
     using namespace std::chrono;
-    const sys_days day{days{DayOf(utc_count)}};
-    const year_month_day date{day};
+    const year_month_day date{civil::Split(utc_count).day};
     const year_month_day next = date.year() / date.month() / 1d + months{1};
-    return sys_days{next}.time_since_epoch().count() * kSecondsPerDay;
+    return civil::FirstSecondOf(next);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform.h"
+#include "civil_date.h"
 
 
 namespace sequence {
@@ -133,10 +133,9 @@ bool Agree(const OnTimeMarker& earlier, const OnTimeMarker& later) {
 std::optional<TimeCode> BridgedLabel(const TimeCode& line, int seconds) {
     if (line.second == 60 || InAMonthsLastMinute(line)) return std::nullopt;
     const int64_t utc = UtcSeconds(line) + seconds;
-    const int64_t days = utc / platform::kSecondsPerDay;  // the labels are of days after 1970
-    const int64_t second_of_day = utc % platform::kSecondsPerDay;
+    const auto [day, second_of_day] = civil::Split(utc);
     TimeCode label = line;
-    label.mjd = static_cast<int32_t>(days) + kMjdOfUnixEpoch;
+    label.mjd = civil::MjdOf(day);
     label.hour = static_cast<int32_t>(second_of_day / 3600);
     label.minute = static_cast<int32_t>(second_of_day / 60 % 60);
     label.second = static_cast<int32_t>(second_of_day % 60);

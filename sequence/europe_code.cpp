@@ -5,12 +5,12 @@
 
 #include <cstdlib>
 
+#include "civil_date.h"
 #include "platform.h"
 
 namespace sequence {
 namespace {
 
-using std::chrono::days;
 using std::chrono::sys_days;
 using std::chrono::year_month_day;
 
@@ -79,18 +79,6 @@ std::optional<year_month_day> DateAt(std::string_view line, size_t year, size_t 
     return date.ok() ? std::optional(date) : std::nullopt;
 }
 
-unsigned DayOfYear(year_month_day date) {
-    return static_cast<unsigned>((sys_days{date} - sys_days{date.year() / std::chrono::January / 1}).count()) + 1;
-}
-
-// The ISO week of date: that of its week's Thursday, counted in the Thursday's year.
-unsigned IsoWeek(year_month_day date) {
-    const sys_days day{date};
-    const unsigned iso_weekday = std::chrono::weekday{day}.iso_encoding();  // [1, 7], 1 Monday
-    const year_month_day thursday{day + days{4 - static_cast<int>(iso_weekday)}};
-    return (DayOfYear(thursday) - 1) / 7 + 1;
-}
-
 bool ChangeoverIsATime(std::string_view line) {
     const int32_t month = Field(line, 31, 2), day = Field(line, 33, 2), hour = Field(line, 35, 2);
     return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23;
@@ -125,8 +113,8 @@ std::optional<TimeCode> EuropeLine(std::string_view line) {
     if (!ZoneFits(line.substr(20, 4), zone_minutes)) return std::nullopt;
     const bool local_day_right = static_cast<unsigned>(Field(line, 25, 1)) ==
                                      std::chrono::weekday{sys_days{*local}}.iso_encoding() &&
-                                 static_cast<unsigned>(Field(line, 26, 2)) == IsoWeek(*local) &&
-                                 static_cast<unsigned>(Field(line, 28, 3)) == DayOfYear(*local);
+                                 Field(line, 26, 2) == civil::IsoWeek(*local) &&
+                                 Field(line, 28, 3) == civil::DayOfYear(*local);
     const std::optional<int16_t> leap = LeapIndicator(line, *utc);
     if (!local_day_right || !ChangeoverIsATime(line) || !leap) return std::nullopt;
     return TimeCode{Service::kEurope, mjd, hour, minute, second, *leap};

@@ -16,11 +16,11 @@ bool IsLastDayOfMonth(int32_t mjd) { return DateOfMjd(mjd + 1).day() == std::chr
 }  // namespace
 
 std::chrono::year_month_day DateOfMjd(int32_t mjd) {
-    return std::chrono::year_month_day{std::chrono::sys_days{std::chrono::days{mjd - kMjdOfUnixEpoch}}};
+    return civil::DateOfMjd(mjd);
 }
 
 int32_t MjdOfDate(std::chrono::year_month_day date) {
-    return static_cast<int32_t>(std::chrono::sys_days{date}.time_since_epoch().count()) + kMjdOfUnixEpoch;
+    return civil::MjdOf(date);
 }
 
 bool IsSettableDay(int32_t mjd) {
@@ -112,9 +112,7 @@ int64_t UtcSeconds(const TimeCode& line) {
            line.minute * 60LL + line.second;
 }
 
-int32_t UtcDay(double utc_seconds) {
-    return static_cast<int32_t>(std::floor(utc_seconds / platform::kSecondsPerDay)) + kMjdOfUnixEpoch;
-}
+int32_t UtcDay(double utc_seconds) { return civil::MjdOf(civil::Split(utc_seconds).day); }
 
 double ServiceTimeAtArrival(const OnTimeMarker& marker) {
     return static_cast<double>(UtcSeconds(*marker.line)) + marker.lateness;

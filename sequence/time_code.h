@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "civil_date.h"
+
 namespace sequence {
 
 // The services whose lines the program reads, each recognised by its whole form.
@@ -42,7 +44,7 @@ struct OnTimeMarker {
 };
 
 // MJD 40587 is 01-01-1970, the first day of std::chrono's system clock.
-inline constexpr int32_t kMjdOfUnixEpoch = 40587;
+inline constexpr int32_t kMjdOfUnixEpoch = civil::kMjdOf1970;
 
 // The calendar date of a Modified Julian Date, and back.
 std::chrono::year_month_day DateOfMjd(int32_t mjd);

@@ -2,6 +2,7 @@
 // second before the second it announces, then '*' at that second.
 #include "usno_code.h"
 
+#include "civil_date.h"
 #include "line_timing.h"
 #include "platform.h"
 
@@ -47,9 +48,7 @@ std::optional<TimeCode> UsnoLineAt(const std::string& buffer, size_t position) {
     const bool blanks = Mid(buffer, position - 12, 1) == " " && Mid(buffer, position - 8, 1) == " " &&
                         Mid(buffer, position - 1, 1) == " ";
     if (!blanks || mjd < 0 || !IsSettableDay(mjd) || !IsTimeOfDay(mjd, hour, minute, second)) return std::nullopt;
-    const std::chrono::year_month_day date = DateOfMjd(mjd);
-    const int32_t first_of_year = MjdOfDate(date.year() / std::chrono::January / 1);
-    if (day_of_year != mjd - first_of_year + 1) return std::nullopt;
+    if (day_of_year != civil::DayOfYear(DateOfMjd(mjd))) return std::nullopt;
     return TimeCode{Service::kUsno, mjd, hour, minute, second, 0};
 }
 

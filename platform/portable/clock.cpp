@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "civil_date.h"
 #include "portable/backend.h"
 #include "platform.h"
 
@@ -14,8 +15,7 @@ namespace {
 using namespace std::chrono;
 
 bool IsSettable(double utc_seconds) {
-    const year_month_day date{floor<days>(sys_seconds{seconds{static_cast<int64_t>(std::floor(utc_seconds))}})};
-    const int year_number = static_cast<int>(date.year());
+    const int year_number = static_cast<int>(year_month_day{civil::Split(utc_seconds).day}.year());
     return year_number >= kFirstSettableYear && year_number <= kLastSettableYear;
 }
 

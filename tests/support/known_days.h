@@ -22,17 +22,23 @@ struct KnownDay {
 // 1993: 13 years on, 4 of them leap years (1980, 1984, 1988, 1992), so
 // 1 January 1993 is 44239 + 13 * 365 + 4 = 48988. 2026: 46 years on, 12 leap
 // years, 1 January 61041. 2132: 152 years on, 37 leap years (2100 is not
-// one), 1 January 99756; 2132 is a leap year.
+// one), 1 January 99756; 2132 is a leap year. 1970: 10 years before 1980,
+// 2 of them leap years (1972, 1976), so 1 January 1970 is 44239 - 10 * 365 - 2
+// = 40587. 2000: 20 years on, 5 leap years, 1 January 51544.
 inline constexpr KnownDay kKnownDays[] = {
     {0, 1858, 11, 17, 321},      // the MJD's day 0; 304 days before November
-    {44238, 1979, 12, 31, 365},  // the day before, 1979 not a leap year
+    {40586, 1969, 12, 31, 365},  // the last day before the count of seconds since 1970
+    {40587, 1970, 1, 1, 1},      // that count's day 0
+    {44238, 1979, 12, 31, 365},  // the day before the first the clock takes, 1979 not a leap year
     {44239, 1980, 1, 1, 1},      // the first day the clock takes
+    {48988, 1993, 1, 1, 1},
     {49001, 1993, 1, 14, 14},
     {49002, 1993, 1, 15, 15},
     {49003, 1993, 1, 16, 16},
     {49168, 1993, 6, 30, 181},   // 151 days before June; ended in a leap second
     {49169, 1993, 7, 1, 182},
     {49172, 1993, 7, 4, 185},
+    {51909, 2000, 12, 31, 366},  // a leap year's last day; 2000 leaps, a 400th year
     {61397, 2026, 12, 23, 357},  // 334 days before December
     {99999, 2132, 8, 31, 244},   // 213 days before August in a leap year
 };
