@@ -11,7 +11,7 @@ namespace {
 // The value after the two-letter key and its separator. An item of the key
 // alone has no room for the separator: its value would be -1 characters long.
 std::string ValueOf(const std::string& item) {
-    if (item.size() < 3) throw platform::Fault("Illegal function call", "item \"" + item + "\" has no value");
+    if (item.size() < 3) throw platform::Fault(platform::FaultKind::kBadSetting, "Illegal function call", "item \"" + item + "\" has no value");
     return item.substr(3);
 }
 

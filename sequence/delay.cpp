@@ -38,7 +38,7 @@ double DelayLookup() {
     if (text.empty()) return 0;
     const double delay = IsDecimal(text) ? platform::NumberValue(text) : std::nan("");
     if (!(std::fabs(delay) <= kLargestDelay)) {
-        throw platform::Fault("Illegal function call", "VEREVO_DELAY=\"" + text +
+        throw platform::Fault(platform::FaultKind::kBadSetting, "Illegal function call", "VEREVO_DELAY=\"" + text +
                                                            "\": give seconds such as 0.045 or -0.010, at most 10 "
                                                            "either way");
     }

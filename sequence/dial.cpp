@@ -22,7 +22,7 @@ bool FitsNumber(char c) {
 }
 
 [[noreturn]] void Refuse(const std::string& why) {
-    throw platform::Fault("Illegal function call", "VEREVO_DIAL: " + why +
+    throw platform::Fault(platform::FaultKind::kBadSetting, "Illegal function call", "VEREVO_DIAL: " + why +
                                                        "; a number holds digits, blanks, - ( ) , * # W P T, and "
                                                        "up to four numbers are separated by |");
 }

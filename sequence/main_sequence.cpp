@@ -79,9 +79,9 @@ void NoteOutcomeInReach(Outcome outcome) { NoteOutcome(run_in_reach->RunOutcome,
 
 void Break() { NoteOutcome(run_in_reach->RunOutcome, Outcome::kCancelled); }
 
-void ErrorTrap() {
+void ErrorTrap(const platform::Fault& fault) {
     platform::PrintLine("Something went wrong!");
-    NoteOutcome(run_in_reach->RunOutcome, Outcome::kFault);
+    NoteOutcome(run_in_reach->RunOutcome, FaultOutcome(fault.Kind()));
     HangUpOnTheWayOut(*run_in_reach);
     platform::End(0);
 }

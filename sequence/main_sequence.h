@@ -14,7 +14,7 @@ inline constexpr double kWatchdogPeriod = 182 * 65536.0 / 1193182.0;
 // Handlers of the periodic tick, of the error trap and of Ctrl+Break: plain
 // functions, which reach the run that a RunInReach has put in their reach.
 void Watchdog();
-void ErrorTrap();
+void ErrorTrap(const platform::Fault& fault);
 void Break();
 
 // Notes outcome (NoteOutcome) on the run in the handlers' reach: for a

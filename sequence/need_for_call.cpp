@@ -24,7 +24,7 @@ When WhenToCall() {
     const std::string text = platform::Environment("VEREVO_WHEN");
     if (text.empty() || text == "always") return When::kAlways;
     if (text == "unsynchronised") return When::kUnsynchronised;
-    throw platform::Fault("Illegal function call",
+    throw platform::Fault(platform::FaultKind::kBadSetting, "Illegal function call",
                           "VEREVO_WHEN=\"" + text + "\": always (the default) or unsynchronised");
 }
 
@@ -49,7 +49,7 @@ double MaximumErrorBound() {
     if (text.empty()) return kDefaultMaximumError;
     const double bound = IsPlainDecimal(text) ? platform::NumberValue(text) : std::nan("");
     if (!(bound > 0 && bound <= kLargestMaximumError)) {
-        throw platform::Fault("Illegal function call", "VEREVO_MAXERROR=\"" + text +
+        throw platform::Fault(platform::FaultKind::kBadSetting, "Illegal function call", "VEREVO_MAXERROR=\"" + text +
                                                            "\": give seconds above 0 and at most 16, such as 5 or "
                                                            "0.5");
     }

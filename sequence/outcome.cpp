@@ -12,6 +12,18 @@ Outcome TimeoutOutcome(bool dialled, bool answered, bool line_captured) {
     return dialled && !answered && !line_captured ? Outcome::kNoAnswer : Outcome::kTimeout;
 }
 
+Outcome FaultOutcome(platform::FaultKind kind) {
+    switch (kind) {
+        case platform::FaultKind::kBadSetting: return Outcome::kBadSetting;
+        case platform::FaultKind::kDeviceMissing: return Outcome::kDeviceMissing;
+        case platform::FaultKind::kDeviceBusy: return Outcome::kDeviceBusy;
+        case platform::FaultKind::kNoCapability: return Outcome::kNoCapability;
+        case platform::FaultKind::kClockRefused: return Outcome::kClockRefused;
+        case platform::FaultKind::kOther: break;
+    }
+    return Outcome::kFault;
+}
+
 int FailExitStatus(Outcome outcome) {
     switch (outcome) {
         case Outcome::kClockSet:
@@ -25,6 +37,11 @@ int FailExitStatus(Outcome outcome) {
         case Outcome::kUnfinished:
         case Outcome::kFault: return 15;
         case Outcome::kCancelled: return 16;
+        case Outcome::kBadSetting: return 17;
+        case Outcome::kDeviceMissing: return 18;
+        case Outcome::kDeviceBusy: return 19;
+        case Outcome::kNoCapability: return 20;
+        case Outcome::kClockRefused: return 21;
     }
     return 15;
 }
@@ -40,6 +57,11 @@ const char* OutcomeText(Outcome outcome) {
         case Outcome::kTimeout: return "no usable time code in time";
         case Outcome::kFault: return "a fault";
         case Outcome::kCancelled: return "cancelled";
+        case Outcome::kBadSetting: return "a bad setting";
+        case Outcome::kDeviceMissing: return "no serial device";
+        case Outcome::kDeviceBusy: return "the device busy";
+        case Outcome::kNoCapability: return "no capability to set the clock";
+        case Outcome::kClockRefused: return "the clock refused the new time";
         case Outcome::kUnfinished: break;
     }
     return "nothing set";

@@ -26,7 +26,7 @@ int16_t SamplesWanted() {
     if (text.empty()) return kDefaultSamples;
     const int32_t samples = platform::DigitsValue(text, 2);
     if (samples < 1) {
-        throw platform::Fault("Illegal function call", "VEREVO_SAMPLES=\"" + text + "\": a whole number from 1 to " +
+        throw platform::Fault(platform::FaultKind::kBadSetting, "Illegal function call", "VEREVO_SAMPLES=\"" + text + "\": a whole number from 1 to " +
                                                            std::to_string(kMostSamples));
     }
     return static_cast<int16_t>(samples);
@@ -41,7 +41,8 @@ double MedianOfRun(const std::vector<double>& sorted, size_t first, size_t last)
 }  // namespace
 
 void ClockPreparation(SampleSet& samples) {
-    platform::DaemonFeedOpen();
+    // Before the port is opened: a clock this process may not set would be found only after the paid call.
+    if (!platform::DaemonFeedOpen()) platform::CheckClockSettable();
     samples.Samples = SamplesWanted();
 }
 

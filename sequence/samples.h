@@ -20,7 +20,8 @@ struct SampleSet {
 };
 
 // The markers a call takes, VEREVO_SAMPLES (default 8), into samples, and a
-// time daemon's socket or segment opened before the call.
+// time daemon's socket or segment opened before the call; without one, a
+// clock that this process may not set is a fault now.
 void ClockPreparation(SampleSet& samples);
 
 // Records the offset of news's sample, of its chain: seconds of the

@@ -288,9 +288,9 @@ TEST(SampleSetting, AMalformedOneIsRefusedBeforeAnythingIsOpened) {
         // Read at the start, before anything is printed: the cause alone.
         {"shm:256", "", 255, "verevo: VEREVO_CLOCK=\"shm:256\": the unit is a number from 0 to 255\n"},
         {"sock:", "", 255, "verevo: VEREVO_CLOCK=\"sock:\": sock: needs the socket's path\n"},
-        {"shm:23", "0", 15, "Something went wrong!\nverevo: VEREVO_SAMPLES=\"0\": a whole number from 1 to 99\n"},
-        {"shm:23", "8x", 15, "Something went wrong!\nverevo: VEREVO_SAMPLES=\"8x\": a whole number from 1 to 99\n"},
-        {"shm:23", "100", 15, "Something went wrong!\nverevo: VEREVO_SAMPLES=\"100\": a whole number from 1 to 99\n"},
+        {"shm:23", "0", 17, "Something went wrong!\nverevo: VEREVO_SAMPLES=\"0\": a whole number from 1 to 99\n"},
+        {"shm:23", "8x", 17, "Something went wrong!\nverevo: VEREVO_SAMPLES=\"8x\": a whole number from 1 to 99\n"},
+        {"shm:23", "100", 17, "Something went wrong!\nverevo: VEREVO_SAMPLES=\"100\": a whole number from 1 to 99\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.clock) + " VEREVO_SAMPLES=" + c.samples);

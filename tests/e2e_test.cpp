@@ -270,9 +270,10 @@ TEST_F(EndToEnd, PortsThatCannotBeHadAreSomethingWentWrong) {
 }
 
 // The system clock back end where it cannot succeed: a user without
-// CAP_SYS_TIME, every capability dropped. The refusal is a fault, never a
-// report of a clock that was set.
-TEST_F(EndToEnd, TheSystemClockRefusedIsSomethingWentWrong) {
+// CAP_SYS_TIME, every capability dropped. That is found before the port is
+// opened, so that no call is paid for in vain; it is a fault with its own
+// status under --fail-exit, never a report of a clock that was set.
+TEST_F(EndToEnd, AMissingCapabilityIsFoundBeforeThePortIsOpened) {
     const std::string setpriv = "/usr/bin/setpriv";
     if (geteuid() != 0 || !std::filesystem::exists(setpriv)) GTEST_SKIP() << "needs root to drop to nobody";
     StartModem();
@@ -284,13 +285,14 @@ TEST_F(EndToEnd, TheSystemClockRefusedIsSomethingWentWrong) {
     env["VEREVO_CLOCK"] = "system";
     env.erase("VEREVO_CLOCK_START");
     Process run({setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all",
-                 "--bounding-set=-all", VEREVO_BINARY},
+                 "--bounding-set=-all", VEREVO_BINARY, "--fail-exit"},
                 env);
-    EXPECT_EQ(run.Wait(30), 0);
-    EXPECT_TRUE(run.Output().ends_with("Press Escape to Cancel\nSomething went wrong!\nverevo: the system clock "
-                                       "refused the new time: Operation not permitted (setting it needs CAP_SYS_TIME)\n"))
+    EXPECT_EQ(run.Wait(30), 20);
+    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\nverevo: setting the system clock needs "
+                                       "CAP_SYS_TIME, which this process lacks (run it as the service does, or give "
+                                       "the program the capability; VEREVO_CLOCK=virtual tries a call without it)\n"))
         << run.Output();
-    EXPECT_NE(Trace().find("clock_settime: Operation not permitted"), std::string::npos) << Trace();
+    EXPECT_EQ(Trace().find("open COM1"), std::string::npos) << Trace();
     EXPECT_TRUE(testing_support::ClockSteps(Trace()).empty()) << Trace();
 }
 

@@ -72,6 +72,19 @@ const WayOut kWaysOut[] = {
     // Answered, but no time code came.
     {"TimeoutAfterConnect", [] { DialResult("\r\nCONNECT 1200\r\n"); }, 0, 14, "Press Escape to Cancel\nERROR: TIMEOUT!\n"},
     {"Fault", [] { sim::SetEnvironment("KXPATH", "C:\\NOWHERE"); }, 0, 15, "Something went wrong!\n"},
+    // Faults an operator can act on, each with a status of its own.
+    {"BadSetting",
+     [] {
+         Configure();
+         sim::SetEnvironment("VEREVO_SAMPLES", "8x");
+     },
+     0, 17, "Something went wrong!\n"},
+    {"DeviceMissing",
+     [] {
+         Configure();
+         sim::RemovePort(1);
+     },
+     0, 18, "Something went wrong!\n"},
     // A year the calendar does not count is no end of the run: the clock is set all the same.
     {"TheClocksYearOutOfRangeIsSetAllTheSame",
      [] {

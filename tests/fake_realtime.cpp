@@ -1,8 +1,10 @@
 // A realtime clock for a program under test, loaded with LD_PRELOAD: it reads
 // FAKE_REALTIME_START (UTC seconds since 1970) at the first call and runs on
 // from there, and each setting is written to FAKE_REALTIME_LOG and moves the
-// fake clock instead of the machine's.
+// fake clock instead of the machine's. Since this clock takes settings
+// without the capability, the capability check sees CAP_SYS_TIME too.
 #include <dlfcn.h>
+#include <linux/capability.h>
 #include <fcntl.h>
 #include <sys/time.h>
 #include <time.h>
@@ -122,6 +124,15 @@ time_t time(time_t* now) noexcept {
     const time_t seconds = TimespecOf(FakeRealtime()).tv_sec;
     if (now != nullptr) *now = seconds;
     return seconds;
+}
+
+// The program asks for CAP_SYS_TIME before it dials; the fake clock needs none, so it is reported present.
+int capget(cap_user_header_t header, cap_user_data_t data) noexcept {
+    using Capget = int (*)(cap_user_header_t, cap_user_data_t);
+    static const Capget real = Next<Capget>("capget");
+    const int result = real(header, data);
+    if (result == 0 && data != nullptr) data[CAP_TO_INDEX(CAP_SYS_TIME)].effective |= CAP_TO_MASK(CAP_SYS_TIME);
+    return result;
 }
 
 }  // extern "C"

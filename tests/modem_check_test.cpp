@@ -51,7 +51,7 @@ const Finding kFindings[] = {
      "did not answer OK within 13 seconds.\n", sequence::kCheckAnswerTime + 3},
     {"AnsweredSomethingElse", [] { Configure(); sim::PeerReply("ATZ\r", "ATZ\r\r\nERROR\r\n"); }, 14,
      "did not answer OK within 10 seconds.\n", sequence::kCheckAnswerTime},
-    {"NoSuchPort", [] { Configure(); sim::RemovePort(1); }, 15, "Something went wrong!\n", -1},
+    {"NoSuchPort", [] { Configure(); sim::RemovePort(1); }, 18, "Something went wrong!\n", -1},
     {"NoConfiguration", [] { Configure(); sim::SetEnvironment("KXPATH", "C:\\NOWHERE"); }, 15,
      "Something went wrong!\n", -1},
     {"KxpathNotSet", [] {}, 1, "KXPATH environment var not set\n", -1},

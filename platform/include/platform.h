@@ -23,14 +23,27 @@ namespace platform {
 // what to do where that is clear: it is the one line the program writes to
 // standard error for the fault, after "verevo: ". `Detail()` is what the
 // trace adds to it (the failing call and the system's reason), empty when
-// the cause says it all.
+// the cause says it all. `Kind()` sorts the faults an operator can act on
+// apart, each with an exit status of its own under --fail-exit.
+enum class FaultKind {
+    kOther,
+    kBadSetting,     // a setting (the environment, KX.CNF) that the program cannot take
+    kDeviceMissing,  // no device where the settings point, or one that is no serial line
+    kDeviceBusy,     // the device is held by another program
+    kNoCapability,   // the process may not set the clock it is to set
+    kClockRefused,   // the clock refused the new time
+};
+
 class Fault : public std::runtime_error {
 public:
     Fault(const std::string& name, const std::string& cause, const std::string& detail = "");
+    Fault(FaultKind kind, const std::string& name, const std::string& cause, const std::string& detail = "");
+    FaultKind Kind() const { return kind_; }
     const std::string& Cause() const { return cause_; }
     const std::string& Detail() const { return detail_; }
 
 private:
+    FaultKind kind_ = FaultKind::kOther;
     std::string cause_;
     std::string detail_;
 };
@@ -150,6 +163,12 @@ inline constexpr int kLastSettableYear = 2099;
 // then nothing is set.
 void StepClock(std::chrono::microseconds offset);
 
+// Before a call whose end steps the clock: a fault of kind kNoCapability when
+// this process may not set the clock (the system clock without CAP_SYS_TIME
+// among the effective capabilities), so that no call is paid for in vain. A
+// capability is necessary, not sufficient: the clock may still refuse.
+void CheckClockSettable();
+
 // Seconds on a monotonic clock that neither midnight nor a setting of the
 // clock moves; the base of every elapsed time.
 double MonotonicSeconds();
@@ -262,11 +281,11 @@ std::string SerialDevice();
 // step boundary after each period (seconds on the monotonic clock) elapses.
 void ArmTick(double period_seconds, void (*handler)());
 
-// Arms the error trap: from now on every fault runs handler, which ends the
-// program. Every fault writes "verevo: " and its cause as one line to
-// standard error: after the handler's text once the trap is armed; before, as
-// the whole report, and the program ends with status 255.
-void ArmErrorTrap(void (*handler)());
+// Arms the error trap: from now on every fault runs handler with the fault,
+// and the handler ends the program. Every fault writes "verevo: " and its
+// cause as one line to standard error: after the handler's text once the trap
+// is armed; before, as the whole report, and the program ends with status 255.
+void ArmErrorTrap(void (*handler)(const Fault& fault));
 
 // Arms the break handler: from now on Ctrl+Break runs handler after "*Break*"
 // is printed; the program then ends with status 0.

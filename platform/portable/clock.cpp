@@ -32,7 +32,7 @@ void StepClock(microseconds offset) {
     // The check reads the clock a moment before the step does: microseconds that matter only for a new time
     // that lands within them of the first or the last settable moment.
     if (!IsSettable(backend::Clock().Now() + duration<double>(offset).count())) {
-        throw Fault("Illegal function call", "the clock cannot be set to a date outside " +
+        throw Fault(FaultKind::kClockRefused, "Illegal function call", "the clock cannot be set to a date outside " +
                                                  std::to_string(kFirstSettableYear) + " to " +
                                                  std::to_string(kLastSettableYear));
     }
@@ -41,6 +41,8 @@ void StepClock(microseconds offset) {
     std::snprintf(line, sizeof line, "step %+.6f to %.6f UTC", duration<double>(offset).count(), now);
     backend::Trace(line);
 }
+
+void CheckClockSettable() { backend::Clock().CheckSettable(); }
 
 double ClockReading() { return backend::Clock().Now(); }
 

@@ -4,6 +4,9 @@
 namespace platform {
 
 Fault::Fault(const std::string& name, const std::string& cause, const std::string& detail)
-    : std::runtime_error(name), cause_(cause), detail_(detail) {}
+    : Fault(FaultKind::kOther, name, cause, detail) {}
+
+Fault::Fault(FaultKind kind, const std::string& name, const std::string& cause, const std::string& detail)
+    : std::runtime_error(name), kind_(kind), cause_(cause), detail_(detail) {}
 
 }  // namespace platform

@@ -19,7 +19,7 @@ struct Tick {
 };
 
 Tick tick;
-void (*error_trap)() = nullptr;
+void (*error_trap)(const Fault&) = nullptr;
 void (*break_handler)() = nullptr;
 bool suspended = false;  // stopped and resumed since WasSuspended last said so
 
@@ -42,7 +42,7 @@ void ArmTick(double period_seconds, void (*handler)()) {
     tick = Tick{handler, period_seconds, backend::Monotonic() + period_seconds, false};
 }
 
-void ArmErrorTrap(void (*handler)()) { error_trap = handler; }
+void ArmErrorTrap(void (*handler)(const Fault&)) { error_trap = handler; }
 
 void ArmBreak(void (*handler)()) { break_handler = handler; }
 
@@ -80,14 +80,16 @@ void SayCause(const std::string& cause) { backend::WriteError("verevo: " + cause
 // A run-time fault goes to the error trap once it is armed, its cause to
 // standard error after the trap's text; before, the cause on standard error
 // is all the report, and the program ends with 255.
-void HandleFault(const char* name, const std::string& cause, const std::string& detail = "") {
-    backend::Trace(std::string("fault: ") + name + ": " + cause + (detail.empty() ? "" : "; " + detail));
+void HandleFault(const Fault& fault) {
+    const std::string& cause = fault.Cause();
+    backend::Trace(std::string("fault: ") + fault.what() + ": " + cause +
+                   (fault.Detail().empty() ? "" : "; " + fault.Detail()));
     // A signal that cut a system call short ends the run as that signal does, not as the fault it caused.
     ActOnSignal();
     if (error_trap != nullptr) {
         // After the trap's line: on a terminal the cause then stands on a line of its own.
         try {
-            error_trap();
+            error_trap(fault);
         } catch (...) {
             SayCause(cause);
             throw;
@@ -113,9 +115,9 @@ int RunProgram(void (*body)()) {
             backend::Start();
             body();
         } catch (const Fault& fault) {
-            HandleFault(fault.what(), fault.Cause(), fault.Detail());
+            HandleFault(fault);
         } catch (const std::bad_alloc&) {
-            HandleFault("Out of memory", "out of memory");
+            HandleFault(Fault("Out of memory", "out of memory"));
         }
     } catch (const ProgramEnd& end) {
         status = end.status;

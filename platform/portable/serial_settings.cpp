@@ -7,7 +7,7 @@ namespace platform {
 namespace {
 
 [[noreturn]] void Refuse(const SerialSettings& settings, const std::string& why) {
-    throw Fault("Bad file name", "serial settings \"" + SerialSettingsText(settings) + "\": " + why);
+    throw Fault(FaultKind::kBadSetting, "Bad file name", "serial settings \"" + SerialSettingsText(settings) + "\": " + why);
 }
 
 char ParityLetter(Parity parity) {
@@ -23,7 +23,7 @@ char ParityLetter(Parity parity) {
 
 void CheckSerialSettings(const SerialSettings& settings) {
     if (settings.port != 1 && settings.port != 2) {
-        throw Fault("Bad file name",
+        throw Fault(FaultKind::kBadSetting, "Bad file name",
                     "serial device \"COM" + std::to_string(settings.port) + "\": only COM1 and COM2 exist");
     }
     if (settings.speed <= 0) Refuse(settings, "speed " + std::to_string(settings.speed));

@@ -15,6 +15,9 @@ public:
     // fresh reading of its own; returns the UTC time it now reads. A refusal
     // is a fault, and then nothing is set.
     virtual double StepBy(std::chrono::microseconds offset) = 0;
+    // A fault (FaultKind::kNoCapability) when this process may not step the
+    // clock at all; a clock of the process's own always may.
+    virtual void CheckSettable() {}
 };
 
 // A private clock that runs with a monotonic source and is set only inside

@@ -45,7 +45,7 @@ void Choose() {
         const double utc = start.empty() ? SystemClock(nullptr).Now() : ParseClockStart(start);
         run.clock = std::make_unique<VirtualClock>(utc, backend::Monotonic);
     } else {
-        throw Fault("Illegal function call",
+        throw Fault(FaultKind::kBadSetting, "Illegal function call",
                     "VEREVO_CLOCK=\"" + kind + "\": use system, virtual, sock:PATH or shm:UNIT");
     }
 }
@@ -83,7 +83,7 @@ double ParseClockStart(const std::string& text) {
                               day{static_cast<unsigned>(day_number)}};
     if (!fields || month_number < 1 || day_number < 1 || !date.ok() || hour < 0 || hour > 23 || minute < 0 ||
         minute > 59 || second < 0 || second > 59) {
-        throw Fault("Illegal function call", "VEREVO_CLOCK_START=\"" + text + "\": use MM-DD-YYYY HH:MM:SS");
+        throw Fault(FaultKind::kBadSetting, "Illegal function call", "VEREVO_CLOCK_START=\"" + text + "\": use MM-DD-YYYY HH:MM:SS");
     }
     return UtcOfLocalTime(date, hour, minute, second);
 }

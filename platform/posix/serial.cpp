@@ -198,15 +198,21 @@ void SerialOpen(const SerialSettings& settings) {
     if (port.fd < 0) {
         const int error = errno;
         posix::ReleasePort();
-        throw Fault("Device unavailable",
+        // No device there, or one that is gone; a device that another program holds is busy.
+        const FaultKind kind = error == EBUSY ? FaultKind::kDeviceBusy
+                               : error == ENOENT || error == ENODEV || error == ENXIO ? FaultKind::kDeviceMissing
+                                                                                       : FaultKind::kOther;
+        throw Fault(kind, "Device unavailable",
                     device.path + ": " + posix::SystemReason(error) + " (COM" + std::to_string(settings.port) +
                         ", " + device.source + ")",
                     posix::SystemReason("open", error));
     }
     try {
-        if (!isatty(port.fd)) throw Fault("Device unavailable", port.device + ": not a serial device");
+        if (!isatty(port.fd)) {
+            throw Fault(FaultKind::kDeviceMissing, "Device unavailable", port.device + ": not a serial device");
+        }
         if (flock(port.fd, LOCK_EX | LOCK_NB) != 0) {
-            throw Fault("Device unavailable", port.device + ": held by another program",
+            throw Fault(FaultKind::kDeviceBusy, "Device unavailable", port.device + ": held by another program",
                         posix::SystemReason("flock", errno));
         }
         if (ioctl(port.fd, TIOCEXCL) != 0) posix::LineFault("ioctl(TIOCEXCL)", errno);

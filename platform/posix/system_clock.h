@@ -21,6 +21,8 @@ public:
     double Now() override;
     // One clock_settime of a fresh reading plus offset: no zone enters.
     double StepBy(std::chrono::microseconds offset) override;
+    // CAP_SYS_TIME among the process's effective capabilities (capget).
+    void CheckSettable() override;
 
     static timespec ReadRealtimeClock();
 

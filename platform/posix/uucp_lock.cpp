@@ -182,11 +182,11 @@ std::string TakeUucpLock(const std::string& device, const std::string& directory
         }
         const Holder holder = Examine(path);
         if (holder.state == Holder::State::kNotAFile) {
-            throw Fault("Device unavailable",
+            throw Fault(FaultKind::kDeviceBusy, "Device unavailable",
                         device + ": locked, its lock " + path + " is " + holder.who + ", not a regular file");
         }
         if (holder.state == Holder::State::kLive) {
-            throw Fault("Device unavailable", device + ": in use by " + holder.who + " (lock " + path + ")");
+            throw Fault(FaultKind::kDeviceBusy, "Device unavailable", device + ": in use by " + holder.who + " (lock " + path + ")");
         }
         if (holder.state == Holder::State::kStale) {
             backend::Trace("removing the stale lock " + path + " of " + holder.who);
@@ -197,7 +197,7 @@ std::string TakeUucpLock(const std::string& device, const std::string& directory
             }
         }
     }
-    throw Fault("Device unavailable", device + ": its lock " + path + " keeps changing hands");
+    throw Fault(FaultKind::kDeviceBusy, "Device unavailable", device + ": its lock " + path + " keeps changing hands");
 }
 
 void ReleaseUucpLock(const std::string& path) {

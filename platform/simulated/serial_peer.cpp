@@ -59,7 +59,7 @@ using simulated::Peer;
 
 void SerialOpen(const SerialSettings& settings) {
     if (!Peer().ports[settings.port]) {
-        throw Fault("Device unavailable", "open COM" + std::to_string(settings.port) + ": no such device");
+        throw Fault(FaultKind::kDeviceMissing, "Device unavailable", "open COM" + std::to_string(settings.port) + ": no such device");
     }
     simulated::CheckLine();
     Peer().open = true;

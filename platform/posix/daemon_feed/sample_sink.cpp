@@ -19,7 +19,7 @@ bool StartsWith(const std::string& text, const std::string& prefix) { return tex
 int ParseUnit(const std::string& setting, const std::string& digits) {
     const int32_t unit = DigitsValue(digits, 3);
     if (unit < 0 || unit > kLastUnit) {
-        throw Fault("Illegal function call", "VEREVO_CLOCK=\"" + setting + "\": the unit is a number from 0 to " +
+        throw Fault(FaultKind::kBadSetting, "Illegal function call", "VEREVO_CLOCK=\"" + setting + "\": the unit is a number from 0 to " +
                                                  std::to_string(kLastUnit));
     }
     return unit;
@@ -35,7 +35,7 @@ std::function<std::unique_ptr<SampleSink>()> SampleSinkOpener(const std::string&
     if (StartsWith(clock_setting, kSockPrefix)) {
         const std::string path = clock_setting.substr(std::string(kSockPrefix).size());
         if (path.empty()) {
-            throw Fault("Illegal function call", "VEREVO_CLOCK=\"" + clock_setting + "\": sock: needs the socket's path");
+            throw Fault(FaultKind::kBadSetting, "Illegal function call", "VEREVO_CLOCK=\"" + clock_setting + "\": sock: needs the socket's path");
         }
         return [path] { return MakeSockSink(path); };
     }
@@ -43,7 +43,7 @@ std::function<std::unique_ptr<SampleSink>()> SampleSinkOpener(const std::string&
         const int unit = ParseUnit(clock_setting, clock_setting.substr(std::string(kShmPrefix).size()));
         return [unit] { return MakeShmSink(unit); };
     }
-    throw Fault("Illegal function call", "VEREVO_CLOCK=\"" + clock_setting + "\": use sock:PATH or shm:UNIT");
+    throw Fault(FaultKind::kBadSetting, "Illegal function call", "VEREVO_CLOCK=\"" + clock_setting + "\": use sock:PATH or shm:UNIT");
 }
 
 std::unique_ptr<SampleSink> MakeSampleSink(const std::string& clock_setting) {
