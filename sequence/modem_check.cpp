@@ -2,8 +2,6 @@
 // initialisation string, the way a call begins, and nothing dialled.
 #include "modem_check.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "configuration.h"
@@ -15,58 +13,24 @@
 namespace sequence {
 namespace {
 
-// Seconds between the looks of the check's own watchdog: its limit is short,
-// so it looks more often than the run's.
-constexpr double kCheckTick = 0.5;
-
-calendar::Stamp check_start = 0;  // monotonic seconds at the start of the check
-double answer_limit = kRunLimit;  // seconds since the start within which the modem must answer
-bool modem_answered = false;      // the check found the "OK"
-
-std::string SecondsText(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", seconds);
-    return text;
-}
-
-std::string ModemName() {
-    const std::string device = platform::SerialDevice();
-    return device.empty() ? "The modem" : "The modem on " + device;
-}
-
-void CheckWatchdog() {
-    if (calendar::ElapsedSince(check_start) <= answer_limit) return;
-    // The echo of the initialisation string has no line end yet.
-    platform::PrintLine();
-    platform::PrintLine(ModemName() + " did not answer OK within " + SecondsText(answer_limit) + " seconds.");
-    NoteOutcomeInReach(Outcome::kTimeout);
-    platform::End(0);
-}
-
-// The pauses that the initialisation string's tildes ask for, seconds.
-double InitPauses(const Settings& settings) {
-    return static_cast<double>(std::count(settings.ModemInit.begin(), settings.ModemInit.end(), '~')) *
-           settings.PauseLength;
-}
+bool modem_answered = false;  // the check found the "OK"
 
 void CheckSequence(Run& run) {
     run = Run{};
     modem_answered = false;
-    answer_limit = kRunLimit;
-    check_start = calendar::TakeStamp();
-    run.dialogue.StartTime = check_start;
-    platform::ArmTick(kCheckTick, CheckWatchdog);
+    run.dialogue.StartTime = calendar::TakeStamp();
+    platform::ArmTick(kWatchdogPeriod, Watchdog);
     platform::ArmErrorTrap(ErrorTrap);
     platform::ArmBreak(Break);
     platform::Step();
     ConfigurationLookup(run.settings);
-    answer_limit = std::min(kCheckAnswerTime + InitPauses(run.settings), static_cast<double>(kRunLimit));
     platform::Step();
+    // The wait for the modem's answer has its own limit, the same as at the start of a call.
     OpenAndInitialise(run);
-    const std::string modem = ModemName();
+    const std::string device = platform::SerialDevice();
     platform::SerialClose();
     platform::PrintLine();
-    platform::PrintLine(modem + " answered OK.");
+    platform::PrintLine((device.empty() ? std::string("The modem") : "The modem on " + device) + " answered OK.");
     modem_answered = true;
 }
 

@@ -4,13 +4,9 @@
 
 namespace sequence {
 
-// Seconds from the start of a check within which the modem must answer "OK",
-// beyond the pauses ("~") that its initialisation string asks for; at most the
-// run's limit. A modem answers a command within a second, a reset within a few.
-inline constexpr double kCheckAnswerTime = 10.0;
-
 // Reads KX.CNF, opens the port and takes its lock, sends the initialisation
-// string and waits for the modem's "OK", then closes the port and lets the lock
+// string and waits for the modem's "OK" (kInitAnswerTime and the string's
+// pauses, as a call does), then closes the port and lets the lock
 // go; dials nothing. Returns the exit status: 0 when the modem answered, else
 // the status a call that ended the same way has under --fail-exit (1 KXPATH
 // not set, 14 no answer in time, 15 a fault, 16 cancelled, 255 a fault before

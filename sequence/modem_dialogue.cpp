@@ -3,6 +3,8 @@
 // duration; and the hang-up on every way out after dialling.
 #include "modem_dialogue.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -140,19 +142,42 @@ bool ReceiveUntil(Reception& reception, const std::function<bool(bool received)>
     }
 }
 
-void InitWait(Run& run) {
+// The pauses that the initialisation string's tildes ask for, seconds.
+double InitPauses(const Settings& settings) {
+    return static_cast<double>(std::count(settings.ModemInit.begin(), settings.ModemInit.end(), '~')) *
+           settings.PauseLength;
+}
+
+// Until the modem's "OK", or the limit (monotonic seconds): a modem that says nothing, or only something
+// else, is named with what it was sent.
+void InitWait(Run& run, double until) {
     std::string& buffer = run.reception.bytes.RxBuffer;
-    const bool answered = ReceiveUntil(run.reception, [&buffer](bool received) {
-        if (!received) return false;
-        if (RxBufferHolds(buffer, "OK")) return true;
-        DiscardLine(buffer);
-        return false;
-    });
-    if (!answered) {
+    bool ok = false;
+    const bool answered = ReceiveUntil(
+        run.reception,
+        [&buffer, &ok, until](bool received) {
+            if (received) {
+                if ((ok = RxBufferHolds(buffer, "OK"))) return true;
+                DiscardLine(buffer);
+            }
+            return platform::MonotonicSeconds() >= until;
+        },
+        until);
+    if (ok) return;
+    if (answered) {
+        // The echo of the initialisation string has no line end yet.
+        platform::PrintLine();
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", kInitAnswerTime + InitPauses(run.settings));
+        const std::string device = platform::SerialDevice();
+        platform::PrintLine((device.empty() ? std::string("The modem") : "The modem on " + device) +
+                            " did not answer OK to " + run.settings.ModemInit + " within " + seconds + " seconds.");
+        NoteOutcome(run.RunOutcome, Outcome::kTimeout);
+    } else {
         NoteOutcome(run.RunOutcome, Outcome::kCancelled);
-        platform::SerialClose();
-        platform::End(0);
     }
+    platform::SerialClose();
+    platform::End(0);
 }
 
 void Dial(Run& run) {
@@ -247,8 +272,9 @@ void EndOfCall(const Dialogue& dialogue) {
 
 void OpenAndInitialise(Run& run) {
     platform::SerialOpen(run.settings.PortSettings);
+    const double until = platform::MonotonicSeconds() + kInitAnswerTime + InitPauses(run.settings);
     SendModemInit(run.settings);
-    InitWait(run);
+    InitWait(run, until);
 }
 
 namespace {

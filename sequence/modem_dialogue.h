@@ -18,9 +18,17 @@ namespace sequence {
 // DIALTONE", Escape and every end of the program end the calls.
 void ModemDialogue(Run& run);
 
+// Seconds from the start of the initialisation within which the modem must
+// answer "OK", beyond the pauses ("~") that its initialisation string asks
+// for. A modem answers a command within a second, a reset within a few.
+inline constexpr double kInitAnswerTime = 10.0;
+
 // The start of every call, and all that verevo --check does: the port opened
 // (and its lock taken), the initialisation string sent, and the modem's "OK"
-// awaited. Escape meanwhile ends the program ("Call cancelled").
+// awaited, for kInitAnswerTime and the string's pauses: a modem that has not
+// answered by then ends the run ("The modem on DEV did not answer OK to
+// STRING within N seconds.", the outcome a timeout), long before the
+// watchdog. Escape meanwhile ends the program ("Call cancelled").
 void OpenAndInitialise(Run& run);
 
 // The hang-up on a way out of the program (a fault, a signal, Ctrl+Break, the

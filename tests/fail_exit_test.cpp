@@ -67,8 +67,8 @@ const WayOut kWaysOut[] = {
     {"NoDialTone", [] { DialResult("\r\nNO DIAL TONE\r\n"); }, 0, 12, " seconds.\n"},
     // Dialled, and neither CONNECT nor the service's time came before the watchdog.
     {"NoAnswer", [] { DialResult("", 1e6); }, 0, 13, "Press Escape to Cancel\nERROR: TIMEOUT!\n"},
-    // The modem never answered the initialisation.
-    {"TimeoutBeforeDialling", [] { Configure(); }, 0, 14, "ATZ   ERROR: TIMEOUT!\n"},
+    // The modem never answered the initialisation: its own limit, long before the watchdog's.
+    {"TimeoutBeforeDialling", [] { Configure(); }, 0, 14, "ATZ   \nThe modem on COM1 did not answer OK to ATZ| within 10 seconds.\n"},
     // Answered, but no time code came.
     {"TimeoutAfterConnect", [] { DialResult("\r\nCONNECT 1200\r\n"); }, 0, 14, "Press Escape to Cancel\nERROR: TIMEOUT!\n"},
     {"Fault", [] { sim::SetEnvironment("KXPATH", "C:\\NOWHERE"); }, 0, 15, "Something went wrong!\n"},

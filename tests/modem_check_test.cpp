@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "modem_check.h"
+#include "modem_dialogue.h"
 #include "simulated_run.h"
 
 namespace {
@@ -44,13 +45,13 @@ const Finding kFindings[] = {
      "The modem on COM2 answered OK.\n", -1},
     // The limit is the check's own, far short of the run's minute.
     {"Silent", [] { Configure(); }, 14,
-     "Initializing Modem  ... ATZ   \nThe modem on COM1 did not answer OK within 10 seconds.\n",
-     sequence::kCheckAnswerTime},
+     "Initializing Modem  ... ATZ   \nThe modem on COM1 did not answer OK to ATZ| within 10 seconds.\n",
+     sequence::kInitAnswerTime},
     // Each tilde's pause comes on top of the modem's time to answer.
     {"SilentAfterPauses", [] { Configure("COM1\r\nMI ATZ|~~ATE1|\r\nTL 1500\r\n"); }, 14,
-     "did not answer OK within 13 seconds.\n", sequence::kCheckAnswerTime + 3},
+     "did not answer OK to ATZ|~~ATE1| within 13 seconds.\n", sequence::kInitAnswerTime + 3},
     {"AnsweredSomethingElse", [] { Configure(); sim::PeerReply("ATZ\r", "ATZ\r\r\nERROR\r\n"); }, 14,
-     "did not answer OK within 10 seconds.\n", sequence::kCheckAnswerTime},
+     "did not answer OK to ATZ| within 10 seconds.\n", sequence::kInitAnswerTime},
     {"NoSuchPort", [] { Configure(); sim::RemovePort(1); }, 18, "Something went wrong!\n", -1},
     {"NoConfiguration", [] { Configure(); sim::SetEnvironment("KXPATH", "C:\\NOWHERE"); }, 15,
      "Something went wrong!\n", -1},

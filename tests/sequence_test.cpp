@@ -82,9 +82,11 @@ TEST_F(Sequence, TerminationEndsCleanlyWithItsStatus) {
 }
 
 // A run that hangs in the init wait: ended at the sixth tick, about 60 s in.
+// A run that hangs in the pauses of its initialisation string, a minute of them, whose answer it never gets
+// to wait for.
 double TimeoutAt(const std::string& date, const std::string& time, int hundredths) {
     sim::Reset(date, time, hundredths);
-    Configure();
+    Configure("COM1\r\nMI ATZ|~~~~~~~~~~~~|\r\nTL 5000\r\n");
     const RunResult run = RunProgram();
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.console.ends_with("Initializing Modem  ... ATZ   ERROR: TIMEOUT!\n")) << run.console;
