@@ -1,5 +1,6 @@
 // The serial port, the modem initialisation string and the pause length,
-// read from KX.CNF in the directory that KXPATH names.
+// read from KX.CNF in the directory that KXPATH names, or in the installed
+// configuration's directory when KXPATH is not set.
 #include "configuration.h"
 
 #include "line_timing.h"
@@ -37,10 +38,15 @@ platform::SerialSettings PortSettingsOf(const std::string& port_item) {
 void ConfigurationLookup(Settings& settings) {
     // Not upper-cased as DOS would: the platform matches names in any letter case, and a fault names the file
     // as the user wrote its directory.
-    const std::string path = platform::Environment("KXPATH") + "\\";
+    std::string path = platform::Environment("KXPATH") + "\\";
     if (path.size() == 1) {
-        platform::PrintLine("KXPATH environment var not set");
-        platform::End(1);
+        // The command line finds the configuration that the package installed, as the service does.
+        const std::string installed = std::string(VEREVO_CONFIG_DIR) + "/";
+        if (!platform::IsFile(installed + "KX.CNF")) {
+            platform::PrintLine("KXPATH environment var not set");
+            platform::End(1);
+        }
+        path = installed;
     }
     const int file = platform::OpenTextFile(path + "KX.CNF");
     settings.PortLine = platform::ReadItem(file);

@@ -10,6 +10,7 @@
 #include "outcome.h"
 #include "platform.h"
 #include "samples.h"
+#include "unknown_settings.h"
 #include "zone.h"
 
 namespace sequence {
@@ -30,6 +31,7 @@ void MainSequence(Run& run) {
     platform::ClearScreen();
     platform::PrintLine(BannerText());
     platform::PrintLine();
+    WarnOfUnknownSettings();
     platform::Step();
     DaylightSavingReport();
     platform::Step();

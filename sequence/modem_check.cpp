@@ -9,6 +9,7 @@
 #include "modem_dialogue.h"
 #include "outcome.h"
 #include "platform.h"
+#include "unknown_settings.h"
 
 namespace sequence {
 namespace {
@@ -22,6 +23,7 @@ void CheckSequence(Run& run) {
     platform::ArmTick(kWatchdogPeriod, Watchdog);
     platform::ArmErrorTrap(ErrorTrap);
     platform::ArmBreak(Break);
+    WarnOfUnknownSettings();
     platform::Step();
     ConfigurationLookup(run.settings);
     platform::Step();

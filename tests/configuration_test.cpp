@@ -154,6 +154,19 @@ TEST(Configuration, TheShippedFileReadsAsItsNotesSay) {
     EXPECT_FLOAT_EQ(settings.PauseLength, 0.5f);
 }
 
+// Without KXPATH the configuration that the package installs is the one read (on the simulated machine's
+// own /etc, never this machine's); a machine without it still says that KXPATH is not set.
+TEST(Configuration, WithoutKxpathTheInstalledOneIsRead) {
+    sim::Reset();
+    sim::SetEnvironment("TZ", "EST5EDT");
+    sim::AddFile(std::string(VEREVO_CONFIG_DIR) + "/KX.CNF", "COM2\r\nMI ATZ|\r\nTL 250\r\n");
+    sequence::Settings settings;
+    sequence::ConfigurationLookup(settings);
+    EXPECT_EQ(settings.PortLine, "COM2");
+    EXPECT_EQ(settings.ModemInit, "ATZ|");
+    EXPECT_FLOAT_EQ(settings.PauseLength, 0.25f);
+}
+
 TEST(Configuration, KxpathNotSetEndsWithStatusOne) {
     for (bool set_empty : {false, true}) {
         sim::Reset();

@@ -61,6 +61,7 @@ TEST(Executable, HoldsNoStretchOfTheBannerLine) {
 }
 
 TEST_F(EndToEnd, WithoutKxpathTheBannerThenStatusOne) {
+    if (std::filesystem::exists(VEREVO_CONFIG_DIR "/KX.CNF")) GTEST_SKIP() << "this machine has the installed KX.CNF";
     auto env = Environment();
     env.erase("KXPATH");
     Process run({VEREVO_BINARY}, env);
@@ -294,6 +295,32 @@ TEST_F(EndToEnd, AMissingCapabilityIsFoundBeforeThePortIsOpened) {
         << run.Output();
     EXPECT_EQ(Trace().find("open COM1"), std::string::npos) << Trace();
     EXPECT_TRUE(testing_support::ClockSteps(Trace()).empty()) << Trace();
+}
+
+// A configuration that names no device yet (VEREVO_COM1 set empty, as the package ships it) and a device
+// that is no serial line end the run at once, naming what to set, each with the status of a missing device;
+// a misspelt setting is a warning, and the run goes on without it.
+TEST_F(EndToEnd, NoDeviceEndsTheRunAtOnceAndAMisspeltSettingIsSaid) {
+    const std::string plain_file = dir_ + "/not-a-tty";
+    std::ofstream(plain_file).put('\n');
+    const std::pair<const char*, std::string> cases[] = {
+        {"", "verevo: COM1 has no device: VEREVO_COM1 is empty; set it to the modem's serial device, such as "
+             "/dev/ttyUSB0 (ls -l /dev/serial/by-id/ names the devices plugged in)\n"},
+        {"{file}", "verevo: " + plain_file + ": not a serial device\n"},
+    };
+    for (const auto& [device, ending] : cases) {
+        auto env = Environment();
+        env["VEREVO_COM1"] = std::string(device) == "{file}" ? plain_file : device;
+        env["VEREVO_COMM1"] = "/dev/ttyUSB0";
+        const std::string error_file = dir_ + "/stderr";
+        std::vector<std::string> argv = ErrorApart(error_file);
+        argv.push_back("--fail-exit");
+        Process run(argv, env);
+        EXPECT_EQ(run.Wait(10), 18) << run.Output();
+        EXPECT_TRUE(run.Output().ends_with("Something went wrong!\n")) << run.Output();
+        EXPECT_EQ(testing_support::ReadFile(error_file),
+                  "verevo: VEREVO_COMM1 is not a setting of this program (misspelt?); it is ignored\n" + ending);
+    }
 }
 
 TEST_F(EndToEnd, ConfigurationFoundWhateverTheCaseOfItsName) {

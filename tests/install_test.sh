@@ -35,6 +35,11 @@ for service in verevo verevo-backup; do
     || fail "$service.service does not read /etc/default/verevo"
 done
 
+# The environment file is shell too, its commented settings as well once uncommented: a user may source it
+# to run a call by hand with the service's settings.
+sed -E 's/^#((VEREVO_|TZ=)[^ ])/\1/' "$root/etc/default/verevo" > "$work/default.sh"
+(set -a; . "$work/default.sh") >/dev/null 2>&1 || fail "/etc/default/verevo is not valid shell with its examples"
+
 # The installed service's command with the installed environment file, whose
 # KXPATH names the installed KX.CNF.
 unit_call "$root" "$units/verevo.service" "$work/call"

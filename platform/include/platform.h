@@ -211,7 +211,13 @@ void Trace(const std::string& line);
 // The value of an environment variable by its exact name; empty when not set.
 std::string Environment(const std::string& name);
 
+// The names of the environment's variables, in no particular order.
+std::vector<std::string> EnvironmentNames();
+
 // ---------------------------------------------------------------- text files
+
+// Whether path (named the DOS way, as OpenTextFile takes it) is a regular file of this machine.
+bool IsFile(const std::string& path);
 
 // Opens a text file for reading under the lowest free file number and returns
 // that number. A path may be written the DOS way (backslashes, a drive

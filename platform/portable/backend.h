@@ -35,6 +35,7 @@ std::vector<double> HandedDaemonOffsets();
 // empty value is set).
 std::optional<std::string> EnvironmentValue(const std::string& name);
 std::string Environment(const std::string& name);  // "" when not set
+std::vector<std::string> EnvironmentNames();
 // Whether the machine has /etc/localtime, the zone the C library takes when TZ is not set.
 bool HasLocaltimeFile();
 // A file named the DOS way: the name this machine knows it by, for what the
@@ -45,6 +46,7 @@ struct LoadedFile {
     std::string contents;
 };
 LoadedFile LoadFile(const std::string& path, size_t most);
+bool IsFile(const std::string& path);
 
 // Serial line. Open only after the portable code has checked the settings.
 void SerialOpen(const SerialSettings& settings);

@@ -12,4 +12,6 @@ std::string Environment(const std::string& name) { return EnvironmentValue(name)
 
 std::string Environment(const std::string& name) { return backend::Environment(name); }
 
+std::vector<std::string> EnvironmentNames() { return backend::EnvironmentNames(); }
+
 }  // namespace platform

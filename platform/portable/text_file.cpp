@@ -33,6 +33,8 @@ OpenFile& Lookup(int number) {
 
 }  // namespace
 
+bool IsFile(const std::string& path) { return backend::IsFile(path); }
+
 int OpenTextFile(const std::string& path) {
     int number = 1;
     while (files.contains(number)) ++number;

@@ -73,6 +73,11 @@ std::string ResolveDosPath(const std::string& path) {
 
 namespace platform::backend {
 
+bool IsFile(const std::string& path) {
+    struct stat status{};
+    return stat(posix::ResolveDosPath(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 LoadedFile LoadFile(const std::string& path, size_t most) {
     const std::string resolved = posix::ResolveDosPath(path);
     // Which file of this machine the DOS name came to, for a trace that shows what the run read.

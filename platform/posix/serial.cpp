@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "portable/backend.h"
@@ -166,11 +167,13 @@ struct Device {
     std::string source;  // "from VEREVO_COM1", or "the default; set VEREVO_COM1"
 };
 
+// The device of COMn: VEREVO_COMn, or /dev/ttySn-1 when it is not set; none (an empty path) when it is set
+// empty, as a configuration that names no device yet leaves it.
 Device DeviceOf(int number) {
     const std::string variable = "VEREVO_COM" + std::to_string(number);
-    const std::string named = backend::Environment(variable);
-    if (named.empty()) return {"/dev/ttyS" + std::to_string(number - 1), "the default; set " + variable};
-    return {named, "from " + variable};
+    const std::optional<std::string> named = backend::EnvironmentValue(variable);
+    if (!named) return {"/dev/ttyS" + std::to_string(number - 1), "the default; set " + variable};
+    return {*named, "from " + variable};
 }
 
 }  // namespace
@@ -190,6 +193,13 @@ namespace platform::backend {
 void SerialOpen(const SerialSettings& settings) {
     using posix::port;
     const posix::Device device = posix::DeviceOf(settings.port);
+    if (device.path.empty()) {
+        const std::string variable = "VEREVO_COM" + std::to_string(settings.port);
+        throw Fault(FaultKind::kDeviceMissing, "Device unavailable",
+                    "COM" + std::to_string(settings.port) + " has no device: " + variable +
+                        " is empty; set it to the modem's serial device, such as /dev/ttyUSB0 (ls -l "
+                        "/dev/serial/by-id/ names the devices plugged in)");
+    }
     const std::string lock_directory = Environment("VEREVO_LOCK_DIR");
     port.lock = posix::TakeUucpLock(device.path, lock_directory.empty() ? posix::kUucpLockDirectory : lock_directory);
     port.device = device.path;

@@ -125,8 +125,16 @@ std::optional<std::string> EnvironmentValue(const std::string& name) {
     return found->second;
 }
 
+std::vector<std::string> EnvironmentNames() {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : machine.environment) names.push_back(name);
+    return names;
+}
+
 // The simulated machine has no zone file of its own: with TZ not set, its zone is not set.
 bool HasLocaltimeFile() { return false; }
+
+bool IsFile(const std::string& path) { return machine.files.contains(simulated::FileKey(path)); }
 
 LoadedFile LoadFile(const std::string& path, size_t most) {
     const auto found = machine.files.find(simulated::FileKey(path));
