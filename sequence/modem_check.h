@@ -9,8 +9,8 @@ namespace sequence {
 // pauses, as a call does), then closes the port and lets the lock
 // go; dials nothing. Returns the exit status: 0 when the modem answered, else
 // the status a call that ended the same way has under --fail-exit (1 KXPATH
-// not set, 14 no answer in time, 15 a fault, 16 cancelled, 255 a fault before
-// the start).
+// not set, 14 no answer in time, 15 a fault, 16 cancelled, 17 to 21 the faults
+// told apart, 255 a fault before the start).
 int Check();
 
 }  // namespace sequence
