@@ -169,12 +169,19 @@ TEST(Watchdog, EndsRunsThatHangAboutAMinuteAfterTheStart) {
     Process first({VEREVO_BINARY}, never_answers.Environment(), Input::kTerminal);
     Process second({VEREVO_BINARY}, silent_after_connect.Environment(), Input::kTerminal);
     ASSERT_EQ(first.Wait(90), 0);
+    // A modem that never answers its initialisation is known in 10 seconds, not at the watchdog's minute.
+    const double first_took = wire::MonotonicSeconds() - started;
     ASSERT_EQ(second.Wait(90), 0);
     const double took = wire::MonotonicSeconds() - started;
+    EXPECT_GT(first_took, 10.0);
+    EXPECT_LT(first_took, 10.0 + testing_support::Scaled(2.0));
     EXPECT_GT(took, 59.0);
     // The hang-up after dialling: its two pauses and the modem's answer.
     EXPECT_LT(took, 60.0 + testing_support::Scaled(5.0 + 2.4));
-    EXPECT_TRUE(first.Output().ends_with("Initializing Modem  ... ATZ   ATE1V1X4   ERROR: TIMEOUT!\n")) << first.Output();
+    EXPECT_TRUE(first.Output().ends_with("Initializing Modem  ... ATZ   ATE1V1X4   \nThe modem on " +
+                                         never_answers.Link() + " did not answer OK to ATZ|ATE1V1X4| within 10 "
+                                         "seconds.\n"))
+        << first.Output();
     EXPECT_TRUE(second.Output().ends_with("Press Escape to Cancel\nERROR: TIMEOUT!\n")) << second.Output();
     ExpectCleanEnd(never_answers, first, false, true);
     ExpectCleanEnd(silent_after_connect, second, false, true);
