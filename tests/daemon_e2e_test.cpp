@@ -259,11 +259,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 // More markers than fit before the watchdog: the call hangs up in time with
-// those it has, and the run counts as one that handed over its samples.
+// those it has, and the run counts as one that handed over its samples. The
+// test holds the segment attached as the daemon would; its reading is not
+// the point here.
 TEST(LongFeed, HangsUpBeforeTheWatchdogWithTheSamplesItHas) {
     constexpr int kUnit = 22;
     PrivateShmUnit unit(kUnit);
     if (!unit.Unavailable().empty()) GTEST_SKIP() << unit.Unavailable();
+    ASSERT_TRUE(unit.AttachReader());
     Rig rig;
     ASSERT_TRUE(rig.StartModem());
     Process run = RunFeeding(rig, "shm:" + std::to_string(kUnit), "99");
@@ -275,6 +278,43 @@ TEST(LongFeed, HangsUpBeforeTheWatchdogWithTheSamplesItHas) {
     EXPECT_LE(median.samples, 45) << run.Output();
     EXPECT_EQ(Count(rig.Trace(), " sample "), median.samples) << rig.Trace();
     EXPECT_NE(rig.ModemLog().find("< ATH\\r"), std::string::npos);
+}
+
+// A segment that no daemon made, or that its daemon left, takes samples that
+// nobody reads: like a SOCK socket without chronyd, a fault before the modem
+// is touched, not a call that ends well.
+TEST(ShmFeed, NoDaemonAttachedIsAFaultBeforeAnythingIsDialled) {
+    constexpr int kUnit = 26;
+    struct Case {
+        const char* name;
+        bool segment;  // made and attached by a daemon that has stopped since
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"NoSegment", false, "No such file or directory"},
+        {"NoProcessAttached", true, "no process has it attached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrivateShmUnit unit(kUnit);
+        if (!unit.Unavailable().empty()) GTEST_SKIP() << unit.Unavailable();
+        if (c.segment) {
+            ASSERT_TRUE(unit.AttachReader());
+            unit.DetachReader();
+        }
+        Rig rig;
+        ASSERT_TRUE(rig.StartModem());
+        Process run = RunFeeding(rig, "shm:" + std::to_string(kUnit), "");
+        EXPECT_EQ(run.Wait(10), 15);
+        EXPECT_TRUE(run.Output().ends_with("Something went wrong!\nverevo: the NTP shared memory of unit 26: " +
+                                           std::string(c.cause) +
+                                           " (is refclock SHM 26 in chrony.conf, or server 127.127.28.26 in ntp.conf, "
+                                           "and the daemon running?)\n"))
+            << run.Output();
+        EXPECT_EQ(run.Output().find("handed"), std::string::npos) << run.Output();
+        rig.StopModem();
+        EXPECT_EQ(rig.ModemLog().find("\n< "), std::string::npos) << rig.ModemLog();
+    }
 }
 
 TEST(SampleSetting, AMalformedOneIsRefusedBeforeAnythingIsOpened) {
@@ -296,6 +336,7 @@ TEST(SampleSetting, AMalformedOneIsRefusedBeforeAnythingIsOpened) {
         SCOPED_TRACE(std::string(c.clock) + " VEREVO_SAMPLES=" + c.samples);
         PrivateShmUnit unit(23);
         if (!unit.Unavailable().empty()) GTEST_SKIP() << unit.Unavailable();
+        ASSERT_TRUE(unit.AttachReader());  // a daemon there, so that the setting is what is refused
         Rig rig;
         ASSERT_TRUE(rig.StartModem());
         Process run = RunFeeding(rig, c.clock, c.samples);

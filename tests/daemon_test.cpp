@@ -1,18 +1,23 @@
 // Samples handed to a real chronyd, started by each test for itself without
 // control of the clock: chronyc must show the reference clock with every
-// sample and the offset handed over, and an announced leap second in
-// chronyd's leap status.
+// sample and the offset handed over, an announced leap second in chronyd's
+// leap status, and with the shipped example's lines the error that each
+// service's samples are worth.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <ostream>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "chronyd.h"
+#include "file_text.h"
 #include "private_ipc.h"
 #include "waiting.h"
 #include "platform.h"
@@ -160,5 +165,41 @@ INSTANTIATE_TEST_SUITE_P(, AnnouncedLeap,
                          ::testing::Values(Leap{"SockInsert", kSock, platform::posix::kLeapInsert, "Insert second"},
                                            Leap{"ShmDelete", Shm(9), platform::posix::kLeapDelete, "Delete second"}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// What a sample of each service is worth, as chronyc's sources should show it
+// with the example's lines: about a millisecond where the loop-back measures
+// the line, the one-way delay nobody measures on the Naval Observatory's. A
+// line without precision would show chronyd's estimate of the system clock's,
+// tens of nanoseconds.
+TEST(ChronyExample, EachServicesLineGivesChronydItsError) {
+    if (access(testing_support::kChronyd, X_OK) != 0) GTEST_SKIP() << testing_support::kChronyd << " is not installed";
+    const std::map<std::string, double> error = {{"USNO", 0.030}, {"NIST", 0.001}, {"PTB", 0.001}};
+    std::map<std::string, int> lines;
+    std::istringstream example(testing_support::ReadFile(VEREVO_EXAMPLE_CHRONY_CONF));
+    const std::regex refclock(R"(^#?refclock (SOCK /run/chrony\.verevo\.sock|SHM (\d+)\S*) (refid (\w+) .*)$)");
+    for (std::string line; std::getline(example, line);) {
+        std::smatch match;
+        if (!std::regex_match(line, match, refclock)) continue;
+        SCOPED_TRACE(line);
+        const std::string refid = match[4].str();
+        ASSERT_TRUE(error.contains(refid));
+        ++lines[refid];
+        const bool shm = match[2].matched;
+        PrivateShmUnit unit(shm ? std::stoi(match[2].str()) : -1);
+        if (!unit.Unavailable().empty()) GTEST_SKIP() << unit.Unavailable();
+        Chronyd chronyd((shm ? match[1].str() : "SOCK {dir}/verevo.sock") + " " + match[3].str() + " noselect");
+        ASSERT_TRUE(chronyd.WaitUntilServing(10)) << chronyd.Log();
+        const auto sink = OpenSink(shm ? "shm:" + match[2].str() : WithDirectory("sock:{dir}/verevo.sock", chronyd.Directory()));
+        ASSERT_NE(sink, nullptr) << chronyd.Log();
+        sink->Deliver(testing_support::RealtimePlus(0), 0.250, platform::posix::kLeapNone);
+        std::optional<std::vector<std::string>> source;
+        ASSERT_TRUE(WaitUntil([&] { return (source = chronyd.Row("sources", refid)) && source->size() >= 10 &&
+                                           std::atof((*source)[8].c_str()) != 0; },
+                              5, kChronycInterval))
+            << chronyd.Log();
+        EXPECT_NEAR(std::atof((*source)[9].c_str()), error.at(refid), 1e-6);
+    }
+    for (const auto& [refid, seconds] : error) EXPECT_GE(lines[refid], 1) << "the example has no line for " << refid;
+}
 
 }  // namespace

@@ -18,6 +18,7 @@ DESTDIR="$root" cmake --install "$build" --prefix /opt/verevo >/dev/null
 units=$root/opt/verevo/lib/systemd/system
 for file in bin/verevo bin/verevo-modem share/man/man1/verevo.1 share/man/man1/verevo-modem.1 \
             share/doc/verevo/examples/KX.CNF share/doc/verevo/examples/chrony-verevo.conf \
+            share/doc/verevo/examples/verevo-feed.conf \
             lib/systemd/system/verevo.service lib/systemd/system/verevo.timer \
             lib/systemd/system/verevo-backup.service lib/systemd/system/verevo-backup.timer; do
   [ -e "$root/opt/verevo/$file" ] || fail "missing after install: $file"

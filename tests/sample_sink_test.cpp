@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform.h"
@@ -182,12 +183,25 @@ protected:
     testing_support::PrivateShmUnit unit_{kUnit};
 };
 
-TEST_F(ShmUnit, AMissingSegmentIsMadeOpenToEveryUserFromUnitTwoOn) {
-    const std::unique_ptr<SampleSink> sink = MakeSampleSink("shm:" + std::to_string(kUnit));
-    shmid_ds status{};
-    ASSERT_EQ(shmctl(shmget(Key(), 0, 0), IPC_STAT, &status), 0);
-    EXPECT_EQ(status.shm_perm.mode & 0777, 0666u);
-    EXPECT_EQ(status.shm_segsz, sizeof(ShmTime));
+// The program never makes the segment: one that it made would take the samples with nobody to read them.
+TEST_F(ShmUnit, NoSegmentOrNoProcessAttachedIsAFaultAndMakesNone) {
+    const std::string setting = "shm:" + std::to_string(kUnit);
+    auto [name, cause] = FaultOf([&] { MakeSampleSink(setting); });
+    EXPECT_EQ(name, "Device unavailable");
+    EXPECT_NE(cause.find("unit 200: No such file or directory (is refclock SHM 200 in chrony.conf, or server "
+                         "127.127.28.200 in ntp.conf, and the daemon running?)"),
+              std::string::npos)
+        << cause;
+    EXPECT_LT(shmget(Key(), 0, 0), 0) << "the program made the segment";
+
+    // A daemon that made it and has gone: the segment outlives it, with nobody attached.
+    ASSERT_GE(shmget(Key(), sizeof(ShmTime), IPC_CREAT | IPC_EXCL | 0600), 0);
+    std::tie(name, cause) = FaultOf([&] { MakeSampleSink(setting); });
+    EXPECT_EQ(name, "Device unavailable");
+    EXPECT_NE(cause.find("unit 200: no process has it attached (is refclock SHM 200"), std::string::npos) << cause;
+
+    ASSERT_TRUE(unit_.AttachReader());
+    EXPECT_EQ(FaultOf([&] { MakeSampleSink(setting); }).first, "");
 }
 
 TEST_F(ShmUnit, EachSampleIsAWholeModeOneRecord) {
@@ -204,6 +218,7 @@ TEST_F(ShmUnit, EachSampleIsAWholeModeOneRecord) {
         {"AnHourAndAHalfSecondAhead", {1798718400, 0}, 3600.5, 0, {1798722000, 500000000}},
         {"Exact", {1798718400, 123456789}, 0.0, 0, {1798718400, 123456789}},
     };
+    ASSERT_TRUE(unit_.AttachReader());
     const std::unique_ptr<SampleSink> sink = MakeSampleSink("shm:" + std::to_string(kUnit));
     int count = Read().count;
     for (const Case& c : cases) {

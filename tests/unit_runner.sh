@@ -36,13 +36,22 @@ unit_command() {
 # The value of NAME in an environment that unit_environment printed: the last setting.
 environment_value() { sed -n "s/^$2=//p" <<<"$1" | tail -n 1; }
 
-# Makes the service's call against the tree's own emulator, with the virtual
-# clock: the port that the environment names is replaced by the emulator's,
-# KXPATH is taken below ROOT, and the lock and the trace go to WORK. Without
-# CAP_SYS_TIME, whatever the unit grants. Leaves the output and the exit
-# status in WORK/output and WORK/status, the emulator's log in WORK/modem.log.
+# The capabilities that setpriv keeps from the unit's CapabilityBoundingSet=:
+# none when its last setting is empty, as systemd reads it; otherwise all but
+# CAP_SYS_TIME, which no test grants.
+unit_bounding_set() {
+  if [ -n "$(unit_values "$1" CapabilityBoundingSet | tail -n 1)" ]; then echo -sys_time; else echo -all; fi
+}
+
+# Makes the service's call against the tree's own emulator, with CLOCK for
+# VEREVO_CLOCK (the virtual clock unless given): the port that the
+# environment names is replaced by the emulator's, KXPATH is taken below ROOT,
+# and the lock and the trace go to WORK. Without CAP_SYS_TIME, whatever the
+# unit grants, and without any capability when its bounding set is empty.
+# Leaves the output and the exit status in WORK/output and WORK/status, the
+# emulator's log in WORK/modem.log.
 unit_call() {
-  local root=$1 unit=$2 work=$3 environment program modem status=0
+  local root=$1 unit=$2 work=$3 clock=${4:-virtual} environment program modem status=0 caps
   environment=$(unit_environment "$root" "$unit")
   local -a command
   mapfile -t command < <(unit_command "$root" "$unit")
@@ -54,10 +63,11 @@ unit_call() {
   for _ in $(seq 50); do [ -L "$work/modem" ] && break; sleep 0.1; done
   local -a settings
   mapfile -t settings <<<"$environment"
-  setpriv --bounding-set=-sys_time --inh-caps=-sys_time -- \
+  caps=$(unit_bounding_set "$unit")
+  setpriv --bounding-set="$caps" --inh-caps="$caps" -- \
     env -i PATH=/usr/bin:/bin "${settings[@]}" \
         KXPATH="$root$(environment_value "$environment" KXPATH)" VEREVO_COM1="$work/modem" \
-        VEREVO_CLOCK=virtual VEREVO_LOCK_DIR="$work/locks" VEREVO_TRACE="$work/trace.log" \
+        VEREVO_CLOCK="$clock" VEREVO_LOCK_DIR="$work/locks" VEREVO_TRACE="$work/trace.log" \
         timeout 90 "${command[@]}" </dev/null >"$work/output" 2>&1 || status=$?
   echo "$status" >"$work/status"
   kill "$modem_pid" 2>/dev/null || true

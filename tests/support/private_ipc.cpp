@@ -57,7 +57,23 @@ const std::string& PrivateShmUnit::Unavailable() const {
     return unit_ < 0 || kFailure.empty() ? kNone : kShared;
 }
 
+bool PrivateShmUnit::AttachReader(int mode) {
+    if (!Unavailable().empty() || unit_ < 0 || reader_ != nullptr) return false;
+    const int id = shmget(platform::posix::kShmKeyBase + unit_, sizeof(platform::posix::ShmTime), IPC_CREAT | mode);
+    if (id < 0) return false;
+    void* address = shmat(id, nullptr, SHM_RDONLY);
+    if (address == reinterpret_cast<void*>(-1)) return false;
+    reader_ = address;
+    return true;
+}
+
+void PrivateShmUnit::DetachReader() {
+    if (reader_ != nullptr) shmdt(reader_);
+    reader_ = nullptr;
+}
+
 PrivateShmUnit::~PrivateShmUnit() {
+    DetachReader();
     if (!Unavailable().empty() || unit_ < 0) return;
     const int id = shmget(platform::posix::kShmKeyBase + unit_, 0, 0);
     if (id >= 0) shmctl(id, IPC_RMID, nullptr);

@@ -28,8 +28,16 @@ public:
     // Why the test may not use the unit: empty for none or in a namespace of the program's own.
     const std::string& Unavailable() const;
 
+    // Makes the unit's segment with mode's permissions, as a time daemon does at its start, and keeps it
+    // attached until the end of the object, as the daemon does while it runs: the reader that the program
+    // looks for. False when it could not.
+    bool AttachReader(int mode = 0600);
+    // The reader gone, as a daemon that stopped: the segment stays, with nobody attached.
+    void DetachReader();
+
 private:
     int unit_;
+    void* reader_ = nullptr;
 };
 
 }  // namespace testing_support

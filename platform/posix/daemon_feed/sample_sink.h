@@ -23,7 +23,8 @@ public:
 
 // The sink that clock_setting names: "sock:PATH" or "shm:UNIT" (0 to 255).
 // A malformed setting is a fault, and so is a SOCK socket that no chronyd
-// listens on, found here, before any call is made.
+// listens on or a segment that no daemon has made and attached, found here,
+// before any call is made.
 std::unique_ptr<SampleSink> MakeSampleSink(const std::string& clock_setting);
 
 // The same setting read now and opened later, when the function is called: a

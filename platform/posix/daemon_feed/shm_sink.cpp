@@ -23,28 +23,31 @@ constexpr int kPrecisionLog2 = -10;
 // The length of median filter suggested to the reader; chronyd does not read it.
 constexpr int kSuggestedSamples = 3;
 
-// NTP's rule: units 0 and 1 belong to root alone; 2 and up are open to
-// every user, so that a program without privileges can feed the daemon.
-int PermissionsOf(int unit) { return unit < 2 ? 0600 : 0666; }
-
 class ShmSink final : public SampleSink {
 public:
     explicit ShmSink(int unit) : name_("the NTP shared memory of unit " + std::to_string(unit)) {
-        const key_t key = kShmKeyBase + unit;
-        int id = shmget(key, sizeof(ShmTime), 0);
-        if (id < 0 && errno == ENOENT) {
-            id = shmget(key, sizeof(ShmTime), IPC_CREAT | IPC_EXCL | PermissionsOf(unit));
-            if (id < 0 && errno == EEXIST) id = shmget(key, sizeof(ShmTime), 0);  // the daemon made it meanwhile
-        }
+        // The daemon makes the segment and stays attached while it runs. Making it here would hand the
+        // samples to nobody and report them handed: a segment that is missing, or that no process has
+        // attached, is a daemon that is not there, found before any call is made.
+        const int id = shmget(kShmKeyBase + unit, sizeof(ShmTime), 0);
         if (id < 0) {
             const int error = errno;
-            throw Fault("Device unavailable", name_ + ": " + SystemReason(error) + Hint(error),
+            throw Fault("Device unavailable", name_ + ": " + SystemReason(error) + Hint(error, unit),
                         SystemReason("shmget", error));
+        }
+        shmid_ds status{};
+        if (shmctl(id, IPC_STAT, &status) != 0) {
+            const int error = errno;
+            throw Fault("Device unavailable", name_ + ": " + SystemReason(error) + Hint(error, unit),
+                        SystemReason("shmctl(IPC_STAT)", error));
+        }
+        if (status.shm_nattch == 0) {
+            throw Fault("Device unavailable", name_ + ": no process has it attached" + DaemonHint(unit));
         }
         void* address = shmat(id, nullptr, 0);
         if (address == reinterpret_cast<void*>(-1)) {
             const int error = errno;
-            throw Fault("Device unavailable", name_ + ": " + SystemReason(error) + Hint(error),
+            throw Fault("Device unavailable", name_ + ": " + SystemReason(error) + Hint(error, unit),
                         SystemReason("shmat", error));
         }
         segment_ = static_cast<ShmTime*>(address);
@@ -84,8 +87,14 @@ private:
     static int64_t FloorDivide(int64_t nanoseconds) {
         return nanoseconds >= 0 ? nanoseconds / kNanoseconds : -((-nanoseconds + kNanoseconds - 1) / kNanoseconds);
     }
-    static std::string Hint(int error) {
-        if (error == EACCES) return " (the segment is its creator's: run as that user, or let the daemon make it with perm=0666)";
+    static std::string DaemonHint(int unit) {
+        const std::string n = std::to_string(unit);
+        return " (is refclock SHM " + n + " in chrony.conf, or server 127.127.28." + n +
+               " in ntp.conf, and the daemon running?)";
+    }
+    static std::string Hint(int error, int unit) {
+        if (error == ENOENT) return DaemonHint(unit);
+        if (error == EACCES) return " (the segment is writable by the daemon's user only: run as that user)";
         if (error == EINVAL) return " (a segment of that key exists but is smaller than an NTP record)";
         return "";
     }

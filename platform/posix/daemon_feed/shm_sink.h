@@ -7,8 +7,8 @@
 
 namespace platform::posix {
 
-// The sink of the segment of unit (0 to 255), made when no daemon has made
-// it yet and attached now.
+// The sink of the segment of unit (0 to 255), attached now: a segment that
+// no daemon has made, or that no process has attached, is a fault here.
 std::unique_ptr<SampleSink> MakeShmSink(int unit);
 
 }  // namespace platform::posix
