@@ -149,7 +149,7 @@ TEST_P(Check, TakesThePortAndItsLockAndLetsThemGoWithoutDialling) {
 const ModemCase kModems[] = {
     {"Answering", {"--stay"}, 0, "answered OK."},
     // A port that nobody answers: the check's own limit ends it, not the run's minute.
-    {"Silent", {"--stay", "--scenario", "silent"}, 14, "did not answer OK within 10 seconds."},
+    {"Silent", {"--stay", "--scenario", "silent"}, 14, "did not answer OK to ATZ|ATE1V1X4| within 10 seconds."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modem, Check, ::testing::ValuesIn(kModems),
