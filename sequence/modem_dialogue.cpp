@@ -158,9 +158,11 @@ void InitWait(Run& run) {
 
 void Dial(Run& run) {
     platform::PrintLine(DialingText(run.settings.DialString));
-    platform::PrintLine();
     // A service started without a terminal has no Escape to press.
-    if (platform::KeyboardIsTerminal()) platform::PrintLine("Press Escape to Cancel");
+    if (platform::KeyboardIsTerminal()) {
+        platform::PrintLine();
+        platform::PrintLine("Press Escape to Cancel");
+    }
     run.dialogue.DialTime = calendar::TakeStamp();
     platform::SerialWriteLine("ATDT" + run.settings.DialString);
     run.reception.bytes.RxBuffer.clear();
