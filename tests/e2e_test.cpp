@@ -69,7 +69,8 @@ TEST_F(EndToEnd, WithoutKxpathTheBannerThenStatusOne) {
     Process run({VEREVO_BINARY}, env);
     EXPECT_EQ(run.Wait(10), 1);
     // Not a terminal: no clear-screen sequence.
-    EXPECT_EQ(run.Output(), kBanner + "Daylight Savings Time is NOT in effect.\n\nKXPATH environment var not set\n");
+    EXPECT_EQ(run.Output(), kBanner + "Daylight Savings Time is NOT in effect.\n\nKXPATH environment var not set\n"
+                                      "verevo: result=fault\n");
 }
 
 // The program with its standard error in a file of its own, apart from standard output.
@@ -337,7 +338,7 @@ TEST_F(EndToEnd, TheSystemClockRefusedIsSomethingWentWrong) {
                  "--bounding-set=-all", VEREVO_BINARY},
                 env);
     EXPECT_EQ(run.Wait(30), 0);
-    EXPECT_TRUE(WithoutResults(run.Output()).ends_with("Press Escape to Cancel\nSomething went wrong!\nverevo: the system clock "
+    EXPECT_TRUE(WithoutResults(run.Output()).ends_with("please wait...\nSomething went wrong!\nverevo: the system clock "
                                        "refused the new time: Operation not permitted (setting it needs CAP_SYS_TIME)\n"))
         << run.Output();
     EXPECT_NE(Trace().find("clock_settime: Operation not permitted"), std::string::npos) << Trace();

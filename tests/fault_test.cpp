@@ -96,7 +96,8 @@ TEST_P(Faults, EndCleanly) {
         const double bound = c.extra_check == ExtraCheck::kModemHungUp ? 1.2 + 1.2 + 3.0 : 1.0;
         EXPECT_LT(wire::MonotonicSeconds() - acted, testing_support::Scaled(bound)) << "the run did not end promptly";
     }
-    EXPECT_TRUE(std::regex_search(run.Output(), std::regex(std::string(c.ending) + "$"))) << run.Output();
+    EXPECT_TRUE(std::regex_search(WithoutResults(run.Output()), std::regex(std::string(c.ending) + "$")))
+        << run.Output();
     ExpectCleanEnd(rig, run, c.clock_set, c.action != Action::kKillModem);
     switch (c.extra_check) {
         case ExtraCheck::kNone: break;

@@ -75,7 +75,8 @@ TEST_P(LockOnEveryWayOut, HeldDuringTheCallAndGoneAfter) {
         case Action::kKillModem: rig.Modem().Signal(SIGKILL); break;
     }
     ASSERT_EQ(run.Wait(30), c.status) << run.Output();
-    EXPECT_TRUE(std::regex_search(run.Output(), std::regex(std::string(c.ending) + "$"))) << run.Output();
+    EXPECT_TRUE(std::regex_search(WithoutResults(run.Output()), std::regex(std::string(c.ending) + "$")))
+        << run.Output();
     EXPECT_TRUE(Empty(rig.LockDirectory())) << "lock left behind";
 }
 
