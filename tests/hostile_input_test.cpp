@@ -466,9 +466,10 @@ TEST(ReceiveBuffer, MoreThanItHoldsAtOnceIsTheOverflowFault) {
     env["VEREVO_COM1"] = modem.Device();
     Process run({VEREVO_BINARY}, env);
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
-    EXPECT_TRUE(std::regex_search(run.Output(), std::regex("please wait\\.\\.\\.\nSomething went wrong!\nverevo: more came "
-                                                          "from the modem than the port's receive buffer holds "
-                                                          "\\(\\d+ bytes waiting, 128 fit\\)\n$")))
+    EXPECT_TRUE(std::regex_search(WithoutResults(run.Output()),
+                                  std::regex("please wait\\.\\.\\.\nSomething went wrong!\nverevo: more came "
+                                             "from the modem than the port's receive buffer holds "
+                                             "\\(\\d+ bytes waiting, 128 fit\\)\n$")))
         << run.Output();
     EXPECT_TRUE(ClockSteps(rig.Trace()).empty()) << rig.Trace();
 }
