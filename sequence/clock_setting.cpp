@@ -22,6 +22,20 @@ void StepClock(double seconds) {
     platform::StepClock(std::chrono::round<std::chrono::microseconds>(std::chrono::duration<double>(seconds)));
 }
 
+// What a query found: the service's time, the clock's offset from it and what the estimate was taken of.
+void QueryReport(const CallEstimate& estimate, Service service) {
+    platform::PrintLine();
+    const ShownTime time = TimeShown(platform::ClockReading() + estimate.offset);
+    platform::PrintLine("The service's time is: " + time.time + " on " + time.date + " (" + ServiceName(service) +
+                        ").");
+    char line[160];
+    std::snprintf(line, sizeof line, "The clock is %.6f seconds %s it (spread %.6f seconds, %zu agreeing marker%s).",
+                  std::fabs(estimate.offset), estimate.offset >= 0 ? "behind" : "ahead of", estimate.spread,
+                  estimate.markers, estimate.markers == 1 ? "" : "s");
+    platform::PrintLine(line);
+    platform::PrintLine("Nothing was changed.");
+}
+
 // The new and old values; for a clock that a time daemon keeps, the one reading of a clock that was not
 // touched, so that nothing looks like a step.
 void Report(bool daemon, const ClockBefore& before) {
@@ -56,38 +70,45 @@ std::optional<std::string> NoConsensus(const SampleSet& taken, const std::vector
 
 }  // namespace
 
-void ClockSettingAndReport(const SampleSet& samples, ClockBefore& before, Outcome& run_outcome) {
-    // The frame that most samples agree on, and only it: never a mean of two frames.
+std::optional<CallEstimate> ClockSettingAndReport(const SampleSet& samples, ClockBefore& before,
+                                                  Outcome& run_outcome) {
+    // The frame that most samples agree on, and only it: never a mean of two frames. It is sorted.
     const std::vector<double> frame = LargestFrame(samples.Offsets);
     if (const std::optional<std::string> why = NoConsensus(samples, frame)) {
         platform::Trace("no time set: " + *why);
         platform::ErrorLine("no time set: " + *why);
-        NoteOutcome(run_outcome, Outcome::kTimeout);
-        return;
+        NoteOutcome(run_outcome, Outcome::kNoConsensus);
+        return std::nullopt;
     }
-    const size_t used = frame.size();
-    const double estimate = Estimate(frame);
+    const CallEstimate estimate{Estimate(frame), frame.back() - frame.front(), frame.size()};
     char line[112];
-    std::snprintf(line, sizeof line, "estimate offset %+.6f of %zu markers", estimate, used);
+    std::snprintf(line, sizeof line, "estimate offset %+.6f of %zu markers", estimate.offset, estimate.markers);
     platform::Trace(line);
-    const bool daemon = platform::DaemonFeedOpen();
+    if (samples.Use == SampleUse::kMeasure) {
+        QueryReport(estimate, samples.From.value_or(Service::kUsno));
+        NoteOutcome(run_outcome, Outcome::kClockSet);
+        return estimate;
+    }
+    const bool daemon = samples.Use == SampleUse::kHand;
     if (!daemon) {
         const ShownTime old = ClockShown();
         before.OldTime = old.time;
         before.OldDate = old.date;
-        StepClock(estimate);
+        StepClock(estimate.offset);
     }
     Report(daemon, before);
-    const char* plural = used == 1 ? "" : "s";
+    const char* plural = estimate.markers == 1 ? "" : "s";
     if (daemon) {
-        std::snprintf(line, sizeof line, "Offset handed to the time daemon: %+.3f seconds (%zu sample%s).", estimate,
-                      used, plural);
+        std::snprintf(line, sizeof line, "Offset handed to the time daemon: %+.3f seconds (%zu sample%s).",
+                      estimate.offset, estimate.markers, plural);
     } else {
         std::snprintf(line, sizeof line, "The clock was stepped by %+.3f seconds, from %zu agreeing marker%s.",
-                      estimate, used, plural);
+                      estimate.offset, estimate.markers, plural);
     }
     platform::PrintLine(line);
+    // Only now: a step that the clock refused is a fault, never a clock set.
     NoteOutcome(run_outcome, Outcome::kClockSet);
+    return estimate;
 }
 
 }  // namespace sequence

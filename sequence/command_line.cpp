@@ -7,7 +7,7 @@ namespace sequence {
 
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
-    bool help = false, version = false, check = false, options_ended = false;
+    bool help = false, version = false, check = false, query = false, status = false, options_ended = false;
     for (const std::string& argument : arguments) {
         const bool option = !options_ended;
         if (option && argument == "--") {
@@ -18,6 +18,10 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
             version = true;
         } else if (option && argument == "--check") {
             check = true;
+        } else if (option && (argument == "--query" || argument == "-q")) {
+            query = true;
+        } else if (option && argument == "--status") {
+            status = true;
         } else if (option && argument == "--fail-exit") {
             line.FailExit = true;
         } else {
@@ -30,8 +34,12 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
         line.request = CommandLine::Request::kHelp;
     } else if (version) {
         line.request = CommandLine::Request::kVersion;
+    } else if (status) {
+        line.request = CommandLine::Request::kStatus;
     } else if (check) {
         line.request = CommandLine::Request::kCheck;
+    } else if (query) {
+        line.request = CommandLine::Request::kQuery;
     }
     return line;
 }
@@ -45,7 +53,8 @@ std::string VersionText() {
 
 std::string UsageText() {
     return "Usage: verevo [--fail-exit] [--]\n"
-           "       verevo --check\n"
+           "       verevo -q | --query\n"
+           "       verevo --check | --status\n"
            "       verevo -h | --help | -V | --version\n"
            "\n"
            "Dials a time service through the Hayes modem on a serial port and sets the\n"
@@ -55,8 +64,11 @@ std::string UsageText() {
            "\n"
            "  --fail-exit   a run that neither set the clock nor handed over its samples\n"
            "                ends with a non-zero status of its own\n"
+           "  -q, --query   make the call and tell the service's time and the clock's\n"
+           "                offset from it, changing nothing; ends as --fail-exit does\n"
            "  --check       open the port, send the initialisation string and wait for the\n"
            "                modem's OK, then close the port: no call is made\n"
+           "  --status      show the last call and the last check that VEREVO_STATE keeps\n"
            "  -h, --help    print this text and end\n"
            "  -V, --version print the name, version and time services and end\n"
            "  --            end of the options\n"
@@ -80,6 +92,8 @@ std::string UsageText() {
            "  VEREVO_DELAY         seconds added to the time: the delay of modem and line\n"
            "  VEREVO_SAMPLES       on-time markers one call takes (8)\n"
            "  VEREVO_LOCK_DIR      the directory of the UUCP lock files (/var/lock)\n"
+           "  VEREVO_STATE         a directory that keeps each call's result for --status\n"
+           "                       (unset, nothing is kept; --status reads " VEREVO_STATE_DIR ")\n"
            "\n"
            "See man verevo.\n";
 }

@@ -1,11 +1,13 @@
 // The program's entry: answers --help and --version, refuses what it does not
-// know before anything is opened, checks the modem for --check, and otherwise
-// ends with the run's status.
+// know before anything is opened, checks the modem for --check, shows the
+// last call for --status, makes a call that changes nothing for --query, and
+// otherwise ends with the run's status.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
+#include "last_call.h"
 #include "main_sequence.h"
 #include "modem_check.h"
 
@@ -23,6 +25,10 @@ int main(int argc, char** argv) {
             return sequence::kUsageStatus;
         case sequence::CommandLine::Request::kCheck:
             return sequence::Check();
+        case sequence::CommandLine::Request::kStatus:
+            return sequence::Status();
+        case sequence::CommandLine::Request::kQuery:
+            return sequence::Query();
         case sequence::CommandLine::Request::kRun:
             break;
     }

@@ -9,6 +9,7 @@
 #include "need_for_call.h"
 #include "outcome.h"
 #include "platform.h"
+#include "result_line.h"
 #include "samples.h"
 #include "unknown_settings.h"
 #include "zone.h"
@@ -23,7 +24,8 @@ Run* run_in_reach = nullptr;
 // What RunSequence runs on it.
 void (*run_body)(Run&) = nullptr;
 
-void MainSequence(Run& run) {
+// The run's calls, their samples only measured when query.
+void CallSequence(Run& run, bool query) {
     run = Run{};
     run.dialogue.StartTime = calendar::TakeStamp();
     platform::ArmTick(kWatchdogPeriod, Watchdog);
@@ -38,7 +40,8 @@ void MainSequence(Run& run) {
     platform::ArmErrorTrap(ErrorTrap);
     platform::ArmBreak(Break);
     platform::Step();
-    NeedForCall(run.RunOutcome);
+    // A query is the operator's own question, asked whether or not a daemon keeps the clock.
+    if (!query) NeedForCall(run.RunOutcome);
     platform::Step();
     CaptureOldValuesAndZone(run.before);
     platform::Step();
@@ -47,11 +50,14 @@ void MainSequence(Run& run) {
     run.settings.DialStrings = DialStringLookup();
     run.settings.Delay = DelayLookup();
     platform::Step();
-    ClockPreparation(run.samples);
+    ClockPreparation(run.samples, query);
     platform::Step();
     ModemDialogue(run);
     platform::End(0);
 }
+
+void MainSequence(Run& run) { CallSequence(run, false); }
+void QuerySequence(Run& run) { CallSequence(run, true); }
 
 }  // namespace
 
@@ -90,7 +96,20 @@ void ErrorTrap(const platform::Fault& fault) {
 
 int Main(Run& run, bool fail_exit) {
     const int status = RunSequence(run, MainSequence);
+    // A call that a fault, a key or a signal ended, or a run that made none: after all it wrote.
+    TellResult(run);
     return fail_exit && status == 0 ? FailExitStatus(run.RunOutcome) : status;
+}
+
+int Query(Run& run) {
+    const int status = RunSequence(run, QuerySequence);
+    TellResult(run);
+    return status == 0 ? FailExitStatus(run.RunOutcome) : status;
+}
+
+int Query() {
+    Run run;
+    return Query(run);
 }
 
 int Main(bool fail_exit) {

@@ -36,8 +36,16 @@ int RunSequence(Run& run, void (*body)(Run& run));
 
 // The whole program, on run: returns its exit status. With fail_exit, a run
 // that would end with 0 without having set the clock ends with
-// FailExitStatus. Without run, on a run of its own.
+// FailExitStatus. Each call, and a run that made none, ends with its result
+// line (result_line.h). Without run, on a run of its own.
 int Main(Run& run, bool fail_exit = false);
 int Main(bool fail_exit = false);
+
+// verevo --query: the calls made as Main makes them, whatever VEREVO_WHEN
+// says, their samples only measured (SampleUse::kMeasure): no step, no time
+// daemon's feed. Returns 0 when the service's time came, else the status
+// that --fail-exit gives the run (outcome.h's FailExitStatus).
+int Query(Run& run);
+int Query();
 
 }  // namespace sequence

@@ -15,8 +15,9 @@
 #include "line_timing.h"
 #include "outcome.h"
 #include "platform.h"
-#include "samples.h"
 #include "reception.h"
+#include "result_line.h"
+#include "samples.h"
 
 namespace sequence {
 namespace {
@@ -182,8 +183,11 @@ void InitWait(Run& run, double until) {
 
 void Dial(Run& run) {
     platform::PrintLine(DialingText(run.settings.DialString));
-    platform::PrintLine();
-    platform::PrintLine("Press Escape to Cancel");
+    // A service started without a terminal has no Escape to press.
+    if (platform::KeyboardIsTerminal()) {
+        platform::PrintLine();
+        platform::PrintLine("Press Escape to Cancel");
+    }
     run.dialogue.DialTime = calendar::TakeStamp();
     platform::SerialWriteLine("ATDT" + run.settings.DialString);
     run.reception.bytes.RxBuffer.clear();
@@ -289,7 +293,9 @@ bool Call(Run& run) {
     calendar::Delay(kCommandPause);
     Dial(run);
     const CallOutcome outcome = CallLoop(run);
-    if (outcome == CallOutcome::kClockSet) ClockSettingAndReport(run.samples, run.before, run.RunOutcome);
+    if (outcome == CallOutcome::kClockSet) {
+        run.Estimate = ClockSettingAndReport(run.samples, run.before, run.RunOutcome);
+    }
     HangUp(run);
     const bool hang_up_waited = HangUpWait(run.reception);
     EndOfCall(run.dialogue);
@@ -379,6 +385,7 @@ void ModemDialogue(Run& run) {
         platform::Trace("call " + std::to_string(call + 1) + " of " + std::to_string(calls) + " to " +
                         run.settings.DialString + " ended: " + OutcomeText(run.RunOutcome) +
                         (go_on ? "; the next number follows" : ""));
+        TellResult(run);
         if (!go_on) return;
     }
 }

@@ -32,7 +32,8 @@ int FailExitStatus(Outcome outcome) {
         case Outcome::kNoCarrier: return 11;
         case Outcome::kNoDialTone: return 12;
         case Outcome::kNoAnswer: return 13;
-        case Outcome::kTimeout: return 14;
+        case Outcome::kTimeout:
+        case Outcome::kNoConsensus: return 14;
         // A run that ended early without an outcome of its own: the clock's year out of the calendar's range.
         case Outcome::kUnfinished:
         case Outcome::kFault: return 15;
@@ -55,6 +56,7 @@ const char* OutcomeText(Outcome outcome) {
         case Outcome::kNoDialTone: return "no dial tone";
         case Outcome::kNoAnswer: return "no answer";
         case Outcome::kTimeout: return "no usable time code in time";
+        case Outcome::kNoConsensus: return "no consensus of the markers";
         case Outcome::kFault: return "a fault";
         case Outcome::kCancelled: return "cancelled";
         case Outcome::kBadSetting: return "a bad setting";

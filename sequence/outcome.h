@@ -9,13 +9,14 @@ namespace sequence {
 // How a run ended, as --fail-exit tells it by the exit status. With several numbers, how its last call ended.
 enum class Outcome {
     kUnfinished,
-    kClockSet,
+    kClockSet,      // the clock set, its samples handed over, or for --query its offset measured
     kNoCallNeeded,  // the kernel counts the clock synchronised: no call was made
     kBusy,
     kNoCarrier,
     kNoDialTone,
     kNoAnswer,
-    kTimeout,
+    kTimeout,       // no usable time code in time
+    kNoConsensus,   // markers came, but no frame of them holds a majority
     kFault,
     kCancelled,
     // Faults an operator can act on, each told apart.

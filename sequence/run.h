@@ -3,6 +3,8 @@
 // sequence owns it and hands each stage the parts it uses.
 #pragma once
 
+#include <optional>
+
 #include "calendar.h"
 #include "outcome.h"
 #include "reception.h"
@@ -19,6 +21,7 @@ struct Dialogue {
     bool HangUpSent = false;        // "ATH" has gone to the modem in this call
     bool LeavingCall = false;       // the bounded hang-up of a way out is on: nothing starts another
     bool Answered = false;          // the modem said CONNECT, or the service's time came
+    bool ResultTold = false;        // the call's result line is written (result_line.h)
 };
 
 struct Run {
@@ -27,6 +30,7 @@ struct Run {
     Dialogue dialogue;
     Reception reception;
     SampleSet samples;
+    std::optional<CallEstimate> Estimate;       // what the call's samples came to; nothing until then
     Outcome RunOutcome = Outcome::kUnfinished;  // how the run ended, for --fail-exit
 };
 

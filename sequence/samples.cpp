@@ -40,9 +40,10 @@ double MedianOfRun(const std::vector<double>& sorted, size_t first, size_t last)
 
 }  // namespace
 
-void ClockPreparation(SampleSet& samples) {
+void ClockPreparation(SampleSet& samples, bool query) {
+    samples.Use = query ? SampleUse::kMeasure : platform::DaemonFeedOpen() ? SampleUse::kHand : SampleUse::kStep;
     // Before the port is opened: a clock this process may not set would be found only after the paid call.
-    if (!platform::DaemonFeedOpen()) platform::CheckClockSettable();
+    if (samples.Use == SampleUse::kStep) platform::CheckClockSettable();
     samples.Samples = SamplesWanted();
 }
 
@@ -55,12 +56,13 @@ void TakeSample(SampleSet& samples, const ChainNews& news, double delay) {
     const double offset = service_time - marker.clock;
     samples.Offsets.push_back(offset);
     samples.OffsetChains.push_back(news.chain);
+    samples.From = marker.service;
     const TimeCode& line = *marker.line;
     char text[112];
     std::snprintf(text, sizeof text, "marker %c %05d %02d:%02d:%02d UTC offset %+.6f%s", marker.marker, line.mjd,
                   line.hour, line.minute, line.second, offset, bridged ? " bridged" : "");
     platform::Trace(text);
-    if (platform::DaemonFeedOpen()) platform::HandDaemonSample(marker.clock, offset, line.leap);
+    if (samples.Use == SampleUse::kHand) platform::HandDaemonSample(marker.clock, offset, line.leap);
 }
 
 void MoveChainsSamples(SampleSet& samples, int chain, int seconds) {

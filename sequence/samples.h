@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "agreement.h"
@@ -12,23 +13,41 @@
 
 namespace sequence {
 
+// What a call's samples are for.
+enum class SampleUse {
+    kStep,     // the clock is stepped once by their estimate
+    kHand,     // a time daemon keeps the clock: each is handed to it as it is taken
+    kMeasure,  // verevo --query: their estimate is told, and nothing is changed
+};
+
 // The samples of a call.
 struct SampleSet {
     int16_t Samples = 1;            // on-time markers the call takes: VEREVO_SAMPLES, default 8
+    SampleUse Use = SampleUse::kStep;
     std::vector<double> Offsets;    // seconds, of each marker taken: the service's time less the clock's
     std::vector<int> OffsetChains;  // the id of the chain each of Offsets came from
+    std::optional<Service> From;    // the service whose markers they are; nothing before the first
 };
 
-// The markers a call takes, VEREVO_SAMPLES (default 8), into samples, and a
-// time daemon's socket or segment opened before the call; without one, a
-// clock that this process may not set is a fault now.
-void ClockPreparation(SampleSet& samples);
+// The estimate that a call came to.
+struct CallEstimate {
+    double offset = 0;   // seconds, the service's time less the clock's (positive: the clock was behind)
+    double spread = 0;   // seconds, the largest less the smallest offset of the frame it was taken from
+    size_t markers = 0;  // the markers of that frame
+};
+
+// The markers a call takes, VEREVO_SAMPLES (default 8), into samples, and
+// what they are for: only measured when query (no time daemon's feed is then
+// opened); else handed to a time daemon, whose socket or segment is opened
+// now, before the call; or else to step the clock, when a clock that this
+// process may not set is a fault now.
+void ClockPreparation(SampleSet& samples, bool query);
 
 // Records the offset of news's sample, of its chain: seconds of the
 // service's UTC at the marker's arrival, plus delay (VEREVO_DELAY, seconds),
 // less the clock's UTC reading then (positive: the clock is behind); traced
-// bridged when its line is the label its chain gave it. A clock that feeds a
-// time daemon hands it on as a sample.
+// bridged when its line is the label its chain gave it. Samples for a time
+// daemon are handed on to it.
 void TakeSample(SampleSet& samples, const ChainNews& news, double delay);
 
 // Moves the offsets that chain gave by seconds, the jump of the service's

@@ -15,6 +15,15 @@ bool IsLastDayOfMonth(int32_t mjd) { return DateOfMjd(mjd + 1).day() == std::chr
 
 }  // namespace
 
+const char* ServiceName(Service service) {
+    switch (service) {
+        case Service::kUsno: return "USNO";
+        case Service::kActs: return "NIST";
+        case Service::kEurope: return "PTB";
+    }
+    return "USNO";
+}
+
 std::chrono::year_month_day DateOfMjd(int32_t mjd) {
     return civil::DateOfMjd(mjd);
 }

@@ -17,6 +17,10 @@ namespace sequence {
 // The services whose lines the program reads, each recognised by its whole form.
 enum class Service { kUsno, kActs, kEurope };
 
+// The service's name in what the program tells: "USNO", "NIST" (ACTS), and
+// "PTB" for the European code, whichever institute sends it.
+const char* ServiceName(Service service);
+
 // A time-code line whose fields have all been checked: the UTC second it
 // announces and its leap-second announcement.
 struct TimeCode {

@@ -33,9 +33,11 @@ void CaptureOldValuesAndZone(ClockBefore& before) {
     }
 }
 
-ShownTime ClockShown() {
-    const platform::LocalTime now = platform::LocalTimeAt(std::floor(platform::ClockReading() + 0.5));
-    return {platform::DateText(now), platform::TimeText(now)};
+ShownTime ClockShown() { return TimeShown(platform::ClockReading()); }
+
+ShownTime TimeShown(double utc_seconds) {
+    const platform::LocalTime local = platform::LocalTimeAt(std::floor(utc_seconds + 0.5));
+    return {platform::DateText(local), platform::TimeText(local)};
 }
 
 }  // namespace sequence

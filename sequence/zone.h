@@ -32,5 +32,7 @@ struct ShownTime {
     std::string time;  // HH:MM:SS
 };
 ShownTime ClockShown();
+// utc_seconds (UTC seconds since 01-01-1970) in local time the same way.
+ShownTime TimeShown(double utc_seconds);
 
 }  // namespace sequence

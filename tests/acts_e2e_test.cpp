@@ -20,12 +20,14 @@
 
 #include "clock_steps.h"
 #include "process.h"
+#include "result_lines.h"
 #include "rig.h"
 
 namespace {
 
 using testing_support::Process;
 using testing_support::Rig;
+using testing_support::WithoutResults;
 
 struct Marker {
     double at;          // monotonic, when the emulator wrote it
@@ -274,7 +276,7 @@ TEST(DialString, ReachesTheModemOrIsRefusedBeforeThePortIsOpened) {
     env["VEREVO_DIAL"] = "1-303-494-4774\rATH";
     Process run({VEREVO_BINARY}, env);
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
-    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\nverevo: VEREVO_DIAL: character 15 (code 13) "
+    EXPECT_TRUE(WithoutResults(run.Output()).ends_with("in effect.\n\nSomething went wrong!\nverevo: VEREVO_DIAL: character 15 (code 13) "
                                        "is not one a number holds; a number holds digits, blanks, - ( ) , * # W P T, "
                                        "and up to four numbers are separated by |\n"))
         << run.Output();

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "process.h"
+#include "result_lines.h"
 #include "rig.h"
 
 namespace {
 
 using testing_support::Process;
 using testing_support::Rig;
+using testing_support::WithoutResults;
 
 struct Status {
     const char* name;
@@ -38,7 +40,7 @@ TEST_P(BackupMode, CallsOnlyWhenTheKernelSaysTheClockIsNotKept) {
     }
     EXPECT_EQ(run.Wait(10), 0);
     EXPECT_TRUE(
-        run.Output().ends_with("in effect.\n\nThe clock is synchronised (maximum error 0.012 seconds): no call.\n"))
+        WithoutResults(run.Output()).ends_with("in effect.\n\nThe clock is synchronised (maximum error 0.012 seconds): no call.\n"))
         << run.Output();
     rig.StopModem();
     EXPECT_EQ(rig.ModemLog().find("\n< "), std::string::npos) << rig.ModemLog();

@@ -11,12 +11,14 @@
 
 #include "file_text.h"
 #include "process.h"
+#include "result_lines.h"
 #include "rig.h"
 
 namespace {
 
 using testing_support::Process;
 using testing_support::Rig;
+using testing_support::WithoutResults;
 
 struct Ran {
     int status;
@@ -135,7 +137,7 @@ TEST_P(Check, TakesThePortAndItsLockAndLetsThemGoWithoutDialling) {
     Process run({VEREVO_BINARY, "--check"}, rig.Environment());
     EXPECT_EQ(run.Wait(30), c.status) << run.Output();
     EXPECT_TRUE(run.Output().starts_with("Initializing Modem  ... ATZ   ATE1V1X4   \n")) << run.Output();
-    EXPECT_TRUE(run.Output().ends_with("\nThe modem on " + rig.Link() + " " + c.found + "\n")) << run.Output();
+    EXPECT_TRUE(WithoutResults(run.Output()).ends_with("\nThe modem on " + rig.Link() + " " + c.found + "\n")) << run.Output();
     EXPECT_TRUE(std::filesystem::is_empty(rig.LockDirectory()));
     EXPECT_TRUE(rig.PortIsFree());
 

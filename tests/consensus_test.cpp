@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "result_lines.h"
 #include "samples.h"
 #include "service_lines.h"
 
@@ -69,7 +70,7 @@ Call RunCall(Service service, const std::string& pattern, const char* samples, b
 
 constexpr Service kServices[] = {Service::kUsno, Service::kActs, Service::kEurope};
 
-std::string ServiceName(Service service) {
+std::string ServiceCaseName(Service service) {
     return service == Service::kUsno ? "Usno" : service == Service::kActs ? "Acts" : "Europe";
 }
 
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WrongPairs,
                          ::testing::Combine(::testing::ValuesIn(kServices), ::testing::ValuesIn(kPairCases),
                                             ::testing::Bool()),
                          [](const auto& param_info) {
-                             return ServiceName(std::get<0>(param_info.param)) + std::get<1>(param_info.param).name +
+                             return ServiceCaseName(std::get<0>(param_info.param)) + std::get<1>(param_info.param).name +
                                     (std::get<2>(param_info.param) ? "ToADaemon" : "");
                          });
 
@@ -149,8 +150,9 @@ TEST_P(SplitCalls, SetByTheMajorityFrameOrNotAtAll) {
         EXPECT_FALSE(call.estimate);
         EXPECT_TRUE(sim::ClockSettings().empty());
         EXPECT_EQ(call.status, 14);
-        EXPECT_EQ(sim::ErrorOutput(),
+        EXPECT_EQ(WithoutResults(sim::ErrorOutput()),
                   "verevo: no time set: the call's 8 samples fall into frames of 4, 4, none a majority\n");
+        EXPECT_EQ(LastResult(sim::ErrorOutput())["result"], "no-consensus") << sim::ErrorOutput();
         EXPECT_NE(sim::Console().find("Press Escape to Cancel\n\nCall duration: "), std::string::npos) << sim::Console();
         return;
     }
@@ -158,13 +160,13 @@ TEST_P(SplitCalls, SetByTheMajorityFrameOrNotAtAll) {
     ASSERT_TRUE(call.estimate) << sim::Console() << sim::ErrorOutput();
     EXPECT_NEAR(*call.estimate, right + *c.estimate, 1e-6);
     EXPECT_NE(sim::Console().find("from 5 agreeing markers."), std::string::npos) << sim::Console();
-    EXPECT_EQ(sim::ErrorOutput(), "");
+    EXPECT_EQ(WithoutResults(sim::ErrorOutput()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SplitCalls,
                          ::testing::Combine(::testing::ValuesIn(kServices), ::testing::ValuesIn(kFrameCases)),
                          [](const auto& param_info) {
-                             return ServiceName(std::get<0>(param_info.param)) + std::get<1>(param_info.param).name;
+                             return ServiceCaseName(std::get<0>(param_info.param)) + std::get<1>(param_info.param).name;
                          });
 
 // Frames on their own: each offset within 25 ms of its frame's median.

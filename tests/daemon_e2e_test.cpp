@@ -22,6 +22,7 @@
 #include "private_ipc.h"
 #include "clock_steps.h"
 #include "process.h"
+#include "result_lines.h"
 #include "rig.h"
 #include "waiting.h"
 
@@ -34,6 +35,7 @@ using testing_support::Rig;
 using testing_support::PrivateShmUnit;
 using testing_support::kChronycInterval;
 using testing_support::WaitUntil;
+using testing_support::WithoutResults;
 
 // The program's own latency and chronyd's arithmetic: a few milliseconds.
 constexpr double kTolerance = 0.003;
@@ -341,7 +343,7 @@ TEST(SampleSetting, AMalformedOneIsRefusedBeforeAnythingIsOpened) {
         ASSERT_TRUE(rig.StartModem());
         Process run = RunFeeding(rig, c.clock, c.samples);
         EXPECT_EQ(run.Wait(10), c.status);
-        EXPECT_TRUE(run.Output().ends_with(c.ending)) << run.Output();
+        EXPECT_TRUE(WithoutResults(run.Output()).ends_with(c.ending)) << run.Output();
         rig.StopModem();
         EXPECT_EQ(rig.ModemLog().find("\n< "), std::string::npos) << rig.ModemLog();
     }

@@ -2,6 +2,7 @@
 // the virtual clock: whole calls, their failures, the keyboard and signals.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "expected_banner.h"
 #include "file_text.h"
 #include "process.h"
+#include "result_lines.h"
 #include "rig.h"
 
 namespace {
@@ -28,6 +30,7 @@ using testing_support::LessHours;
 using testing_support::Process;
 using testing_support::ReportedDate;
 using testing_support::ReportedTime;
+using testing_support::WithoutResults;
 
 const std::string kBanner = testing_support::kBanner;
 
@@ -67,7 +70,8 @@ TEST_F(EndToEnd, WithoutKxpathTheBannerThenStatusOne) {
     Process run({VEREVO_BINARY}, env);
     EXPECT_EQ(run.Wait(10), 1);
     // Not a terminal: no clear-screen sequence.
-    EXPECT_EQ(run.Output(), kBanner + "Daylight Savings Time is NOT in effect.\n\nKXPATH environment var not set\n");
+    EXPECT_EQ(run.Output(), kBanner + "Daylight Savings Time is NOT in effect.\n\nKXPATH environment var not set\n"
+                                      "verevo: result=fault\n");
 }
 
 // The program with its standard error in a file of its own, apart from standard output.
@@ -81,19 +85,23 @@ TEST_F(EndToEnd, AMissingConfigurationIsSomethingWentWrongWithItsCauseOnStandard
     const std::string error_file = dir_ + "/stderr";
     Process run(ErrorApart(error_file), env);
     EXPECT_EQ(run.Wait(10), 0);
-    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\n")) << run.Output();
-    // One line, the file named as this machine knows it.
+    EXPECT_TRUE(WithoutResults(run.Output()).ends_with("in effect.\n\nSomething went wrong!\n")) << run.Output();
+    // One line, the file named as this machine knows it; then the result.
     EXPECT_EQ(testing_support::ReadFile(error_file),
-              "verevo: " + dir_ + "/nowhere/KX.CNF: No such file or directory\n");
+              "verevo: " + dir_ + "/nowhere/KX.CNF: No such file or directory\nverevo: result=fault\n");
     EXPECT_NE(Trace().find("KX.CNF"), std::string::npos) << Trace();
     EXPECT_NE(Trace().find("No such file or directory"), std::string::npos) << Trace();
-    // The first line says what ran, and the trace which file the configuration's name came to.
+    // The first line says when (the machine's UTC) and what ran, and the trace which file the configuration's
+    // name came to.
     const std::string first = Trace().substr(0, Trace().find('\n'));
-    EXPECT_NE(first.find(" start: clock virtual, COM1 " + Link() + ", COM2 /dev/ttyS1"), std::string::npos) << first;
+    EXPECT_TRUE(std::regex_search(first, std::regex(" start \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC: clock virtual, ")))
+        << first;
+    EXPECT_NE(first.find(": clock virtual, COM1 " + Link() + ", COM2 /dev/ttyS1"), std::string::npos) << first;
     EXPECT_NE(Trace().find("KX.CNF is " + dir_ + "/nowhere/KX.CNF"), std::string::npos) << Trace();
 }
 
-// A bad setting read at the start is one line on standard error, before anything else is printed.
+// A bad setting read at the start is one line on standard error, before anything else is printed, and then
+// the result.
 TEST_F(EndToEnd, AFaultBeforeTheTrapIsItsCauseAloneAndStatus255) {
     auto env = Environment();
     env["VEREVO_CLOCK"] = "sundial";
@@ -102,7 +110,30 @@ TEST_F(EndToEnd, AFaultBeforeTheTrapIsItsCauseAloneAndStatus255) {
     EXPECT_EQ(run.Wait(10), 255);
     EXPECT_EQ(run.Output(), "");
     EXPECT_EQ(testing_support::ReadFile(error_file),
-              "verevo: VEREVO_CLOCK=\"sundial\": use system, virtual, sock:PATH or shm:UNIT\n");
+              "verevo: VEREVO_CLOCK=\"sundial\": use system, virtual, sock:PATH or shm:UNIT\nverevo: result=fault\n");
+}
+
+// When standard error is the journal, each of its lines starts with its priority (a warning, the fault's
+// cause, the result) on a line of its own; a JOURNAL_STREAM inherited from elsewhere changes nothing.
+TEST_F(EndToEnd, TheJournalGetsEachLinesPriority) {
+    for (const bool journal : {true, false}) {
+        SCOPED_TRACE(journal ? "the journal" : "another stream");
+        auto env = Environment("Nowhere/Zone");
+        env["KXPATH"] = dir_ + "/nowhere";
+        const std::string error_file = dir_ + "/stderr";
+        std::ofstream{error_file};
+        struct stat status{};
+        ASSERT_EQ(stat(error_file.c_str(), &status), 0);
+        env["JOURNAL_STREAM"] =
+            std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino + (journal ? 0 : 1));
+        Process run(ErrorApart(error_file), env);
+        EXPECT_EQ(run.Wait(10), 0);
+        EXPECT_EQ(testing_support::ReadFile(error_file),
+                  (journal ? "<4>" : "") + std::string("verevo: TZ=Nowhere/Zone names no zone on this machine; local "
+                                                       "times are UTC\n") +
+                      (journal ? "<3>" : "") + "verevo: " + dir_ + "/nowhere/KX.CNF: No such file or directory\n" +
+                      (journal ? "<6>" : "") + "verevo: result=fault\n");
+    }
 }
 
 // Local seconds of a report's "MM-DD-YYYY" date and "HH:MM:SS" time.
@@ -145,11 +176,12 @@ TEST_F(EndToEnd, AWholeCallSetsTheClockToTheServiceTimeInTwoZones) {
             kBanner + "Daylight Savings Time is (NOT )?in effect\\.\n\n"
                       "Initializing Modem  \\.\\.\\. ATZ   ATE1V1X4   \n\nOK\n\n"
                       "Dialing the Naval Observatory in Washington, D\\.C\\., please wait\\.\\.\\.\n\n"
-                      "Press Escape to Cancel\n\n"
                       "The current time is: \\d\\d:\\d\\d:\\d\\d          The OLD time was: \\d\\d:\\d\\d:\\d\\d\n"
                       "The current date is: \\d\\d-\\d\\d-\\d{4}        The OLD date was: \\d\\d-\\d\\d-\\d{4}\n"
                       "The clock was stepped by [-+]\\d+\\.\\d{3} seconds, from 8 agreeing markers\\.\n"
-                      "\nCall duration: \\d+\\.\\d+ seconds\\.\n");
+                      "\nCall duration: \\d+\\.\\d+ seconds\\.\n"
+                      "verevo: result=set service=USNO number=\\S+ offset=-?\\d+\\.\\d{6} "
+                      "spread=\\d\\.\\d{6} markers=8 duration=\\d+\\.\\d\\d\n");
         EXPECT_TRUE(std::regex_match(run.Output(), dialogue)) << run.Output();
         // The step is the difference of the new values and the old, read just before it.
         std::smatch values;
@@ -161,6 +193,25 @@ TEST_F(EndToEnd, AWholeCallSetsTheClockToTheServiceTimeInTwoZones) {
         const int64_t step = ReportSeconds(values[3], values[1]) - ReportSeconds(values[4], values[2]);
         EXPECT_NEAR(std::stod(values[5]), static_cast<double>(step), 1.0) << run.Output();
     }
+}
+
+// A query makes the whole call and tells how far the clock is from the service, and the clock is not stepped.
+TEST_F(EndToEnd, AQueryTellsTheOffsetAndLeavesTheClock) {
+    StartModem({"--utc", "2026-12-23 17:05:00"});
+    // 16:58:30 UTC against the service's 17:05:00: the clock is 390 s behind.
+    Process run({VEREVO_BINARY, "--query"}, Environment("EST5EDT", "12-23-2026 11:58:30"));
+    ASSERT_EQ(run.Wait(30), 0) << run.Output();
+    EXPECT_TRUE(testing_support::ClockSteps(Trace()).empty()) << Trace();
+    EXPECT_TRUE(std::regex_search(run.Output(), std::regex("The service's time is: 12:0\\d:\\d\\d on 12-23-2026 \\(USNO\\)\\.\n"
+                                                           "The clock is 3\\d\\d\\.\\d{6} seconds behind it \\(spread "
+                                                           "0\\.0\\d{5} seconds, 8 agreeing markers\\)\\.\n"
+                                                           "Nothing was changed\\.\n")))
+        << run.Output();
+    const testing_support::ResultFields result = testing_support::LastResult(run.Output());
+    ASSERT_EQ(result.count("offset"), 1u) << run.Output();
+    EXPECT_EQ(result.at("result"), "queried");
+    EXPECT_NEAR(std::stod(result.at("offset")), 390.0, 2.0) << run.Output();
+    EXPECT_EQ(run.Output().find("The clock was stepped"), std::string::npos) << run.Output();
 }
 
 // Whatever the clock reads at the start, even a time the calendar does not count, the call sets it to the
@@ -245,7 +296,7 @@ TEST_F(EndToEnd, CtrlCAtTheTerminalIsBreakAndRestoresTheTerminal) {
     EXPECT_TRUE(run.TerminalIsRaw());  // keys one at a time, no echo, Ctrl+C still a signal
     run.Type("\x03");
     EXPECT_EQ(run.Wait(10), 0);
-    EXPECT_TRUE(run.Output().ends_with("*Break*\n")) << run.Output();
+    EXPECT_TRUE(WithoutResults(run.Output()).ends_with("*Break*\n")) << run.Output();
     EXPECT_TRUE(run.TerminalIsCooked());
 }
 
@@ -254,7 +305,7 @@ TEST_F(EndToEnd, PortsThatCannotBeHadAreSomethingWentWrong) {
     env["VEREVO_COM1"] = dir_ + "/no-such-port";
     Process missing({VEREVO_BINARY}, env);
     EXPECT_EQ(missing.Wait(10), 0);
-    EXPECT_TRUE(missing.Output().ends_with("in effect.\n\nSomething went wrong!\nverevo: " + dir_ +
+    EXPECT_TRUE(WithoutResults(missing.Output()).ends_with("in effect.\n\nSomething went wrong!\nverevo: " + dir_ +
                                            "/no-such-port: No such file or directory (COM1, from VEREVO_COM1)\n"))
         << missing.Output();
 
@@ -263,7 +314,7 @@ TEST_F(EndToEnd, PortsThatCannotBeHadAreSomethingWentWrong) {
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
     Process held({VEREVO_BINARY}, Environment());
     EXPECT_EQ(held.Wait(10), 0);
-    EXPECT_TRUE(held.Output().ends_with("in effect.\n\nSomething went wrong!\nverevo: " + Link() +
+    EXPECT_TRUE(WithoutResults(held.Output()).ends_with("in effect.\n\nSomething went wrong!\nverevo: " + Link() +
                                         ": held by another program\n"))
         << held.Output();
     EXPECT_NE(Trace().find("held by another program"), std::string::npos) << Trace();
@@ -289,9 +340,10 @@ TEST_F(EndToEnd, AMissingCapabilityIsFoundBeforeThePortIsOpened) {
                  "--bounding-set=-all", VEREVO_BINARY, "--fail-exit"},
                 env);
     EXPECT_EQ(run.Wait(30), 20);
-    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\nverevo: setting the system clock needs "
-                                       "CAP_SYS_TIME, which this process lacks (run it as the service does, or give "
-                                       "the program the capability; VEREVO_CLOCK=virtual tries a call without it)\n"))
+    EXPECT_TRUE(WithoutResults(run.Output())
+                    .ends_with("in effect.\n\nSomething went wrong!\nverevo: setting the system clock needs "
+                               "CAP_SYS_TIME, which this process lacks (run it as the service does, or give "
+                               "the program the capability; VEREVO_CLOCK=virtual tries a call without it)\n"))
         << run.Output();
     EXPECT_EQ(Trace().find("open COM1"), std::string::npos) << Trace();
     EXPECT_TRUE(testing_support::ClockSteps(Trace()).empty()) << Trace();

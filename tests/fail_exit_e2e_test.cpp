@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "process.h"
+#include "result_lines.h"
 #include "rig.h"
 #include "waiting.h"
 
@@ -20,6 +21,7 @@ namespace {
 using testing_support::Input;
 using testing_support::Process;
 using testing_support::Rig;
+using testing_support::WithoutResults;
 
 enum class Action { kNone, kEscape, kCtrlC, kTerminate };
 
@@ -67,7 +69,7 @@ TEST_P(FailExitCall, EndsWithItsStatus) {
     EXPECT_EQ(run.Wait(90), flag ? c.fail_exit_status : c.status) << run.Output();
     std::string ending = c.ending;
     for (size_t at; (at = ending.find("{dir}")) != std::string::npos;) ending.replace(at, 5, rig.Directory());
-    EXPECT_TRUE(run.Output().ends_with(ending)) << run.Output();
+    EXPECT_TRUE(WithoutResults(run.Output()).ends_with(ending)) << run.Output();
     rig.StopModem();
     EXPECT_EQ(rig.ModemLog().find("< ATDT") != std::string::npos, c.dialled) << rig.ModemLog();
 }

@@ -13,6 +13,7 @@
 #include "clock_steps.h"
 #include "file_text.h"
 #include "process.h"
+#include "result_lines.h"
 #include "rig.h"
 #include "waiting.h"
 #include "monotonic.h"
@@ -22,6 +23,7 @@ namespace {
 using testing_support::Input;
 using testing_support::Process;
 using testing_support::Rig;
+using testing_support::WithoutResults;
 
 // kSignal sends the case's signal to the program; kQuitKey types Ctrl+\\; kCursorKey types the
 // sequence of a cursor key, which begins with an Escape byte and is no Escape.
@@ -94,7 +96,8 @@ TEST_P(Faults, EndCleanly) {
         const double bound = c.extra_check == ExtraCheck::kModemHungUp ? 1.2 + 1.2 + 3.0 : 1.0;
         EXPECT_LT(wire::MonotonicSeconds() - acted, testing_support::Scaled(bound)) << "the run did not end promptly";
     }
-    EXPECT_TRUE(std::regex_search(run.Output(), std::regex(std::string(c.ending) + "$"))) << run.Output();
+    EXPECT_TRUE(std::regex_search(WithoutResults(run.Output()), std::regex(std::string(c.ending) + "$")))
+        << run.Output();
     ExpectCleanEnd(rig, run, c.clock_set, c.action != Action::kKillModem);
     switch (c.extra_check) {
         case ExtraCheck::kNone: break;
@@ -178,11 +181,11 @@ TEST(Watchdog, EndsRunsThatHangAboutAMinuteAfterTheStart) {
     EXPECT_GT(took, 59.0);
     // The hang-up after dialling: its two pauses and the modem's answer.
     EXPECT_LT(took, 60.0 + testing_support::Scaled(5.0 + 2.4));
-    EXPECT_TRUE(first.Output().ends_with("Initializing Modem  ... ATZ   ATE1V1X4   \nThe modem on " +
-                                         never_answers.Link() + " did not answer OK to ATZ|ATE1V1X4| within 10 "
-                                         "seconds.\n"))
+    EXPECT_TRUE(WithoutResults(first.Output())
+                    .ends_with("Initializing Modem  ... ATZ   ATE1V1X4   \nThe modem on " + never_answers.Link() +
+                               " did not answer OK to ATZ|ATE1V1X4| within 10 seconds.\n"))
         << first.Output();
-    EXPECT_TRUE(second.Output().ends_with("Press Escape to Cancel\nERROR: TIMEOUT!\n")) << second.Output();
+    EXPECT_TRUE(WithoutResults(second.Output()).ends_with("Press Escape to Cancel\nERROR: TIMEOUT!\n")) << second.Output();
     ExpectCleanEnd(never_answers, first, false, true);
     ExpectCleanEnd(silent_after_connect, second, false, true);
     // The call that was dialled is hung up as after a call; the one that never got so far sends nothing more.

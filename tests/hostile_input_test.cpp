@@ -25,6 +25,7 @@
 #include "clock_steps.h"
 #include "file_text.h"
 #include "process.h"
+#include "result_lines.h"
 #include "rig.h"
 #include "scripted_modem.h"
 #include "waiting.h"
@@ -44,6 +45,7 @@ using testing_support::DateOf;
 using testing_support::Rig;
 using testing_support::ScriptedModem;
 using testing_support::TimeOf;
+using testing_support::WithoutResults;
 
 // The usual configuration without the second command, so one OK answers it.
 constexpr const char* kConfig = "COM1\r\nMI ATZ|\r\nTL 0\r\n";
@@ -306,12 +308,13 @@ TEST(EndlessInput, SigtermEndsTheRunAtOnce) {
     Rig rig;
     ASSERT_TRUE(rig.StartModem({"--connect-delay", "40", "--stay"}));
     Process run({VEREVO_BINARY}, rig.Environment(), Input::kEndless);
-    ASSERT_TRUE(run.WaitForOutput("Press Escape to Cancel\n", 20)) << run.Output();
+    // Input that is no terminal is no keyboard: nobody is asked to press Escape.
+    ASSERT_TRUE(run.WaitForOutput("please wait...\n", 20)) << run.Output();
     const double signalled = wire::MonotonicSeconds();
     run.Signal(SIGTERM);
     ASSERT_EQ(run.Wait(20), 143) << run.Output();
     EXPECT_LT(wire::MonotonicSeconds() - signalled, testing_support::Scaled(5.0));
-    EXPECT_TRUE(run.Output().ends_with("Press Escape to Cancel\n")) << run.Output();
+    EXPECT_TRUE(WithoutResults(run.Output()).ends_with("please wait...\n")) << run.Output();
     EXPECT_TRUE(rig.PortIsFree());
 }
 
@@ -463,9 +466,10 @@ TEST(ReceiveBuffer, MoreThanItHoldsAtOnceIsTheOverflowFault) {
     env["VEREVO_COM1"] = modem.Device();
     Process run({VEREVO_BINARY}, env);
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
-    EXPECT_TRUE(std::regex_search(run.Output(), std::regex("Press Escape to Cancel\nSomething went wrong!\nverevo: more came "
-                                                          "from the modem than the port's receive buffer holds "
-                                                          "\\(\\d+ bytes waiting, 128 fit\\)\n$")))
+    EXPECT_TRUE(std::regex_search(WithoutResults(run.Output()),
+                                  std::regex("please wait\\.\\.\\.\nSomething went wrong!\nverevo: more came "
+                                             "from the modem than the port's receive buffer holds "
+                                             "\\(\\d+ bytes waiting, 128 fit\\)\n$")))
         << run.Output();
     EXPECT_TRUE(ClockSteps(rig.Trace()).empty()) << rig.Trace();
 }

@@ -18,6 +18,7 @@
 
 #include "file_text.h"
 #include "process.h"
+#include "result_lines.h"
 #include "rig.h"
 
 namespace {
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 using testing_support::Input;
 using testing_support::Process;
 using testing_support::Rig;
+using testing_support::WithoutResults;
 
 // What minicom or cu writes: the id right-aligned in ten characters, a line feed.
 std::string HdbLock(pid_t pid) {
@@ -73,7 +75,8 @@ TEST_P(LockOnEveryWayOut, HeldDuringTheCallAndGoneAfter) {
         case Action::kKillModem: rig.Modem().Signal(SIGKILL); break;
     }
     ASSERT_EQ(run.Wait(30), c.status) << run.Output();
-    EXPECT_TRUE(std::regex_search(run.Output(), std::regex(std::string(c.ending) + "$"))) << run.Output();
+    EXPECT_TRUE(std::regex_search(WithoutResults(run.Output()), std::regex(std::string(c.ending) + "$")))
+        << run.Output();
     EXPECT_TRUE(Empty(rig.LockDirectory())) << "lock left behind";
 }
 
@@ -98,7 +101,7 @@ TEST_F(Lock, ALiveOwnersLockRefusesThePortAsABusyPortDoes) {
     std::ofstream(lock) << HdbLock(getpid());
     Process run({VEREVO_BINARY}, rig_.Environment());
     EXPECT_EQ(run.Wait(10), 0);
-    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\nverevo: " + rig_.Link() +
+    EXPECT_TRUE(WithoutResults(run.Output()).ends_with("in effect.\n\nSomething went wrong!\nverevo: " + rig_.Link() +
                                        ": in use by process " + std::to_string(getpid()) + " (lock " + lock + ")\n"))
         << run.Output();
     EXPECT_NE(rig_.Trace().find(lock), std::string::npos) << rig_.Trace();
@@ -117,7 +120,7 @@ TEST_F(Lock, AFifoUnderTheLocksNameRefusesThePortAtOnce) {
     ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0);
     Process run({VEREVO_BINARY}, rig_.Environment(), Input::kTerminal);
     EXPECT_EQ(run.Wait(10), 0);
-    EXPECT_TRUE(run.Output().ends_with("in effect.\n\nSomething went wrong!\nverevo: " + rig_.Link() + ": locked, its lock " +
+    EXPECT_TRUE(WithoutResults(run.Output()).ends_with("in effect.\n\nSomething went wrong!\nverevo: " + rig_.Link() + ": locked, its lock " +
                                        lock + " is a FIFO, not a regular file\n"))
         << run.Output();
     EXPECT_NE(rig_.Trace().find(lock + " is a FIFO"), std::string::npos) << rig_.Trace();

@@ -9,6 +9,7 @@
 
 #include "banner.h"
 #include "calendar.h"
+#include "result_lines.h"
 #include "simulated_run.h"
 #include "zone.h"
 
@@ -54,7 +55,8 @@ TEST_F(Sequence, FaultAfterTheTrapIsSomethingWentWrong) {
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.console.ends_with("Assuming UTC\nSomething went wrong!\n")) << run.console;
     // The cause goes to standard error and the trace, never to the console.
-    EXPECT_EQ(sim::ErrorOutput(), "verevo: C:\\NOWHERE\\KX.CNF: No such file or directory\n");
+    EXPECT_EQ(sim::ErrorOutput(),
+              "verevo: C:\\NOWHERE\\KX.CNF: No such file or directory\nverevo: result=fault\n");
     ASSERT_FALSE(sim::TraceLines().empty());
     EXPECT_NE(sim::TraceLines().back().find("C:\\NOWHERE\\KX.CNF"), std::string::npos);
 }

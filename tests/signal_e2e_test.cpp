@@ -12,6 +12,7 @@
 #include <string>
 
 #include "process.h"
+#include "result_lines.h"
 #include "rig.h"
 #include "scripted_modem.h"
 
@@ -21,6 +22,7 @@ using testing_support::Input;
 using testing_support::Process;
 using testing_support::Rig;
 using testing_support::ScriptedModem;
+using testing_support::WithoutResults;
 
 constexpr const char* kConfig = "COM1\r\nMI ATZ|\r\nTL 0\r\n";
 
@@ -53,7 +55,7 @@ TEST_P(EndedBySignal, AsSigtermWithTerminalPortAndLockRestored) {
     ASSERT_FALSE(std::filesystem::is_empty(rig.LockDirectory()));
     run.Signal(c.number);
     EXPECT_EQ(run.Wait(10), 128 + c.number) << run.Output();
-    EXPECT_TRUE(run.Output().ends_with("Press Escape to Cancel\n")) << run.Output();
+    EXPECT_TRUE(WithoutResults(run.Output()).ends_with("Press Escape to Cancel\n")) << run.Output();
     EXPECT_TRUE(run.TerminalIsCooked()) << "terminal left raw";
     EXPECT_TRUE(SameSettings(modem.Settings(), before)) << "port settings not restored";
     EXPECT_TRUE(std::filesystem::is_empty(rig.LockDirectory())) << "lock left behind";

@@ -96,9 +96,15 @@ void PrintNumber(float value);                   // NumberText, no line end
 void TabToColumn(int column);                    // blanks up to column (from 1); a line end first if past it
 void ClearScreen();
 
-// A line for whoever runs the program, apart from the console's dialogue:
-// "verevo: ", text and a line end on standard error.
+// Lines for whoever runs the program, apart from the console's dialogue:
+// "verevo: ", text and a line end on standard error. ErrorLine is a warning;
+// ResultLine is the key=value fields that end a call, for a monitor. When
+// standard error is the journal (JOURNAL_STREAM names its device and inode),
+// each line starts with its priority for the journal: <3> the cause of a
+// fault, <4> a warning, <6> a result; and since the console writes partial
+// lines to the same stream, the console's line is ended first.
 void ErrorLine(const std::string& text);
+void ResultLine(const std::string& fields);
 
 // ---------------------------------------------------------------- keyboard
 
@@ -108,6 +114,10 @@ inline constexpr int kOtherKey = 0x100;
 
 // The next key if one waits, without waiting; nothing otherwise.
 std::optional<int> ReadKey();
+
+// Whether standard input is a terminal, where somebody could press a key; a
+// service started without one has no keyboard.
+bool KeyboardIsTerminal();
 
 // ---------------------------------------------------------------- clock
 
@@ -231,6 +241,22 @@ std::string ReadItem(int file);
 bool AtEndOfFile(int file);
 
 void CloseFile(int file);
+
+// ---------------------------------------------------------------- state files
+
+// The whole of the file at path (a path as this machine names it, not the
+// DOS way); nothing when there is no such file. A file that is there and
+// cannot be read is a fault.
+std::optional<std::string> ReadStateFile(const std::string& path);
+
+// Puts contents into the file name of directory in one move: a temporary
+// file of the directory written, then renamed over the old, so that a reader
+// sees the old file or the new, never a part of either. The file may be read
+// by whoever may read the directory. Nothing when it is done; otherwise why
+// not, naming the call that failed ("open: Permission denied"), and the old
+// file is left as it was.
+std::optional<std::string> ReplaceStateFile(const std::string& directory, const std::string& name,
+                                            const std::string& contents);
 
 // ---------------------------------------------------------------- serial line
 

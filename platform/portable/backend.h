@@ -17,9 +17,12 @@ void WriteConsole(const std::string& text);
 bool ConsoleIsTerminal();
 // Standard error: one line (without its line end), for the cause of a fault.
 void WriteError(const std::string& line);
+// Whether standard error is the journal: JOURNAL_STREAM names its device and inode.
+bool ErrorIsJournal();
 
-// Keyboard: the next key, without waiting.
+// Keyboard: the next key, without waiting; whether standard input is a terminal.
 std::optional<int> ReadKey();
+bool KeyboardIsTerminal();
 
 // Clock.
 double Monotonic();
@@ -47,6 +50,11 @@ struct LoadedFile {
 };
 LoadedFile LoadFile(const std::string& path, size_t most);
 bool IsFile(const std::string& path);
+
+// State files, as platform.h's ReadStateFile and ReplaceStateFile say.
+std::optional<std::string> ReadStateFile(const std::string& path);
+std::optional<std::string> ReplaceStateFile(const std::string& directory, const std::string& name,
+                                            const std::string& contents);
 
 // Serial line. Open only after the portable code has checked the settings.
 void SerialOpen(const SerialSettings& settings);

@@ -51,7 +51,13 @@ void PrintLine(const std::string& text) { Emit(Shown(text) + "\n"); }
 
 void PrintNumber(float value) { Emit(NumberText(value)); }
 
-void ErrorLine(const std::string& text) { backend::WriteError("verevo: " + Shown(text)); }
+void ErrorLine(const std::string& text) {
+    internal::StandardErrorLine(internal::Priority::kWarning, "verevo: " + Shown(text));
+}
+
+void ResultLine(const std::string& fields) {
+    internal::StandardErrorLine(internal::Priority::kResult, "verevo: " + Shown(fields));
+}
 
 void TabToColumn(int target) {
     if (column > target) Emit("\n");
@@ -69,6 +75,14 @@ void EndConsoleLine() {
     if (column != 1) Emit("\n");
 }
 void ResetConsole() { column = 1; }
+
+void StandardErrorLine(Priority priority, const std::string& line) {
+    if (!backend::ErrorIsJournal()) return backend::WriteError(line);
+    // The journal reads a priority only at the start of a line, and the console's partial line goes to the
+    // same stream.
+    EndConsoleLine();
+    backend::WriteError("<" + std::to_string(static_cast<int>(priority)) + ">" + line);
+}
 }  // namespace internal
 
 }  // namespace platform

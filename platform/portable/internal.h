@@ -2,10 +2,18 @@
 // simulated machine makes; never included outside platform/.
 #pragma once
 
+#include <string>
+
 namespace platform::internal {
 
 // A line end on the console unless it stands at the start of a line.
 void EndConsoleLine();
+
+// The journal's priorities of the lines on standard error (those of syslog).
+enum class Priority { kFault = 3, kWarning = 4, kResult = 6 };
+// One line on standard error as it is (its "verevo: " included), with its
+// priority when standard error is the journal.
+void StandardErrorLine(Priority priority, const std::string& line);
 
 // Forget all state of a run, so that a simulated machine starts afresh.
 void ResetConsole();

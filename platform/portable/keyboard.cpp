@@ -6,4 +6,6 @@ namespace platform {
 
 std::optional<int> ReadKey() { return backend::ReadKey(); }
 
+bool KeyboardIsTerminal() { return backend::KeyboardIsTerminal(); }
+
 }  // namespace platform

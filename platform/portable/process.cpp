@@ -75,7 +75,9 @@ namespace {
 // The cause of a fault on standard error, one line, so that the journal and
 // `systemctl status` show what to mend; the console keeps the program's own
 // texts.
-void SayCause(const std::string& cause) { backend::WriteError("verevo: " + cause); }
+void SayCause(const std::string& cause) {
+    internal::StandardErrorLine(internal::Priority::kFault, "verevo: " + cause);
+}
 
 // A run-time fault goes to the error trap once it is armed, its cause to
 // standard error after the trap's text; before, the cause on standard error

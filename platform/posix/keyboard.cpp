@@ -13,6 +13,12 @@
 #include "portable/backend.h"
 #include "posix/key_parser.h"
 
+namespace platform::backend {
+
+bool KeyboardIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+
+}  // namespace platform::backend
+
 namespace platform::posix {
 namespace {
 

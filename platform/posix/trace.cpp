@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform.h"
 #include "portable/backend.h"
 #include "posix/system_reason.h"
 
@@ -31,8 +32,7 @@ bool Fit(int fd) {
 }
 
 void Warn(const std::string& path, const std::string& why, const std::string& consequence) {
-    const std::string line = "verevo: VEREVO_TRACE=" + path + ": " + why + "; " + consequence + "\n";
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+    ErrorLine("VEREVO_TRACE=" + path + ": " + why + "; " + consequence);
 }
 
 // A trace that cannot be written (a full disk, the file size limit, a file

@@ -1,5 +1,5 @@
-// The simulated machine's console, environment, files, trace and a clock
-// that records each setting.
+// The simulated machine's console, environment, files, state files, trace
+// and a clock that records each setting.
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -85,6 +85,15 @@ void AddFile(const std::string& path, const std::string& contents) { machine.fil
 std::string Console() { return machine.console; }
 std::string ErrorOutput() { return machine.errors; }
 void SetConsoleIsTerminal(bool terminal) { machine.console_is_terminal = terminal; }
+void SetKeyboardIsTerminal(bool terminal) { machine.keyboard_is_terminal = terminal; }
+void SetErrorIsJournal(bool journal) { machine.error_is_journal = journal; }
+void AddDirectory(const std::string& path) { machine.directories.insert(path); }
+std::optional<std::string> StateFile(const std::string& path) {
+    const auto found = machine.state_files.find(path);
+    if (found == machine.state_files.end()) return std::nullopt;
+    return found->second;
+}
+void AddStateFile(const std::string& path, const std::string& contents) { machine.state_files[path] = contents; }
 std::vector<ClockSetting> ClockSettings() { return machine.settings; }
 void KeepTheClockByADaemon() { machine.daemon_keeps_the_clock = true; }
 std::vector<std::string> TraceLines() { return machine.trace; }
@@ -100,6 +109,18 @@ using simulated::machine;
 void WriteConsole(const std::string& text) { machine.console += text; }
 void WriteError(const std::string& line) { machine.errors += line + "\n"; }
 bool ConsoleIsTerminal() { return machine.console_is_terminal; }
+bool ErrorIsJournal() { return machine.error_is_journal; }
+bool KeyboardIsTerminal() { return machine.keyboard_is_terminal; }
+
+std::optional<std::string> ReadStateFile(const std::string& path) { return simulated::StateFile(path); }
+
+// A directory the test added takes any file.
+std::optional<std::string> ReplaceStateFile(const std::string& directory, const std::string& name,
+                                            const std::string& contents) {
+    if (!machine.directories.contains(directory)) return "open: No such file or directory";
+    machine.state_files[directory + "/" + name] = contents;
+    return std::nullopt;
+}
 
 WallClock& Clock() {
     using simulated::start;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,12 @@ struct Machine {
     std::string console;
     std::string errors;  // standard error
     bool console_is_terminal = true;
+    bool keyboard_is_terminal = true;
+    bool error_is_journal = false;
     std::map<std::string, std::string> environment;
     std::map<std::string, std::string> files;  // by FileKey
+    std::set<std::string> directories;         // where state files can be written
+    std::map<std::string, std::string> state_files;  // by path, "directory/name"
     std::vector<std::pair<double, int>> keys;
     std::vector<std::pair<double, backend::SignalEvent>> signals;
     std::vector<std::pair<double, double>> suspensions;  // when the program is stopped, for how long

@@ -41,6 +41,17 @@ std::string Console();
 std::string ErrorOutput();
 // Whether the console is a terminal (it is, unless a test says otherwise).
 void SetConsoleIsTerminal(bool terminal);
+// Whether standard input is a terminal (it is, unless a test says otherwise).
+void SetKeyboardIsTerminal(bool terminal);
+// Whether standard error is the journal (it is not, unless a test says so).
+void SetErrorIsJournal(bool journal);
+
+// A directory where state files can be written; a write into any other fails
+// as into one that does not exist.
+void AddDirectory(const std::string& path);
+// The state file at path ("directory/name"), nothing when there is none; and one the test puts there.
+std::optional<std::string> StateFile(const std::string& path);
+void AddStateFile(const std::string& path, const std::string& contents);
 
 // Each step of the clock: when (seconds since Reset) and what it read right
 // after.
