@@ -126,12 +126,17 @@ time_t time(time_t* now) noexcept {
     return seconds;
 }
 
-// The program asks for CAP_SYS_TIME before it dials; the fake clock needs none, so it is reported present.
+// The program asks for CAP_SYS_TIME before it dials; the fake clock needs none, so it is reported present to
+// the program alone: setpriv, which starts it with the library already loaded, sets its capabilities from
+// what it reads.
 int capget(cap_user_header_t header, cap_user_data_t data) noexcept {
     using Capget = int (*)(cap_user_header_t, cap_user_data_t);
     static const Capget real = Next<Capget>("capget");
     const int result = real(header, data);
-    if (result == 0 && data != nullptr) data[CAP_TO_INDEX(CAP_SYS_TIME)].effective |= CAP_TO_MASK(CAP_SYS_TIME);
+    const bool the_program = std::strncmp(program_invocation_short_name, "verevo", 6) == 0;
+    if (result == 0 && data != nullptr && the_program) {
+        data[CAP_TO_INDEX(CAP_SYS_TIME)].effective |= CAP_TO_MASK(CAP_SYS_TIME);
+    }
     return result;
 }
 
