@@ -12,8 +12,8 @@ namespace {
 
 // Every variable of the program's own whose name begins with its prefix.
 constexpr std::string_view kSettings[] = {
-    "VEREVO_CLOCK", "VEREVO_CLOCK_START", "VEREVO_COM1",     "VEREVO_COM2", "VEREVO_DELAY", "VEREVO_DIAL",
-    "VEREVO_LOCK_DIR", "VEREVO_MAXERROR", "VEREVO_SAMPLES", "VEREVO_TRACE", "VEREVO_WHEN",
+    "VEREVO_CLOCK",   "VEREVO_CLOCK_START", "VEREVO_COM1",    "VEREVO_COM2",  "VEREVO_DELAY", "VEREVO_DIAL",
+    "VEREVO_LOCK_DIR", "VEREVO_MAXERROR",   "VEREVO_SAMPLES", "VEREVO_STATE", "VEREVO_TRACE", "VEREVO_WHEN",
 };
 constexpr std::string_view kPrefix = "VEREVO_";
 

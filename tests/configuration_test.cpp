@@ -167,6 +167,23 @@ TEST(Configuration, WithoutKxpathTheInstalledOneIsRead) {
     EXPECT_FLOAT_EQ(settings.PauseLength, 0.25f);
 }
 
+// A VEREVO_ variable the program does not read is said, once, by name: the settings the services set are
+// the program's own and are not.
+TEST(Configuration, AMisspeltSettingIsSaidAndTheServicesOwnAreNot) {
+    sim::Reset();
+    Configure();
+    sim::SetEnvironment("VEREVO_COMM1", "/dev/ttyUSB0");
+    sim::SetEnvironment("VEREVO_STATE", "/var/lib/verevo");
+    sim::SetEnvironment("VEREVO_WHEN", "always");
+    sim::SetEnvironment("VEREVO_CLOCK", "virtual");
+    RunProgram();
+    EXPECT_TRUE(sim::ErrorOutput().starts_with(
+        "verevo: VEREVO_COMM1 is not a setting of this program (misspelt?); it is ignored\n"))
+        << sim::ErrorOutput();
+    EXPECT_EQ(sim::ErrorOutput().find("not a setting", sim::ErrorOutput().find('\n')), std::string::npos)
+        << sim::ErrorOutput();
+}
+
 TEST(Configuration, KxpathNotSetEndsWithStatusOne) {
     for (bool set_empty : {false, true}) {
         sim::Reset();
