@@ -308,7 +308,7 @@ TEST(ShmFeed, NoDaemonAttachedIsAFaultBeforeAnythingIsDialled) {
         ASSERT_TRUE(rig.StartModem());
         Process run = RunFeeding(rig, "shm:" + std::to_string(kUnit), "");
         EXPECT_EQ(run.Wait(10), 15);
-        EXPECT_TRUE(run.Output().ends_with("Something went wrong!\nverevo: the NTP shared memory of unit 26: " +
+        EXPECT_TRUE(WithoutResults(run.Output()).ends_with("Something went wrong!\nverevo: the NTP shared memory of unit 26: " +
                                            std::string(c.cause) +
                                            " (is refclock SHM 26 in chrony.conf, or server 127.127.28.26 in ntp.conf, "
                                            "and the daemon running?)\n"))

@@ -370,7 +370,7 @@ TEST_F(EndToEnd, NoDeviceEndsTheRunAtOnceAndAMisspeltSettingIsSaid) {
         Process run(argv, env);
         EXPECT_EQ(run.Wait(10), 18) << run.Output();
         EXPECT_TRUE(run.Output().ends_with("Something went wrong!\n")) << run.Output();
-        EXPECT_EQ(testing_support::ReadFile(error_file),
+        EXPECT_EQ(WithoutResults(testing_support::ReadFile(error_file)),
                   "verevo: VEREVO_COMM1 is not a setting of this program (misspelt?); it is ignored\n" + ending);
     }
 }

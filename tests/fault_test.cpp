@@ -151,7 +151,7 @@ const FaultCase kFaultCases[] = {
     {"User2DuringTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kSignal,
      128 + SIGUSR2, "Press Escape to Cancel\n", false, ExtraCheck::kModemHungUp, SIGUSR2},
     {"User1DuringAPause", {}, "COM1\r\nMI ATZ~|\r\nTL 20000\r\n", "... ATZ", Action::kSignal, 128 + SIGUSR1,
-     "\\.\\.\\. ATZ", false, ExtraCheck::kNone, SIGUSR1},
+     "\\.\\.\\. ATZ\n", false, ExtraCheck::kNone, SIGUSR1},
     {"QuitAfterTheClockIsSet", {}, nullptr, "from 1 agreeing marker.\n", Action::kSignal, 128 + SIGQUIT,
      "The OLD date was: 12-23-2026\n[^\n]+from 1 agreeing marker\\.\n", true, ExtraCheck::kModemHungUp, SIGQUIT},
     {"NoiseBetweenTheLines", {"--scenario", "noise", "--utc", "2026-12-23 17:05:00"}, nullptr, nullptr, Action::kNone, 0,

@@ -187,8 +187,8 @@ TEST_P(ConfigurationNotAFile, IsSomethingWentWrongAtOnce) {
     GetParam().make(path);
     Process run({VEREVO_BINARY}, rig.Environment());
     ASSERT_EQ(run.Wait(10), 0) << run.Output();
-    EXPECT_TRUE(std::regex_search(run.Output(), std::regex("in effect\\.\n\nSomething went wrong!\nverevo: " +
-                                                          path + ": [^\n]+\n$")))
+    EXPECT_TRUE(std::regex_search(WithoutResults(run.Output()),
+                                  std::regex("in effect\\.\n\nSomething went wrong!\nverevo: " + path + ": [^\n]+\n$")))
         << run.Output();
     EXPECT_NE(rig.Trace().find("KX.CNF"), std::string::npos) << rig.Trace();
     EXPECT_LT(run.PeakKilobytes(), 256 * 1024);

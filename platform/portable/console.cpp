@@ -56,6 +56,8 @@ void ErrorLine(const std::string& text) {
 }
 
 void ResultLine(const std::string& fields) {
+    // The call's last word stands on a line of its own, also after a console line that a signal cut short.
+    internal::EndConsoleLine();
     internal::StandardErrorLine(internal::Priority::kResult, "verevo: " + Shown(fields));
 }
 
