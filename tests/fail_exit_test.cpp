@@ -114,7 +114,8 @@ const WayOut kWaysOut[] = {
          Configure();
          sim::SendTermination(3.0, 143);
      },
-     143, 143, "ATZ   ", "fault"},
+     // The result line stands on a line of its own: the console's line cut short is ended first.
+     143, 143, "ATZ   \n", "fault"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FailExit, ::testing::ValuesIn(kWaysOut),
