@@ -40,7 +40,7 @@ TEST_P(BackupMode, CallsOnlyWhenTheKernelSaysTheClockIsNotKept) {
     }
     EXPECT_EQ(run.Wait(10), 0);
     EXPECT_TRUE(
-        WithoutResults(run.Output()).ends_with("in effect.\n\nThe clock is synchronised (maximum error 0.012 seconds): no call.\n"))
+        WithoutResults(run.Output()).ends_with("in effect.\n\nThe clock is synchronised (maximum error 0.012000 seconds): no call.\n"))
         << run.Output();
     rig.StopModem();
     EXPECT_EQ(rig.ModemLog().find("\n< "), std::string::npos) << rig.ModemLog();
@@ -50,7 +50,8 @@ TEST_P(BackupMode, CallsOnlyWhenTheKernelSaysTheClockIsNotKept) {
 INSTANTIATE_TEST_SUITE_P(Table, BackupMode,
                          ::testing::Values(Status{"Synchronised", "12000", false},
                                            Status{"Unsynchronised", nullptr, true},
-                                           Status{"AtTheBound", "5000000", true}),
+                                           Status{"AtTheBound", "5000000", true},
+                                           Status{"NegativeMaximumError", "-16000000", true}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
