@@ -373,7 +373,10 @@ void ModemDialogue(Run& run) {
     const size_t calls = before_calls.settings.DialStrings.size();
     calls_under_way = true;
     struct Over {
-        ~Over() { calls_under_way = false; }
+        ~Over() {
+            calls_under_way = false;
+            platform::SerialUnlock();  // the line that the list held
+        }
     } over;
     for (size_t call = 0; call < calls; ++call) {
         if (call > 0) {
