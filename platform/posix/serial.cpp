@@ -126,9 +126,9 @@ void ApplySettings(const SerialSettings& settings) {
 
 // Gives up exclusive use, closes the device (which releases the flock), then
 // removes the UUCP lock that the port holds: the end of every open, whether
-// it was finished or failed half-way. Exclusive use outlives the descriptor while anything else
-// holds the terminal open (the far end of a pseudo-terminal may), and would
-// refuse the next open by any user but root.
+// it was finished or failed half-way. Exclusive use outlives the descriptor
+// while anything else holds the terminal open (the far end of a
+// pseudo-terminal may), and would refuse the next open by any user but root.
 void ReleasePort() {
     if (port.fd >= 0) {
         ioctl(port.fd, TIOCNXCL);
