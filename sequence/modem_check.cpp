@@ -31,6 +31,7 @@ void CheckSequence(Run& run) {
     OpenAndInitialise(run);
     const std::string device = platform::SerialDevice();
     platform::SerialClose();
+    platform::SerialUnlock();
     platform::PrintLine();
     platform::PrintLine((device.empty() ? std::string("The modem") : "The modem on " + device) + " answered OK.");
     modem_answered = true;

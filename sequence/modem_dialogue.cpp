@@ -234,20 +234,29 @@ CallOutcome CallLoop(Run& run) {
     return CallOutcome::kCancelled;
 }
 
+// The hang-up from where it stands: the escape unless it has gone out, then the guard pause and "ATH". A way
+// out that cut the pause after "+++" short waits it whole again, since a byte within it would make the escape
+// data.
 void HangUp(Run& run) {
+    if (!run.dialogue.HangUpBegun) {
+        calendar::Delay(kCommandPause);
+        // What the service sent meanwhile is read by nobody; left in the port it would overflow the receive
+        // buffer before the hang-up wait reads the modem's answer.
+        platform::SerialDiscardInput();
+        platform::SerialWrite("+++");
+        run.dialogue.HangUpBegun = true;
+    }
     calendar::Delay(kCommandPause);
-    // What the service sent meanwhile is read by nobody; left in the port it would overflow the receive
-    // buffer before the hang-up wait reads the modem's answer.
+    // Nothing that came before "ATH" answers it: the modem's "OK" to the escape waits in the port by now.
     platform::SerialDiscardInput();
-    platform::SerialWrite("+++");
-    calendar::Delay(kCommandPause);
     platform::SerialWriteLine("ATH");
     run.dialogue.HangUpSent = true;
     run.reception.bytes.RxBuffer.clear();
 }
 
 // Until the modem's "OK", or a failure result, stands on a line of its own (what the service sent before the
-// modem took the escape may still come first), or until the monotonic time until. False when Escape cut it short.
+// modem took the escape may still be on its way), or until the monotonic time until. False when Escape cut it
+// short.
 bool HangUpWait(Reception& reception, double until = kNever) {
     std::string& buffer = reception.bytes.RxBuffer;
     return ReceiveUntil(
@@ -335,7 +344,8 @@ bool HangUpOnTheWayOut(Run& run) {
     } left{run.dialogue.LeavingCall};
     bool waited = true;
     if (run.dialogue.DialTime != 0 && !run.dialogue.HangUpSent) {
-        platform::Trace("the hang-up on the way out");
+        platform::Trace(run.dialogue.HangUpBegun ? "the hang-up on the way out, after the escape already sent"
+                                                 : "the hang-up on the way out");
         try {
             // What waited is nobody's now; and a line that has gone away says so here, before the pauses.
             platform::SerialDiscardInput();
@@ -363,7 +373,10 @@ void ModemDialogue(Run& run) {
     const size_t calls = before_calls.settings.DialStrings.size();
     calls_under_way = true;
     struct Over {
-        ~Over() { calls_under_way = false; }
+        ~Over() {
+            calls_under_way = false;
+            platform::SerialUnlock();  // the line that the list held
+        }
     } over;
     for (size_t call = 0; call < calls; ++call) {
         if (call > 0) {

@@ -70,13 +70,23 @@ void NeedForCall(Outcome& run_outcome) {
         platform::Trace("the kernel counts the clock unsynchronised: a call is needed");
         return;
     }
+    // The kernel keeps a synchronised clock's maximum error from 0 to 16 s: one below says nothing of the clock,
+    // which is then taken for unsynchronised (one above is past every bound).
+    if (*error < 0) {
+        std::snprintf(line, sizeof line,
+                      "the clock's maximum error %.6f s is impossible: taken as unsynchronised, a call is needed",
+                      *error);
+        platform::Trace(line);
+        return;
+    }
     if (*error >= bound) {
         std::snprintf(line, sizeof line, "the clock's maximum error %.6f s is not under %g s: a call is needed",
                       *error, bound);
         platform::Trace(line);
         return;
     }
-    std::snprintf(line, sizeof line, "The clock is synchronised (maximum error %.3f seconds): no call.", *error);
+    // As the kernel measures it, in whole microseconds: fewer digits could round a value under the bound up to it.
+    std::snprintf(line, sizeof line, "The clock is synchronised (maximum error %.6f seconds): no call.", *error);
     platform::PrintLine(line);
     NoteOutcome(run_outcome, Outcome::kNoCallNeeded);
     platform::End(0);

@@ -18,6 +18,7 @@ namespace sequence {
 struct Dialogue {
     calendar::Stamp StartTime = 0;  // monotonic seconds at the start of the run or of each further call
     calendar::Stamp DialTime = 0;   // monotonic seconds just before dialling; 0 until then
+    bool HangUpBegun = false;       // "+++" has gone to the modem in this call: no hang-up sends it again
     bool HangUpSent = false;        // "ATH" has gone to the modem in this call
     bool LeavingCall = false;       // the bounded hang-up of a way out is on: nothing starts another
     bool Answered = false;          // the modem said CONNECT, or the service's time came

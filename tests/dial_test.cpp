@@ -147,6 +147,8 @@ const TurnCase kTurnCases[] = {
     {"NoCarrierThenBusy", {Says("NO CARRIER"), Says("BUSY")}, 10, 2},
     // The watchdog ends the first call; the second has 50 seconds of its own, and its time comes late in them.
     {"NoAnswerThenTheTimeLate", {NeverAnswers(), TellsTheTime(35.0)}, 0, 2},
+    // The first call's hang-up is no part of the second's: the watchdog's way out hangs that one up too.
+    {"BusyThenNoAnswer", {Says("BUSY"), NeverAnswers()}, 13, 2},
     {"NoDialtoneEndsTheRun", {Says("NO DIALTONE"), TellsTheTime()}, 12, 1},
     {"TheTimeAtOnce", {TellsTheTime(), Says("BUSY")}, 0, 1},
 };

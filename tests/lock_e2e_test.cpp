@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -24,24 +22,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::HdbLock;
 using testing_support::Input;
 using testing_support::Process;
 using testing_support::Rig;
 using testing_support::WithoutResults;
-
-// What minicom or cu writes: the id right-aligned in ten characters, a line feed.
-std::string HdbLock(pid_t pid) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
-    return text;
-}
-
-// The lock file of the emulator's port: its pseudo-terminal's path below /dev.
-std::string LockOf(const Rig& rig) {
-    std::string below = fs::read_symlink(rig.Link()).string().substr(std::string("/dev/").size());
-    std::replace(below.begin(), below.end(), '/', '_');
-    return rig.LockDirectory() + "/LCK.." + below;
-}
 
 bool Empty(const std::string& directory) { return fs::is_empty(directory); }
 
@@ -61,7 +46,7 @@ TEST_P(LockOnEveryWayOut, HeldDuringTheCallAndGoneAfter) {
     const WayOut& c = GetParam();
     Rig rig;
     ASSERT_TRUE(rig.StartModem(c.modem));
-    const std::string lock = LockOf(rig);
+    const std::string lock = rig.PortLock();
     Process run({VEREVO_BINARY}, rig.Environment(), Input::kTerminal);
     ASSERT_TRUE(run.WaitForOutput("Press Escape to Cancel\n", 20)) << run.Output();
     if (c.action != Action::kNone) {
@@ -97,7 +82,7 @@ protected:
 };
 
 TEST_F(Lock, ALiveOwnersLockRefusesThePortAsABusyPortDoes) {
-    const std::string lock = LockOf(rig_);
+    const std::string lock = rig_.PortLock();
     std::ofstream(lock) << HdbLock(getpid());
     Process run({VEREVO_BINARY}, rig_.Environment());
     EXPECT_EQ(run.Wait(10), 0);
@@ -115,7 +100,7 @@ TEST_F(Lock, ALiveOwnersLockRefusesThePortAsABusyPortDoes) {
 // the run refuses the port at once instead of waiting for a writer for ever,
 // and leaves the FIFO, the terminal and the port as they were.
 TEST_F(Lock, AFifoUnderTheLocksNameRefusesThePortAtOnce) {
-    const std::string lock = LockOf(rig_);
+    const std::string lock = rig_.PortLock();
     fs::create_directory(rig_.LockDirectory());
     ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0);
     Process run({VEREVO_BINARY}, rig_.Environment(), Input::kTerminal);
@@ -134,7 +119,7 @@ TEST_F(Lock, AStaleLockIsTakenAndTheCallRuns) {
     const pid_t ended = fork();
     if (ended == 0) _exit(0);
     waitpid(ended, nullptr, 0);
-    const std::string lock = LockOf(rig_);  // before the emulator ends and takes its link away
+    const std::string lock = rig_.PortLock();  // before the emulator ends and takes its link away
     std::ofstream(lock) << HdbLock(ended);
     Process run({VEREVO_BINARY}, rig_.Environment());
     EXPECT_EQ(run.Wait(30), 0);

@@ -119,13 +119,16 @@ TEST_F(ModemDialogue, AFailureTextCountsOnlyWithACarriageReturn) {
     EXPECT_NEAR(writes[5].at, 31.0 + 1.2, 1e-3);  // not before the carriage return came
 }
 
-TEST_F(ModemDialogue, OkForTheEscapeSequenceEndsTheHangUpWaitAtOnce) {
+// The escape's OK waits in the port when ATH goes out: the hang-up waits for ATH's own answer, however long it
+// takes (the bound is the way out's, not this wait's).
+TEST_F(ModemDialogue, TheHangUpWaitsForTheAnswerToAthNotToTheEscape) {
     Configure();
     ModemAnswersOk();
     sim::PeerReply(kDial, "\r\nBUSY\r\n");
-    sim::PeerReply("+++", "\r\nOK\r\n", 1.0);  // waits in the port while ATH is sent
+    sim::PeerReply("+++", "\r\nOK\r\n", 1.0);
+    sim::PeerReply("ATH\r", "\r\nOK\r\n", 10.0);
     const RunResult run = RunProgram();
-    EXPECT_NEAR(CallDuration(run.console), 2.41, 1e-4) << run.console;
+    EXPECT_NEAR(CallDuration(run.console), 12.41, 1e-4) << run.console;
 }
 
 TEST_F(ModemDialogue, NoCarrierInTheHangUpWaitEndsItSilently) {
@@ -278,8 +281,19 @@ TEST(WayOut, TheHangUpIsBoundedAndNeverRepeated) {
     };
     const double sixth_tick = 6 * sequence::kWatchdogPeriod;
     const Case cases[] = {
-        // The modem never answers ATH: the port closes three seconds after it.
+        // The modem never answers ATH: the port closes three seconds after it, whatever came before it.
         {"NoAnswerToAth", [] {}, 0, "ERROR: TIMEOUT!\n", "+++ATH\r", sixth_tick + 2.4 + 3.0},
+        {"NoAnswerToAthAfterTheEscapesOk", [] { sim::PeerReply("+++", "\r\nOK\r\n", 1.0); }, 0,
+         "ERROR: TIMEOUT!\n", "+++ATH\r", sixth_tick + 2.4 + 3.0},
+        // A signal in the guard pause of the hang-up after a call: the way out sends no second escape, only
+        // ATH after a whole guard pause, and ends at its answer.
+        {"ASignalBetweenTheEscapeAndAth",
+         [] {
+             sim::PeerSend(10.0, "\r\nNO CARRIER\r\n");
+             sim::SendTermination(11.7, 143);
+             sim::PeerReply("ATH\r", "\r\nOK\r\n");
+         },
+         143, "NO CARRIER\r\n", "+++ATH\r", 11.7 + 1.2 + 0.01},
         {"ASecondSignal",
          [] {
              sim::SendTermination(10.0, 143);

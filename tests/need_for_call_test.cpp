@@ -50,13 +50,16 @@ const WhenCase kWhenCases[] = {
     {"AlwaysGiven", "always", nullptr, 0.001, nullptr},
     {"Unsynchronised", "unsynchronised", nullptr, std::nullopt, nullptr},
     {"SynchronisedWellWithin", "unsynchronised", nullptr, 0.012,
-     "The clock is synchronised (maximum error 0.012 seconds): no call."},
-    {"JustUnderTheBound", "unsynchronised", nullptr, 4.9994,
-     "The clock is synchronised (maximum error 4.999 seconds): no call."},
+     "The clock is synchronised (maximum error 0.012000 seconds): no call."},
+    // A microsecond under the bound never reads as the bound.
+    {"JustUnderTheBound", "unsynchronised", nullptr, 4.999999,
+     "The clock is synchronised (maximum error 4.999999 seconds): no call."},
     {"AtTheBound", "unsynchronised", nullptr, 5.0, nullptr},
     {"PastABoundOfItsOwn", "unsynchronised", "0.5", 0.6, nullptr},
     {"WithinABoundOfItsOwn", "unsynchronised", "16", 15.0,
-     "The clock is synchronised (maximum error 15.000 seconds): no call."},
+     "The clock is synchronised (maximum error 15.000000 seconds): no call."},
+    // The kernel never keeps a maximum error below 0: such a value tells nothing of the clock.
+    {"Negative", "unsynchronised", nullptr, -16.0, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, WhenToCall, ::testing::ValuesIn(kWhenCases),

@@ -28,6 +28,7 @@ class SerialLine : public testing_support::PseudoTerminalLine {
 protected:
     void TearDown() override {
         platform::SerialClose();
+        platform::SerialUnlock();
         PseudoTerminalLine::TearDown();
     }
     // What waits in the port once count bytes have arrived, or after a second without them.

@@ -1,6 +1,7 @@
 // UUCP lock files of the POSIX back end: their names and contents, taking
 // them against live, stale and half-written locks, and the serial line
-// holding one exactly while the port is open.
+// holding one from the open until it is let go, across the opens of a list
+// of numbers.
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/file.h>
@@ -219,6 +220,7 @@ protected:
     }
     void TearDown() override {
         platform::SerialClose();
+        platform::SerialUnlock();
         PseudoTerminalLine::TearDown();
     }
     std::string lock_;
@@ -226,11 +228,49 @@ protected:
 
 using testing_support::kPortSpec;
 
-TEST_F(LockedLine, HeldWhileThePortIsOpen) {
+// The close keeps the lock for the next number's open; only the end of the list lets it go.
+TEST_F(LockedLine, HeldFromTheOpenUntilLetGo) {
     platform::SerialOpen(kPortSpec);
     EXPECT_EQ(testing_support::ReadFile(lock_), UucpLockContent(getpid()));
     platform::SerialClose();
+    EXPECT_EQ(testing_support::ReadFile(lock_), UucpLockContent(getpid()));
+    platform::SerialUnlock();
     EXPECT_EQ(Listing(), "");
+}
+
+// The same lock file all along: a lock removed and taken again would leave the port free for a moment.
+TEST_F(LockedLine, ReopenedTheSameDeviceKeepsItsLockThroughout) {
+    platform::SerialOpen(kPortSpec);
+    platform::SerialClose();
+    struct stat kept{};
+    ASSERT_EQ(stat(lock_.c_str(), &kept), 0);
+    platform::SerialOpen(kPortSpec);
+    struct stat reopened{};
+    ASSERT_EQ(stat(lock_.c_str(), &reopened), 0);
+    EXPECT_EQ(reopened.st_ino, kept.st_ino);
+    EXPECT_EQ(Listing(), UucpLockName(device_) + " ");
+}
+
+// The port moved to another device between two numbers: the kept lock goes only once the new one is taken,
+// and stays while another program holds the new device.
+TEST_F(LockedLine, AnotherDevicesLockIsTakenBeforeTheKeptOneGoes) {
+    platform::SerialOpen(kPortSpec);
+    platform::SerialClose();
+    int master = -1, slave = -1;
+    char name[256];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    setenv("VEREVO_COM1", name, 1);
+    const std::string other_lock = dir_ + "/" + UucpLockName(name);
+    std::ofstream(other_lock) << UucpLockContent(getppid());
+    EXPECT_THROW(platform::SerialOpen(kPortSpec), platform::Fault);
+    EXPECT_EQ(testing_support::ReadFile(lock_), UucpLockContent(getpid()));
+    fs::remove(other_lock);
+    platform::SerialOpen(kPortSpec);
+    EXPECT_EQ(testing_support::ReadFile(other_lock), UucpLockContent(getpid()));
+    EXPECT_FALSE(fs::exists(lock_));
+    platform::SerialClose();
+    close(master);
+    close(slave);
 }
 
 TEST_F(LockedLine, RemovedWhenTheOpenFailsAfterTakingIt) {

@@ -297,8 +297,17 @@ void SerialWriteLine(const std::string& text);
 // Throws away what has arrived and not been read.
 void SerialDiscardInput();
 
-// Lets pending output drain for a bounded time, then drops DTR and RTS.
+// Lets pending output drain for a bounded time, then drops DTR and RTS and
+// closes the port. The device's lock stays the program's, so that a list of
+// numbers holds its line through the pauses between the calls: the next open
+// of the same device keeps it, an open of another device takes that one's
+// lock before it lets this one go, and SerialUnlock or the end of the program
+// lets it go.
 void SerialClose();
+
+// Lets go of the lock that SerialClose kept; nothing while a port is open or
+// when no lock is kept.
+void SerialUnlock();
 
 // The open port's device as the machine names it ("/dev/ttyUSB0"), for what
 // the program tells the user; empty when no port is open.

@@ -64,7 +64,10 @@ std::string SerialRead(int count);
 void SerialWrite(const std::string& bytes);
 // Throws away what has arrived and not been read.
 void SerialDiscardInput();
+// Closes the port and keeps its lock for the next open (see platform.h).
 void SerialClose();
+// Lets go of the lock that the last close kept; nothing when none is kept.
+void SerialUnlock();
 // The open port's device, for the user: its path on the machine.
 std::string SerialDevice();
 

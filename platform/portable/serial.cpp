@@ -79,4 +79,8 @@ void SerialClose() {
     backend::Trace("close");
 }
 
+void SerialUnlock() {
+    if (!backend::SerialIsOpen()) backend::SerialUnlock();
+}
+
 }  // namespace platform

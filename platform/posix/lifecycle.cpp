@@ -43,7 +43,7 @@ void Start() {
 void Resume() { posix::StartKeyboard(); }
 
 void Finish() {
-    posix::CloseSerialIfOpen();
+    posix::ReleaseSerial();
     posix::RestoreKeyboard();
 }
 

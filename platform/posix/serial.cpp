@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "portable/backend.h"
 #include "platform.h"
@@ -35,6 +36,9 @@ struct Port {
 };
 
 Port port;
+// The lock of the device that the last close left, kept for the run's next open (a list of numbers holds its
+// line through the pauses between the calls); empty when none is kept.
+std::string kept_lock;
 
 constexpr const char* kGoneAway = "the line has gone away (hang-up or device removed)";
 
@@ -121,10 +125,10 @@ void ApplySettings(const SerialSettings& settings) {
 }
 
 // Gives up exclusive use, closes the device (which releases the flock), then
-// removes the UUCP lock: the end of every open, whether it was finished or
-// failed half-way. Exclusive use outlives the descriptor while anything else
-// holds the terminal open (the far end of a pseudo-terminal may), and would
-// refuse the next open by any user but root.
+// removes the UUCP lock that the port holds: the end of every open, whether
+// it was finished or failed half-way. Exclusive use outlives the descriptor
+// while anything else holds the terminal open (the far end of a
+// pseudo-terminal may), and would refuse the next open by any user but root.
 void ReleasePort() {
     if (port.fd >= 0) {
         ioctl(port.fd, TIOCNXCL);
@@ -158,7 +162,24 @@ void ClosePort() {
     if (const int error = SetAttributes(port.original); error != 0) {
         backend::Trace(SystemReason("close: restoring the settings of " + port.device + ": tcsetattr", error));
     }
+    kept_lock = std::exchange(port.lock, "");
     ReleasePort();
+}
+
+void ReleaseKeptLock() { ReleaseUucpLock(std::exchange(kept_lock, "")); }
+
+// The UUCP lock for an open of device: the kept one when it is this device's, so that the device is never
+// without it; otherwise this device's own, taken before the kept one is let go.
+std::string LockFor(const std::string& device) {
+    const std::string named = Environment("VEREVO_LOCK_DIR");
+    const std::string directory = named.empty() ? kUucpLockDirectory : named;
+    if (!kept_lock.empty() && kept_lock == UucpLockPath(device, directory)) {
+        backend::Trace("the lock " + kept_lock + " held since the last close");
+        return std::exchange(kept_lock, "");
+    }
+    std::string lock = TakeUucpLock(device, directory);
+    ReleaseKeptLock();
+    return lock;
 }
 
 // A port's device, and where its name came from, for a fault that says what to change.
@@ -180,8 +201,9 @@ Device DeviceOf(int number) {
 
 int SerialDescriptor() { return port.fd; }
 
-void CloseSerialIfOpen() {
+void ReleaseSerial() {
     if (port.fd >= 0) ClosePort();
+    ReleaseKeptLock();
 }
 
 std::string PortDevice(int number) { return DeviceOf(number).path; }
@@ -200,8 +222,7 @@ void SerialOpen(const SerialSettings& settings) {
                         " is empty; set it to the modem's serial device, such as /dev/ttyUSB0 (ls -l "
                         "/dev/serial/by-id/ names the devices plugged in)");
     }
-    const std::string lock_directory = Environment("VEREVO_LOCK_DIR");
-    port.lock = posix::TakeUucpLock(device.path, lock_directory.empty() ? posix::kUucpLockDirectory : lock_directory);
+    port.lock = posix::LockFor(device.path);
     port.device = device.path;
 
     port.fd = open(port.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -286,6 +307,8 @@ void SerialDiscardInput() {
 }
 
 void SerialClose() { posix::ClosePort(); }
+
+void SerialUnlock() { posix::ReleaseKeptLock(); }
 
 std::string SerialDevice() { return posix::port.device; }
 

@@ -13,7 +13,8 @@ std::string PortDevice(int number);
 // The open port's descriptor; -1 when no port is open.
 int SerialDescriptor();
 
-// Closes the port as SerialClose does, if one is open: the end of the program.
-void CloseSerialIfOpen();
+// Closes the port as SerialClose does, if one is open, and lets its lock go:
+// the end of the program.
+void ReleaseSerial();
 
 }  // namespace platform::posix

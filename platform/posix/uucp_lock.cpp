@@ -159,6 +159,10 @@ std::string UucpLockName(const std::string& device) {
     return "LCK.." + name;
 }
 
+std::string UucpLockPath(const std::string& device, const std::string& directory) {
+    return directory + "/" + UucpLockName(device);
+}
+
 std::string UucpLockContent(long pid) {
     char text[32];
     std::snprintf(text, sizeof text, "%10ld\n", pid);
@@ -166,7 +170,7 @@ std::string UucpLockContent(long pid) {
 }
 
 std::string TakeUucpLock(const std::string& device, const std::string& directory) {
-    const std::string path = directory + "/" + UucpLockName(device);
+    const std::string path = UucpLockPath(device, directory);
     const std::string temporary = WriteTemporary(directory);
     if (temporary.empty()) return "";
     struct Remove {

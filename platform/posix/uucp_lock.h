@@ -13,6 +13,9 @@ inline constexpr const char* kUucpLockDirectory = "/var/lock";
 // as "_": /dev/ttyS0 gives LCK..ttyS0, /dev/pts/3 gives LCK..pts_3.
 std::string UucpLockName(const std::string& device);
 
+// Where the lock of device lies in directory: the directory, "/" and its name.
+std::string UucpLockPath(const std::string& device, const std::string& directory);
+
 // The HDB form of a lock: the process id as ten characters right-aligned,
 // then a line feed.
 std::string UucpLockContent(long pid);

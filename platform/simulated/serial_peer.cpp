@@ -113,6 +113,9 @@ void SerialDiscardInput() { simulated::DiscardArrived(); }
 
 void SerialClose() { Peer().open = false; }
 
+// The simulated line has no locks to keep.
+void SerialUnlock() {}
+
 std::string SerialDevice() { return "COM" + std::to_string(Peer().open_port); }
 
 }  // namespace backend

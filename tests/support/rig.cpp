@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,8 +62,18 @@ bool Rig::StartModem(const std::vector<std::string>& extra) {
     std::vector<std::string> argv{MODEM_BINARY, "--link", Link(), "--log", dir_ + "/modem.log",
                                   "--connect-delay", "0.3", "--lifetime", "90"};
     argv.insert(argv.end(), extra.begin(), extra.end());
-    modem_ = std::make_unique<Process>(argv, std::map<std::string, std::string>{});
-    return WaitUntil([&] { return std::filesystem::is_symlink(Link()); }, 1);
+    std::error_code none;
+    const std::filesystem::path before = std::filesystem::read_symlink(Link(), none);
+    auto modem = std::make_unique<Process>(argv, std::map<std::string, std::string>{});
+    const bool linked = WaitUntil(
+        [&] {
+            std::error_code error;
+            const std::filesystem::path now = std::filesystem::read_symlink(Link(), error);
+            return !error && now != before;
+        },
+        1);
+    modem_ = std::move(modem);
+    return linked;
 }
 
 std::map<std::string, std::string> Rig::Environment(const std::string& tz, const std::string& start) const {
@@ -81,6 +92,18 @@ std::string Rig::Marker(size_t index) const {
         if (index == 0) return (*it)[1].str();
     }
     return "";
+}
+
+std::string HdbLock(pid_t pid) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
+    return text;
+}
+
+std::string Rig::PortLock() const {
+    std::string below = std::filesystem::read_symlink(Link()).string().substr(std::string("/dev/").size());
+    std::replace(below.begin(), below.end(), '/', '_');
+    return LockDirectory() + "/LCK.." + below;
 }
 
 bool Rig::PortIsFree() const {

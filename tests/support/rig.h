@@ -3,6 +3,8 @@
 // clock and a trace file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +21,9 @@ std::string ReportedDate(const std::string& output);
 // "hhmmss" less hours, within a day.
 std::string LessHours(const std::string& hhmmss, int hours);
 
+// What minicom or cu writes in a UUCP lock: the id right-aligned in ten characters, a line feed.
+std::string HdbLock(pid_t pid);
+
 class Rig {
 public:
     Rig();
@@ -27,7 +32,9 @@ public:
     Rig& operator=(const Rig&) = delete;
 
     void WriteConfig(const std::string& contents, const std::string& name = "KX.CNF") const;
-    // Starts the emulator with a short connect delay and waits for its link; false if it never came.
+    // Starts the emulator with a short connect delay and waits for its link; false if it never came. An
+    // emulator still running (--stay) ends only once the new one has linked a pseudo-terminal of its own, so
+    // that the two never have the same device.
     bool StartModem(const std::vector<std::string>& extra = {});
     Process& Modem() { return *modem_; }
     void StopModem() { modem_.reset(); }
@@ -38,6 +45,8 @@ public:
     std::string Link() const { return dir_ + "/modem"; }
     // The program's VEREVO_LOCK_DIR, empty until it takes a lock.
     std::string LockDirectory() const { return dir_ + "/locks"; }
+    // The lock file of the emulator's port: its pseudo-terminal's path below /dev, as the link names it now.
+    std::string PortLock() const;
     std::string ModemLog() const;
     std::string Trace() const;
     // The second ("hhmmss") of the on-time marker the emulator wrote after index others (0: the
