@@ -9,32 +9,17 @@
 #include <cstdio>
 
 #include "portable/backend.h"
+#include "posix/whole_io.h"
 
 namespace platform {
-namespace {
 
-void WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return;  // a console that has gone away cannot be told so
-        }
-    }
-}
-
-}  // namespace
-
+// A console that has gone away cannot be told so: a failed write is let be.
 namespace backend {
 
-void WriteConsole(const std::string& text) { WriteAll(STDOUT_FILENO, text); }
+void WriteConsole(const std::string& text) { posix::WriteWhole(STDOUT_FILENO, text); }
 
 // One write for the whole line, so that the journal gets it as one record.
-void WriteError(const std::string& line) { WriteAll(STDERR_FILENO, line + "\n"); }
+void WriteError(const std::string& line) { posix::WriteWhole(STDERR_FILENO, line + "\n"); }
 
 bool ConsoleIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 

@@ -15,6 +15,7 @@
 #include "portable/backend.h"
 #include "platform.h"
 #include "posix/system_reason.h"
+#include "posix/whole_io.h"
 
 namespace platform::posix {
 namespace {
@@ -94,20 +95,7 @@ LoadedFile LoadFile(const std::string& path, size_t most) {
         close(fd);
         throw Fault("File not found", resolved + ": not a regular file");
     }
-    std::string contents;
-    char buffer[4096];
-    while (contents.size() < most) {
-        const ssize_t n = read(fd, buffer, std::min(sizeof buffer, most - contents.size()));
-        if (n > 0) {
-            contents.append(buffer, static_cast<size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            const int error = errno;
-            close(fd);
-            throw Fault("Device I/O error", resolved + ": " + posix::SystemReason(error), posix::SystemReason("read", error));
-        }
-    }
+    std::string contents = posix::ReadWhole(fd, most, resolved);
     close(fd);
     return {resolved, contents};
 }

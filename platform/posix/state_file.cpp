@@ -10,28 +10,13 @@
 
 #include "portable/backend.h"
 #include "posix/system_reason.h"
+#include "posix/whole_io.h"
 
 namespace platform::backend {
 namespace {
 
 // What a reader of the directory may do with the file: read it, whatever the process's umask.
 constexpr mode_t kReadableByAll = 0644;
-
-bool WriteWhole(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            if (n == 0) errno = EIO;  // a write that takes nothing and says no error would be tried for ever
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -41,21 +26,7 @@ std::optional<std::string> ReadStateFile(const std::string& path) {
     if (fd < 0) {
         throw Fault("Permission denied", path + ": " + posix::SystemReason(errno), posix::SystemReason("open", errno));
     }
-    std::string contents;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            contents.append(buffer, static_cast<size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            const int error = errno;
-            close(fd);
-            throw Fault("Device I/O error", path + ": " + posix::SystemReason(error),
-                        posix::SystemReason("read", error));
-        }
-    }
+    std::string contents = posix::ReadWhole(fd, std::string::npos, path);
     close(fd);
     return contents;
 }
@@ -75,7 +46,7 @@ std::optional<std::string> ReplaceStateFile(const std::string& directory, const 
         }
     };
     check(fchmod(fd, kReadableByAll) == 0, "fchmod");
-    if (failed == nullptr) check(WriteWhole(fd, contents), "write");
+    if (failed == nullptr) check(posix::WriteWhole(fd, contents), "write");
     // The rename must not make a file whose contents a crash could still lose.
     if (failed == nullptr) check(fsync(fd) == 0, "fsync");
     check(close(fd) == 0, "close");

@@ -14,6 +14,7 @@
 #include "platform.h"
 #include "portable/backend.h"
 #include "posix/system_reason.h"
+#include "posix/whole_io.h"
 
 namespace platform::posix {
 namespace {
@@ -45,18 +46,7 @@ void Stop(const std::string& why) {
 }
 
 void Append(const std::string& line) {
-    size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = write(trace_fd, line.data() + done, line.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            // A write that takes nothing and says no error would be tried for ever.
-            return Stop(SystemReason("write", n < 0 ? errno : EIO));
-        }
-    }
+    if (!WriteWhole(trace_fd, line)) Stop(SystemReason("write", errno));
 }
 
 }  // namespace
