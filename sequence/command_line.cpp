@@ -77,7 +77,7 @@ std::string UsageText() {
            "  TZ                   the zone of the local times shown (/etc/localtime)\n"
            "  KXPATH               the directory of KX.CNF (port, modem initialisation);\n"
            "                       not set: " VEREVO_CONFIG_DIR " when it holds one\n"
-           "  VEREVO_COM1          the serial device of COM1 (/dev/ttyS0)\n"
+           "  VEREVO_COM1          the serial device of COM1 (not set: /dev/ttyS0; empty: none)\n"
            "  VEREVO_COM2          the serial device of COM2 (/dev/ttyS1)\n"
            "  VEREVO_CLOCK         system (the default), virtual, sock:PATH (a chronyd\n"
            "                       SOCK reference clock) or shm:UNIT (NTP shared memory)\n"
