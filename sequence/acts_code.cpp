@@ -55,21 +55,25 @@ bool EndsActsForm(const ReceivedBytes& bytes) {
     return (bytes.LastReceived == '*' || bytes.LastReceived == '#') && EndsInTheForm(bytes.RxBuffer);
 }
 
-std::optional<OnTimeMarker> ActsMarker(const ReceivedBytes& bytes, MarkerCount& count, double arrival) {
+std::optional<OnTimeMarker> ActsMarker(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
+                                       double arrival) {
     const char received = bytes.LastReceived;
+    // Whether earlier echoes swell this marker's advance, before its own echo counts.
+    const bool after_late_echo = AdvanceSwollen(loopback);
     // A marker that waited in the port or came in a burst is not on time, and neither would its echo be:
     // the service would measure the wait as line delay.
     const bool fresh = IsFresh(bytes, arrival);
     // Every fresh marker is echoed as it arrives, before anything else, its line's digits damaged or not:
     // the service measures the line from the echoes, three in a row, and half of whatever delays one goes
     // into the marker's advance.
-    if (fresh) EchoMarker(received, arrival);
+    if (fresh) EchoMarker(loopback, bytes, arrival);
     if (received == '*') ++count.StarMarkers;
     if (!fresh) return std::nullopt;
     const bool of_the_form = EndsInTheForm(bytes.RxBuffer);
     OnTimeMarker marker = MarkerArrivedAt(received, arrival);
     marker.service = Service::kActs;
     marker.in_place = true;
+    marker.after_late_echo = after_late_echo;
     if (of_the_form) marker.line = ActsLine(bytes.RxBuffer.substr(bytes.RxBuffer.size() - kForm.size()));
     if (marker.line && marker.marker == '#') count.MeasuredMarkerSeen = true;
     // A '*' is advanced by a fixed 45 ms for an assumed line and leaves at that moment; the program reads it

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "loopback.h"
 #include "time_code.h"
 
 namespace sequence {
@@ -19,8 +20,9 @@ bool EndsActsForm(const ReceivedBytes& bytes);
 
 // At such a marker, read at arrival (monotonic seconds): echoed at once when
 // fresh (the service measures the line from the echoes), then its line
-// checked; each '*' counted in count. Nothing for a marker that waited in
-// the port or came in a burst.
-std::optional<OnTimeMarker> ActsMarker(const ReceivedBytes& bytes, MarkerCount& count, double arrival);
+// checked; each '*' counted in count, each echo in loopback. Nothing for a
+// marker that waited in the port or came in a burst.
+std::optional<OnTimeMarker> ActsMarker(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
+                                       double arrival);
 
 }  // namespace sequence

@@ -68,19 +68,42 @@ std::optional<std::string> NoConsensus(const SampleSet& taken, const std::vector
     return "the call's " + std::to_string(samples) + " samples fall into frames of " + sizes + ", none a majority";
 }
 
+// The markers of the frame that the estimate left out, and why.
+void TraceLeftOut(const FrameEstimate& estimate) {
+    char line[128];
+    if (estimate.after_late_echo > 0) {
+        std::snprintf(line, sizeof line, "estimate leaves out %zu marker%s after a late echo", estimate.after_late_echo,
+                      estimate.after_late_echo == 1 ? "" : "s");
+        platform::Trace(line);
+    }
+    if (estimate.standing_apart > 0) {
+        std::snprintf(line, sizeof line, "estimate leaves out %zu marker%s %.6f s ahead of the rest",
+                      estimate.standing_apart, estimate.standing_apart == 1 ? "" : "s", estimate.apart_by);
+        platform::Trace(line);
+    }
+}
+
 }  // namespace
 
 std::optional<CallEstimate> ClockSettingAndReport(const SampleSet& samples, ClockBefore& before,
                                                   Outcome& run_outcome) {
     // The frame that most samples agree on, and only it: never a mean of two frames. It is sorted.
-    const std::vector<double> frame = LargestFrame(samples.Offsets);
+    const std::vector<size_t> members = LargestFrameIndices(samples.Offsets);
+    std::vector<double> frame;
+    std::vector<FrameMarker> markers;
+    for (const size_t index : members) {
+        frame.push_back(samples.Offsets[index]);
+        markers.push_back({samples.Offsets[index], samples.OffsetsAfterLateEcho[index]});
+    }
     if (const std::optional<std::string> why = NoConsensus(samples, frame)) {
         platform::Trace("no time set: " + *why);
         platform::ErrorLine("no time set: " + *why);
         NoteOutcome(run_outcome, Outcome::kNoConsensus);
         return std::nullopt;
     }
-    const CallEstimate estimate{Estimate(frame), frame.back() - frame.front(), frame.size()};
+    const FrameEstimate taken = Estimate(markers);
+    TraceLeftOut(taken);
+    const CallEstimate estimate{taken.offset, frame.back() - frame.front(), frame.size()};
     char line[112];
     std::snprintf(line, sizeof line, "estimate offset %+.6f of %zu markers", estimate.offset, estimate.markers);
     platform::Trace(line);

@@ -130,12 +130,13 @@ bool EndsEuropeLine(const ReceivedBytes& bytes) {
     return EndsInALineOf(line, kForm.size()) && (line.back() == '*' || line.back() == '#');
 }
 
-std::optional<OnTimeMarker> EuropeByte(const ReceivedBytes& bytes, MarkerCount& count, double arrival) {
+std::optional<OnTimeMarker> EuropeByte(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
+                                       double arrival) {
     if (bytes.LastReceived != '\r') {
         // The marker, echoed as it arrives, before anything else, its line's digits damaged or not, so that
         // the service measures the line; not one that waited in the port or came in a burst, whose echo would
         // measure the wait.
-        if (bytes.Backlog <= kFreshBacklog && !CameInABurst(bytes, arrival)) EchoMarker(bytes.LastReceived, arrival);
+        if (bytes.Backlog <= kFreshBacklog && !CameInABurst(bytes, arrival)) EchoMarker(loopback, bytes, arrival);
         if (bytes.LastReceived == '*') ++count.StarMarkers;
         return std::nullopt;
     }
@@ -145,6 +146,8 @@ std::optional<OnTimeMarker> EuropeByte(const ReceivedBytes& bytes, MarkerCount& 
     marker.service = Service::kEurope;
     marker.in_place = true;
     marker.marker = line[kMarkerColumn];
+    // Its own echo has not yet been timed: the byte it waits for is this CR.
+    marker.after_late_echo = AdvanceSwollen(loopback);
     marker.line = EuropeLine(line.substr(0, kForm.size()));
     if (marker.line && marker.marker == '#') count.MeasuredMarkerSeen = true;
     // The line is advanced so that its CR ends on the second: by the assumed delay for '*', by the measured

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "loopback.h"
 #include "time_code.h"
 
 namespace sequence {
@@ -17,10 +18,12 @@ namespace sequence {
 bool EndsEuropeLine(const ReceivedBytes& bytes);
 
 // At such a marker, read at arrival (monotonic seconds): echoed at once when
-// fresh (the service times the echoes), and counted in count. At the CR after it: the
-// on-time moment, with its line checked. Nothing at the marker, nor for a CR
-// that waited in the port or came in a burst.
-std::optional<OnTimeMarker> EuropeByte(const ReceivedBytes& bytes, MarkerCount& count, double arrival);
+// fresh (the service times the echoes, each one counted in loopback), and
+// counted in count. At the CR after it: the on-time moment, with its line
+// checked. Nothing at the marker, nor for a CR that waited in the port or came
+// in a burst.
+std::optional<OnTimeMarker> EuropeByte(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
+                                       double arrival);
 
 // The line of the form (78 characters, marker included) read, if every field
 // is right; nothing otherwise.

@@ -20,9 +20,12 @@ CodeHandled TimeCodeHandling(Reception& reception, SampleSet& samples, double de
     // a damaged line of the European length would end in it too (a line feed 78 characters before it):
     // only a line of no service's form is read by its length.
     const std::optional<OnTimeMarker> marker = !EndsActsForm(bytes) && EndsEuropeLine(bytes)
-                                                   ? EuropeByte(bytes, reception.markers, arrival)
-                                               : EndsActsLine(bytes) ? ActsMarker(bytes, reception.markers, arrival)
-                                                                     : UsnoMarker(bytes, reception.usno, arrival);
+                                                   ? EuropeByte(bytes, reception.markers, reception.loopback, arrival)
+                                               : EndsActsLine(bytes)
+                                                   ? ActsMarker(bytes, reception.markers, reception.loopback, arrival)
+                                                   : UsnoMarker(bytes, reception.usno, arrival);
+    // After the byte's own marker was handled: an echo's lateness tells on the markers after it, never on its own.
+    EchoTimed(reception.loopback, bytes, arrival);
     CodeHandled handled;
     if (marker) {
         const ChainNews news = ChainMarker(reception.Chains, reception.ChainsStarted, *marker);

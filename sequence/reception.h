@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "agreement.h"
+#include "loopback.h"
 #include "samples.h"
 #include "time_code.h"
 #include "usno_code.h"
@@ -17,6 +18,7 @@ struct Reception {
     ReceivedBytes bytes;        // RxBuffer, the latest byte, its backlog and the arrival stamps
     UsnoCapture usno;           // TimeLine and CapturedLine
     MarkerCount markers;        // StarMarkers and MeasuredMarkerSeen
+    Loopback loopback;          // the echoes of the markers and how late they left
     std::vector<Chain> Chains;  // the live chains of agreeing markers, oldest first
     int ChainsStarted = 0;      // chains the call has started, live or not: the latest one's id
 };

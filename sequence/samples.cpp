@@ -56,11 +56,13 @@ void TakeSample(SampleSet& samples, const ChainNews& news, double delay) {
     const double offset = service_time - marker.clock;
     samples.Offsets.push_back(offset);
     samples.OffsetChains.push_back(news.chain);
+    samples.OffsetsAfterLateEcho.push_back(marker.after_late_echo);
     samples.From = marker.service;
     const TimeCode& line = *marker.line;
-    char text[112];
-    std::snprintf(text, sizeof text, "marker %c %05d %02d:%02d:%02d UTC offset %+.6f%s", marker.marker, line.mjd,
-                  line.hour, line.minute, line.second, offset, bridged ? " bridged" : "");
+    char text[136];
+    std::snprintf(text, sizeof text, "marker %c %05d %02d:%02d:%02d UTC offset %+.6f%s%s", marker.marker, line.mjd,
+                  line.hour, line.minute, line.second, offset, bridged ? " bridged" : "",
+                  marker.after_late_echo ? " after a late echo" : "");
     platform::Trace(text);
     if (samples.Use == SampleUse::kHand) platform::HandDaemonSample(marker.clock, offset, line.leap);
 }
@@ -80,17 +82,21 @@ bool CallHasItsMarkers(const SampleSet& samples, double start_time) {
 
 double LastMarkerDeadline(double start_time) { return start_time + static_cast<double>(kLastMarkerBy); }
 
-std::vector<double> LargestFrame(std::vector<double> offsets) {
-    std::sort(offsets.begin(), offsets.end());
+std::vector<size_t> LargestFrameIndices(const std::vector<double>& offsets) {
+    std::vector<size_t> order(offsets.size());
+    for (size_t n = 0; n < order.size(); ++n) order[n] = n;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return offsets[a] < offsets[b]; });
+    std::vector<double> sorted(offsets.size());
+    for (size_t n = 0; n < order.size(); ++n) sorted[n] = offsets[order[n]];
     // A frame is a run of the sorted offsets; the calls are short, so every run is looked at.
     size_t best_first = 0, best_count = 0;
     double best_spread = std::numeric_limits<double>::infinity();
-    for (size_t first = 0; first < offsets.size(); ++first) {
-        for (size_t last = first; last < offsets.size(); ++last) {
-            const double median = MedianOfRun(offsets, first, last);
-            if (median - offsets[first] > kArrivalAgreement || offsets[last] - median > kArrivalAgreement) continue;
+    for (size_t first = 0; first < sorted.size(); ++first) {
+        for (size_t last = first; last < sorted.size(); ++last) {
+            const double median = MedianOfRun(sorted, first, last);
+            if (median - sorted[first] > kArrivalAgreement || sorted[last] - median > kArrivalAgreement) continue;
             const size_t count = last - first + 1;
-            const double spread = offsets[last] - offsets[first];
+            const double spread = sorted[last] - sorted[first];
             if (count > best_count || (count == best_count && spread < best_spread)) {
                 best_first = first;
                 best_count = count;
@@ -98,8 +104,14 @@ std::vector<double> LargestFrame(std::vector<double> offsets) {
             }
         }
     }
-    return {offsets.begin() + static_cast<std::ptrdiff_t>(best_first),
-            offsets.begin() + static_cast<std::ptrdiff_t>(best_first + best_count)};
+    return {order.begin() + static_cast<std::ptrdiff_t>(best_first),
+            order.begin() + static_cast<std::ptrdiff_t>(best_first + best_count)};
+}
+
+std::vector<double> LargestFrame(const std::vector<double>& offsets) {
+    std::vector<double> frame;
+    for (size_t index : LargestFrameIndices(offsets)) frame.push_back(offsets[index]);
+    return frame;
 }
 
 std::vector<size_t> FrameSizes(std::vector<double> offsets) {
@@ -113,15 +125,38 @@ std::vector<size_t> FrameSizes(std::vector<double> offsets) {
     return sizes;
 }
 
-double Estimate(std::vector<double> frame) {
-    std::sort(frame.begin(), frame.end(), std::greater<>());
-    const bool early = frame.size() >= 3 && frame[0] - frame[1] > kStandsOut;
-    const auto least_delayed = frame.begin() + (early ? 1 : 0);
-    const size_t rest = frame.size() - (early ? 1 : 0);
-    const size_t quarter = (rest + 3) / 4;  // [1, rest]
+FrameEstimate Estimate(std::vector<FrameMarker> frame) {
+    FrameEstimate estimate;
+    std::vector<double> offsets;  // of the markers that may be the least delayed, largest first
+    for (const FrameMarker& marker : frame) {
+        if (!marker.after_late_echo) offsets.push_back(marker.offset);
+    }
+    if (offsets.empty()) {
+        for (const FrameMarker& marker : frame) offsets.push_back(marker.offset);
+    } else {
+        estimate.after_late_echo = frame.size() - offsets.size();
+    }
+    std::sort(offsets.begin(), offsets.end(), std::greater<>());
+    const size_t count = offsets.size();
+    // The largest group at the top that leads the rest by more than the rest's least delayed half spreads,
+    // those left a majority. Only that half: how far the most delayed lag tells nothing of the early ones.
+    for (size_t group = 1; 2 * group < count; ++group) {
+        const double lead = offsets[group - 1] - offsets[group];
+        const double rest_spread = offsets[group] - offsets[group + (count - group - 1) / 2];
+        if (lead > std::max(rest_spread, kStandsApartLeast)) {
+            estimate.standing_apart = group;
+            estimate.apart_by = lead;
+        }
+    }
+    const auto least_delayed = offsets.begin() + static_cast<std::ptrdiff_t>(estimate.standing_apart);
+    const size_t rest = count - estimate.standing_apart;
+    estimate.least_delayed = (rest + 3) / 4;  // [1, rest]
     double sum = 0;
-    for (auto it = least_delayed; it != least_delayed + static_cast<std::ptrdiff_t>(quarter); ++it) sum += *it;
-    return sum / static_cast<double>(quarter);
+    for (auto it = least_delayed; it != least_delayed + static_cast<std::ptrdiff_t>(estimate.least_delayed); ++it) {
+        sum += *it;
+    }
+    estimate.offset = sum / static_cast<double>(estimate.least_delayed);
+    return estimate;
 }
 
 }  // namespace sequence

@@ -26,6 +26,7 @@ struct SampleSet {
     SampleUse Use = SampleUse::kStep;
     std::vector<double> Offsets;    // seconds, of each marker taken: the service's time less the clock's
     std::vector<int> OffsetChains;  // the id of the chain each of Offsets came from
+    std::vector<bool> OffsetsAfterLateEcho;  // each of Offsets came after a late echo (Loopback)
     std::optional<Service> From;    // the service whose markers they are; nothing before the first
 };
 
@@ -64,10 +65,13 @@ bool CallHasItsMarkers(const SampleSet& samples, double start_time);
 // has any, so the call loop wakes then even when no byte comes.
 double LastMarkerDeadline(double start_time);
 
-// The largest frame of offsets (seconds), ascending: offsets that each lie
-// within kArrivalAgreement of the frame's median. Of two as large, the
-// narrower; empty for no offsets.
-std::vector<double> LargestFrame(std::vector<double> offsets);
+// The largest frame of offsets (seconds): the indices of offsets that each
+// lie within kArrivalAgreement of the frame's median, in ascending order of
+// their offsets. Of two as large, the narrower; empty for no offsets.
+std::vector<size_t> LargestFrameIndices(const std::vector<double>& offsets);
+
+// The offsets of the largest frame, ascending.
+std::vector<double> LargestFrame(const std::vector<double>& offsets);
 
 // The sizes of the frames that offsets fall into, largest first: the largest
 // frame, then the largest of the rest, and so on.
@@ -77,17 +81,36 @@ std::vector<size_t> FrameSizes(std::vector<double> offsets);
 // and at least this many (or the samples the call wants, when fewer).
 inline constexpr size_t kLeastConsensus = 3;
 
-// The estimate of a frame's offsets (seconds), from the least delayed: noise
-// on a line only ever delays a marker, and a late marker gives a smaller
-// offset. Of the offsets from the largest down, the largest is dropped when
-// there are at least three and it stands more than kStandsOut above the next
-// (a marker that a bit error made early); the estimate is the mean of the
-// largest quarter of the rest (at least one: of 8, the two largest).
-double Estimate(std::vector<double> frame);
+// The markers at the top of a frame stand apart from the rest when they lead
+// them by more than the least delayed half of the rest spread, and never by
+// less than this (seconds): on a modulated line a genuine marker waits for its
+// symbol, up to 1.67 ms at 600 baud, and may lead the others by that much.
+inline constexpr double kStandsApartLeast = 0.0018;
 
-// An offset this far (seconds) above all the others came early: half a
-// character, less than a byte taken for the on-time one but more than the
-// two least delayed markers of a frame lie apart but by rare chance.
-inline constexpr double kStandsOut = 0.5 * kCharacterTime;  // 4.2 ms
+// A marker of a frame as the estimate weighs it.
+struct FrameMarker {
+    double offset = 0;             // seconds
+    bool after_late_echo = false;  // it may be early: a late echo of the program's swelled its advance
+};
+
+// What the estimate of a frame came to, and what it left out.
+struct FrameEstimate {
+    double offset = 0;           // seconds, the mean of the least delayed of what is left
+    size_t after_late_echo = 0;  // markers left out as they came after a late echo
+    size_t standing_apart = 0;   // markers left out as they stood apart ahead of the rest
+    double apart_by = 0;         // seconds by which the last of those led the first of the rest
+    size_t least_delayed = 0;    // the markers whose mean the offset is
+};
+
+// The estimate of a frame's markers, from the least delayed: noise on a line
+// only ever delays a marker, and a late marker gives a smaller offset. But
+// the least delayed are taken only when they agree with the rest: markers
+// after a late echo are left out (all are kept when that would leave none);
+// then, of the offsets from the largest down, the largest group that stands
+// apart from the rest (kStandsApartLeast) is left out, as long as those left
+// are more than half of the markers: a noise byte taken for a marker, or a
+// far end that sent some early, puts them ahead. The estimate is the mean of
+// the largest quarter of what is left (at least one: of 8, the two largest).
+FrameEstimate Estimate(std::vector<FrameMarker> frame);
 
 }  // namespace sequence

@@ -108,14 +108,6 @@ OnTimeMarker MarkerArrivedAt(char received, double arrival) {
     return marker;
 }
 
-void EchoMarker(char marker, double arrival) {
-    platform::SerialWrite(std::string(1, marker));
-    const double delay = platform::MonotonicSeconds() - arrival;
-    char text[48];
-    std::snprintf(text, sizeof text, "echo after %.6f s", delay);
-    platform::Trace(text);
-}
-
 int64_t UtcSeconds(const TimeCode& line) {
     return (static_cast<int64_t>(line.mjd) - kMjdOfUnixEpoch) * platform::kSecondsPerDay + line.hour * 3600LL +
            line.minute * 60LL + line.second;

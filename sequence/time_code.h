@@ -45,6 +45,8 @@ struct OnTimeMarker {
                                    // physics of the line (character time, the service's own offset)
     bool counts = false;           // the service's rules let it set the clock (ACTS: '#', or '*' without
                                    // loop-back); it still needs the agreement of the marker before it
+    bool after_late_echo = false;  // it came while a late echo of the program's may swell the service's
+                                   // advance: it may be early, and is never taken as least delayed
 };
 
 // MJD 40587 is 01-01-1970, the first day of std::chrono's system clock.
@@ -123,11 +125,6 @@ bool IsFresh(const ReceivedBytes& bytes, double arrival);
 // The marker character read at arrival (monotonic seconds) with the clock's
 // reading at that moment, taken now and set back by the monotonic seconds since.
 OnTimeMarker MarkerArrivedAt(char marker, double arrival);
-
-// Writes the loop-back echo of the marker just read at arrival, before
-// anything else is done with it, and traces its delay from the arrival to the
-// write's return ("echo after S s").
-void EchoMarker(char marker, double arrival);
 
 // The UTC second a line announces, as seconds since 01-01-1970 with leap
 // seconds not counted: an inserted 23:59:60 gives the next midnight's count.

@@ -60,8 +60,9 @@ TEST_P(ActsLines, CheckedCapturedAndEchoed) {
                             "Telephone Time Service\r\n", "\r\n", "                        D  L D\r\n",
                             " MJD  YR MO DA H  M  S  ST S UT1 msADV         OTM\r\n"};
     for (int i = 0; i < 7; ++i) sim::PeerSend(5.1 + 0.1 * i, header[i]);
+    // Read behind the marker, so that bytes after one wait in the port with it.
     for (size_t i = 0; i < c.lines.size(); ++i) {
-        PeerSendLine(6.5 + static_cast<double>(i), c.lines[i] + "\r\n", c.lines[i].find_last_of("*#"));
+        PeerSendLineReadLate(6.5 + static_cast<double>(i), c.lines[i] + "\r\n", c.lines[i].find_last_of("*#"));
     }
     sim::PeerReply("ATH\r", "\r\nOK\r\n");
     const RunResult run = RunProgram();

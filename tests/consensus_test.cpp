@@ -21,15 +21,19 @@ using sequence::Service;
 
 // The far end's seconds, one character each from 19:30:00 UTC, the first marker at kFirstMarker:
 // G the right line, W the line of the minute after (a pair of them agree with each other), L the right line
-// 200 ms late (the far end's time jumped), '.' a byte of noise. After them a byte of noise every half
-// second, so that the call reaches its deadline.
+// 200 ms late (the far end's time jumped), E the right line sent early by early seconds, R the right line read
+// late (its marker in one read with the bytes after it, so that its echo leaves late), A the right line 1 ms
+// early (a service's advance swollen by a late echo), '.' a byte of noise. After them a byte of noise every
+// half second, so that the call reaches its deadline.
 constexpr double kFirstMarker = 6.0;
 constexpr double kLate = 0.2;
 // The clock reads 19:29:55 at the first marker: 5 s behind the service.
 constexpr const char* kClockStart = "19:29:49";
 constexpr double kBehind = 5.0;
 
-void Serve(Service service, const std::string& pattern) {
+constexpr double kSwollen = 0.001;
+
+void Serve(Service service, const std::string& pattern, double early = 0) {
     for (size_t i = 0; i < pattern.size(); ++i) {
         const double at = kFirstMarker + static_cast<double>(i);
         const int second = static_cast<int>(i);
@@ -37,6 +41,14 @@ void Serve(Service service, const std::string& pattern) {
             case 'G': SendServiceSecond(service, at, 30, second); break;
             case 'W': SendServiceSecond(service, at, 31, second); break;
             case 'L': SendServiceSecond(service, at + kLate, 30, second); break;
+            case 'E': SendServiceSecond(service, at - early, 30, second); break;
+            case 'A': SendServiceSecond(service, at - kSwollen, 30, second); break;
+            case 'R': {
+                // The European marker comes a character before its CR, the on-time byte.
+                const size_t marker = OnTimeIndex(service) - (service == Service::kEurope ? 1 : 0);
+                PeerSendLineReadLate(at, ServiceLine(service, 30, second) + "\r\n", marker);
+                break;
+            }
             default: sim::PeerSend(at, "\x7f"); break;
         }
     }
@@ -49,7 +61,7 @@ struct Call {
     std::optional<double> estimate;  // the trace's estimate, when the call set the clock or handed its samples
 };
 
-Call RunCall(Service service, const std::string& pattern, const char* samples, bool daemon) {
+Call RunCall(Service service, const std::string& pattern, const char* samples, bool daemon, double early = 0) {
     sim::Reset("01-23-1995", kClockStart);
     Configure("COM1\r\nMI ATZ|\r\nTL 0\r\n", "GMT0");
     sim::SetEnvironment("VEREVO_SAMPLES", samples);
@@ -57,7 +69,7 @@ Call RunCall(Service service, const std::string& pattern, const char* samples, b
     ModemAnswersOk();
     sim::PeerReply("ATH\r", "\r\nOK\r\n");
     sim::PeerSend(5.0, "\r\nCONNECT 1200\r\n");
-    Serve(service, pattern);
+    Serve(service, pattern, early);
     Call call;
     call.status = sequence::Main(true);
     for (const std::string& line : sim::TraceLines()) {
@@ -69,6 +81,12 @@ Call RunCall(Service service, const std::string& pattern, const char* samples, b
 }
 
 constexpr Service kServices[] = {Service::kUsno, Service::kActs, Service::kEurope};
+
+std::string JoinedTrace() {
+    std::string trace;
+    for (const std::string& line : sim::TraceLines()) trace += line + "\n";
+    return trace;
+}
 
 std::string ServiceCaseName(Service service) {
     return service == Service::kUsno ? "Usno" : service == Service::kActs ? "Acts" : "Europe";
@@ -169,6 +187,55 @@ INSTANTIATE_TEST_SUITE_P(Table, SplitCalls,
                              return ServiceCaseName(std::get<0>(param_info.param)) + std::get<1>(param_info.param).name;
                          });
 
+// A far end that sends some of its markers early, as a noise byte taken for a marker does: two or three of
+// eight, or four of sixteen, by 4, 8 or 24 ms, set the clock within 1 ms (three of eight within 2 ms).
+struct EarlyCase {
+    const char* name;
+    const char* samples;
+    std::string pattern;  // the call's first two lines give no sample
+    double bound;         // seconds
+};
+
+const EarlyCase kEarlyCases[] = {
+    {"TwoOfEight", "8", "GGGEGGGEGG", 0.001},
+    {"ThreeOfEight", "8", "GGEGGEGGEG", 0.002},
+    {"FourOfSixteen", "16", "GGGEGGGEGGGEGGGEGG", 0.001},
+};
+
+class EarlyMarkers : public ::testing::TestWithParam<std::tuple<Service, EarlyCase, double>> {};
+
+TEST_P(EarlyMarkers, MoveTheTimeSetLessThanTheirBound) {
+    const auto& [service, c, early] = GetParam();
+    const Call call = RunCall(service, c.pattern, c.samples, false, early);
+    const double right = kBehind + Lateness(service);
+    ASSERT_TRUE(call.estimate) << sim::Console();
+    EXPECT_EQ(call.status, 0);
+    EXPECT_LT(std::fabs(*call.estimate - right), c.bound) << *call.estimate - right;
+    EXPECT_NE(JoinedTrace().find("estimate leaves out "), std::string::npos) << JoinedTrace();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EarlyMarkers,
+                         ::testing::Combine(::testing::ValuesIn(kServices), ::testing::ValuesIn(kEarlyCases),
+                                            ::testing::Values(0.004, 0.008, 0.024)),
+                         [](const auto& param_info) {
+                             return ServiceCaseName(std::get<0>(param_info.param)) + std::get<1>(param_info.param).name +
+                                    std::to_string(std::lround(std::get<2>(param_info.param) * 1e3)) + "ms";
+                         });
+
+// A marker read late, so that its echo leaves late: a service that averages its last three round trips
+// sends the next three markers early, and the estimate leaves those out.
+TEST(LateEcho, TheMarkersItMakesEarlyAreNotTakenAsLeastDelayed) {
+    for (const Service service : {Service::kActs, Service::kEurope}) {
+        SCOPED_TRACE(ServiceCaseName(service));
+        const Call call = RunCall(service, "GGGGRAAAGGGG", "8", false);
+        ASSERT_TRUE(call.estimate) << sim::Console();
+        EXPECT_NEAR(*call.estimate, kBehind + Lateness(service), 1e-5);
+        const std::string trace = JoinedTrace();
+        EXPECT_NE(trace.find("late echo: marker read 0.008333 s late"), std::string::npos) << trace;
+        EXPECT_NE(trace.find("estimate leaves out 3 markers after a late echo"), std::string::npos) << trace;
+    }
+}
+
 // Frames on their own: each offset within 25 ms of its frame's median.
 TEST(Frames, AreRunsWithinTheWindowOfTheirMedian) {
     const struct {
@@ -192,9 +259,14 @@ TEST(Frames, AreRunsWithinTheWindowOfTheirMedian) {
     EXPECT_TRUE(sequence::LargestFrame({}).empty());
 }
 
+sequence::FrameEstimate EstimateOf(const std::vector<double>& offsets, const std::vector<bool>& after_late_echo = {}) {
+    std::vector<sequence::FrameMarker> frame;
+    for (size_t n = 0; n < offsets.size(); ++n) frame.push_back({offsets[n], n < after_late_echo.size() && after_late_echo[n]});
+    return sequence::Estimate(frame);
+}
+
 // The estimate is the mean of the least delayed quarter, the largest offsets: of eight the two largest,
-// never the middle ones nor the last; the largest alone is dropped when it stands out (a marker made early),
-// and only when two others are left to tell.
+// never the middle ones nor the last.
 TEST(Estimate, TakesTheLeastDelayedQuarter) {
     const struct {
         const char* name;
@@ -205,15 +277,65 @@ TEST(Estimate, TakesTheLeastDelayedQuarter) {
         {"Sixteen", {0.002, 0.004, 0.006, 0.008, 0.010, 0.012, 0.014, 0.016, 0.018, 0.020, 0.022, 0.024, 0.026, 0.028,
                      0.030, 0.001},
          0.027},
-        {"Five", {0.010, 0.030, 0.020, 0.031, 0.015}, 0.0305},
+        {"Five", {0.010, 0.014, 0.012, 0.015, 0.013}, 0.0145},
         {"FourTheLargest", {0.040, 0.010, 0.038, 0.020}, 0.040},
         {"One", {0.5}, 0.5},
-        {"AnEarlyOneDropped", {0.010, 0.050, 0.011, 0.012}, 0.012},
-        {"AnEarlyOneOfEightDropped", {0.050, 0.012, 0.011, 0.012, 0.003, 0.008, 0.004, 0.002}, 0.012},
-        {"WithinTheJitterKept", {0.010, 0.013, 0.011, 0.012}, 0.013},
-        {"OfTwoNoneDropped", {0.050, 0.010}, 0.050},
+        {"OfTwoNoneLeftOut", {0.050, 0.010}, 0.050},
     };
-    for (const auto& c : cases) EXPECT_NEAR(sequence::Estimate(c.frame), c.estimate, 1e-12) << c.name;
+    for (const auto& c : cases) EXPECT_NEAR(EstimateOf(c.frame).offset, c.estimate, 1e-12) << c.name;
+}
+
+// Markers that lead the rest of the frame by more than the rest's least delayed half spreads (and by at least
+// 1.8 ms) count for nothing, however many of them, as long as those left are a majority: a noise byte taken
+// for a marker, or a far end that sent some early, puts them there. A genuine marker on a modulated line
+// leads by up to a symbol's wait, 1.67 ms, and is kept.
+TEST(Estimate, LeavesOutMarkersThatStandApartAhead) {
+    const double good[] = {0.0100, 0.0101, 0.0099, 0.0100, 0.0098, 0.0101, 0.0100, 0.0099,
+                           0.0100, 0.0101, 0.0099, 0.0100, 0.0098, 0.0101, 0.0100, 0.0099};
+    const struct {
+        const char* name;
+        size_t markers;
+        std::vector<double> early;  // seconds ahead of the good ones, one a marker; the rest of the frame good
+        size_t left_out;
+    } cases[] = {
+        {"OneOfEight4ms", 8, {0.004}, 1},
+        {"OneOfEight8ms", 8, {0.008}, 1},
+        {"TwoOfEight8ms", 8, {0.0083, 0.0083}, 2},
+        {"TwoOfEight2msAndUnequal", 8, {0.002, 0.0024}, 2},
+        {"ThreeOfEight24ms", 8, {0.024, 0.024, 0.024}, 3},
+        {"FourOfSixteen16ms", 16, {0.0167, 0.0167, 0.0167, 0.0167}, 4},
+        {"SevenOfSixteen8ms", 16, {0.008, 0.008, 0.008, 0.008, 0.008, 0.008, 0.008}, 7},
+        // Half of them ahead: they are no minority, and the least delayed are theirs.
+        {"FourOfEightAreNoMinority", 8, {0.008, 0.008, 0.008, 0.008}, 0},
+        {"ASymbolsWaitIsKept", 8, {0.0016}, 0},
+        {"TwoOfTwoNone", 2, {0.008}, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> frame(good, good + c.markers);
+        for (size_t n = 0; n < c.early.size(); ++n) frame[n] += c.early[n];
+        const sequence::FrameEstimate estimate = EstimateOf(frame);
+        EXPECT_EQ(estimate.standing_apart, c.left_out) << c.name;
+        if (c.left_out > 0) {
+            EXPECT_NEAR(estimate.offset, 0.0101, 0.00005) << c.name;
+        }
+    }
+    // Beyond the spread of the rest's least delayed half, when that is wider than the least bound: a marker
+    // 3 ms ahead of others spread over 2 ms stands apart, one 3 ms ahead of others spread over 4 ms does not,
+    // however far the most delayed lag.
+    EXPECT_EQ(EstimateOf({0.013, 0.010, 0.009, 0.008, -0.020, -0.030}).standing_apart, 1u);
+    EXPECT_EQ(EstimateOf({0.013, 0.010, 0.0085, 0.006, 0.0055, 0.005}).standing_apart, 0u);
+}
+
+// Markers that came after a late echo of the program's may come early, the service's advance swollen: they
+// are never taken as least delayed, unless nothing else is left.
+TEST(Estimate, LeavesOutMarkersAfterALateEcho) {
+    const std::vector<double> frame = {0.0105, 0.0104, 0.0101, 0.0100, 0.0099, 0.0098, 0.0097, 0.0096};
+    const sequence::FrameEstimate estimate = EstimateOf(frame, {true, true, false, false, false, false, false, false});
+    EXPECT_EQ(estimate.after_late_echo, 2u);
+    EXPECT_NEAR(estimate.offset, 0.01005, 1e-12);
+    const sequence::FrameEstimate all_late = EstimateOf({0.0105, 0.0101}, {true, true});
+    EXPECT_EQ(all_late.after_late_echo, 0u);
+    EXPECT_NEAR(all_late.offset, 0.0105, 1e-12);
 }
 
 }  // namespace

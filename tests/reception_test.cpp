@@ -220,7 +220,7 @@ TEST(Reception, AMarkerWithMoreThanThreeBytesBehindItCountsForNothing) {
                 std::string bytes = SecondsBytes(service, second, '#');
                 const size_t on_time = OnTime(service, bytes);
                 if (second == 2) bytes.append(behind - (bytes.size() - 1 - on_time), '\x7f');
-                PeerSendLine(at, bytes, on_time);
+                PeerSendLineReadLate(at, bytes, on_time);
             });
             EXPECT_EQ(offsets.size(), behind <= 3 ? 1u : 0u);
         }

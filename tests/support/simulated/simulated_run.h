@@ -64,18 +64,24 @@ inline void ModemAnswersOk() { sim::PeerReply("ATZ\r", "ATZ\r\r\nOK\r\n"); }
 // The time a character takes at 1200 bit/s, 8N1.
 inline constexpr double kLineCharacterTime = 10.0 / 1200.0;
 
-// Bytes as a line at 1200 bit/s delivers them: those before bytes[on_time]
-// one character time apart, the last of them a character before at; the
-// on-time byte and all after it arrive at at (virtual seconds) in one read,
-// as they do when the program reads them behind the on-time byte. Without an
-// on-time byte, the last one arrives at at.
+// Bytes as a line at 1200 bit/s delivers them, one character time apart:
+// bytes[on_time] at at (virtual seconds), those before and after it at the
+// line's pace around it. Without an on-time byte, the last one arrives at at.
 inline void PeerSendLine(double at, const std::string& bytes, size_t on_time = std::string::npos) {
     if (bytes.empty()) return;
     const size_t mark = std::min(on_time, bytes.size() - 1);
-    for (size_t i = 0; i < mark; ++i) {
-        sim::PeerSend(at - static_cast<double>(mark - i) * kLineCharacterTime, std::string(1, bytes[i]));
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const double places = static_cast<double>(i) - static_cast<double>(mark);
+        sim::PeerSend(at + places * kLineCharacterTime, std::string(1, bytes[i]));
     }
-    sim::PeerSend(at, bytes.substr(mark));
+}
+
+// The same bytes as a program reads them behind the on-time byte: those before
+// it at the line's pace, it and all after it at at in one read.
+inline void PeerSendLineReadLate(double at, const std::string& bytes, size_t on_time) {
+    const size_t mark = std::min(on_time, bytes.size() - 1);
+    PeerSendLine(at, bytes.substr(0, mark + 1), mark);
+    if (mark + 1 < bytes.size()) sim::PeerSend(at, bytes.substr(mark + 1));
 }
 
 }  // namespace testing_support
