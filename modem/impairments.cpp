@@ -1,6 +1,8 @@
 // Random bit errors and marker shifts of a poor line.
 #include "impairments.h"
 
+#include <algorithm>
+
 namespace modem {
 namespace {
 
@@ -46,6 +48,11 @@ std::string Impairments::SpoilLine(const std::string& text) {
     std::string spoilt = text;
     spoilt[0] = static_cast<char>(spoilt[0] ^ kDigitToLetter);
     return spoilt;
+}
+
+double Impairments::EarlyBy(int marker) const {
+    const std::vector<int>& chosen = options_.early_markers;
+    return std::find(chosen.begin(), chosen.end(), marker) != chosen.end() ? options_.early_by : 0.0;
 }
 
 }  // namespace modem

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace modem {
 
@@ -15,6 +16,8 @@ struct ImpairmentOptions {
     double jitter = 0;          // seconds: standard deviation of a marker's shift
     uint64_t seed = 1;
     int spoil_every = 0;        // every this many lines one is spoilt; 0: none
+    std::vector<int> early_markers;  // the markers of each call, counted from 1, that the far end sends early
+    double early_by = 0;             // seconds they leave before their time, their lines with them
 };
 
 class Impairments {
@@ -35,6 +38,9 @@ public:
     // and the line fails its checks while its marker keeps its place. Every
     // other line unchanged.
     std::string SpoilLine(const std::string& text);
+    // Seconds by which the marker-th marker of a call (from 1), and its
+    // line, leave before their time: early_by for the chosen ones, else 0.
+    double EarlyBy(int marker) const;
 
 private:
     ImpairmentOptions options_;

@@ -1,11 +1,13 @@
 // Reads the emulator's command line, with its usage and help texts.
 #include "options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
 
 #include "civil_time.h"
 
@@ -17,6 +19,7 @@ constexpr const char* kUsage =
     "                    [--connect-delay SECONDS] [--line-delay MS] [--utc \"YYYY-MM-DD HH:MM:SS\"]\n"
     "                    [--spoil-every N]\n"
     "                    [--leap insert|delete] [--bit-errors RATE] [--jitter MS] [--seed N]\n"
+    "                    [--early MS:N[,N...]]\n"
     "                    [--no-pacing] [--log FILE] [--lifetime SECONDS] [--stay]\n"
     "       verevo-modem -h | --help | -V | --version\n"
     "scenarios: answer busy no-dial-tone no-dial-tone-spaced no-carrier silent drop noise mute\n";
@@ -34,6 +37,9 @@ constexpr const char* kHelp =
     "  --bit-errors RATE     flip each data bit the service sends with this probability, 0 to 1 (0)\n"
     "  --jitter MS           shift each on-time marker by a normal draw of this standard deviation,\n"
     "                        one in ten by five times that, never before the byte ahead of it (0)\n"
+    "  --early MS:N[,N...]   send the Nth on-time marker of each call (from 1), and its line, MS\n"
+    "                        milliseconds before its time, as a far end in error would; the others\n"
+    "                        on time\n"
     "  --spoil-every N       spoil the Nth line, twice that, and so on: its first character, a digit,\n"
     "                        becomes a letter, the marker keeps its place (0: none, the default)\n"
     "  --seed N              seed of the bit errors and the jitter (by default taken from the clock\n"
@@ -97,6 +103,26 @@ int LineCount(const char* text) {
     return static_cast<int>(value);
 }
 
+// "MS:N[,N...]": the milliseconds and the markers of --early.
+void EarlyMarkers(const std::string& text, ImpairmentOptions& impairments) {
+    const std::string why = "--early takes MS:N[,N...], the milliseconds and the markers counted from 1";
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0) Usage(why);
+    char* end = nullptr;
+    const double ms = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + colon || !(ms >= 0 && ms < 1000)) Usage(why);
+    impairments.early_by = ms / 1e3;
+    impairments.early_markers.clear();
+    for (size_t at = colon + 1; at <= text.size();) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        errno = 0;
+        const long marker = std::strtol(text.c_str() + at, &end, 10);
+        if (comma == at || end != text.c_str() + comma || errno != 0 || marker < 1 || marker > 1000) Usage(why);
+        impairments.early_markers.push_back(static_cast<int>(marker));
+        at = comma + 1;
+    }
+}
+
 template <typename Value>
 Value Named(const std::map<std::string, Value>& names, const char* name, const char* why) {
     const auto found = names.find(name);
@@ -140,6 +166,8 @@ void TakeOption(int argc, char** argv, int& at, EmulatorOptions& options) {
         modem.impairments.bit_error_rate = Probability(value());
     } else if (flag == "--jitter") {
         modem.impairments.jitter = Seconds(value()) / 1e3;
+    } else if (flag == "--early") {
+        EarlyMarkers(value(), modem.impairments);
     } else if (flag == "--spoil-every") {
         modem.impairments.spoil_every = LineCount(value());
     } else if (flag == "--seed") {

@@ -68,7 +68,8 @@ TimeService::TimeService(const TimeServiceOptions& options, const ServiceClock& 
       advance_(AssumedAdvance(options.service)) {}
 
 double TimeService::NominalMarkerAt() const {
-    const double second = clock_.MonotonicOf(next_tick_);
+    // A far end told to send this line's marker early sends the whole line early with it.
+    const double second = clock_.MonotonicOf(next_tick_) - impairments_.EarlyBy(call_lines_ + (line_sent_ ? 0 : 1));
     const double advance = line_sent_ ? line_advance_ : advance_;
     switch (options_.service) {
         case Service::kUsno: break;
@@ -102,6 +103,7 @@ void TimeService::ResetLoopback() {
 void TimeService::Start(double now, bool new_call) {
     double ready = now;
     if (new_call && MeasuresLine()) ResetLoopback();
+    if (new_call) call_lines_ = 0;
     if (new_call && options_.service == Service::kActs) {
         const std::string header = ActsHeader();
         Transmit(header, now);
@@ -153,6 +155,7 @@ void TimeService::SendLine() {
     line_end_ = at + static_cast<double>(text.size()) * options_.character_time;
     line_sent_ = true;
     ++lines_sent_;
+    ++call_lines_;
 }
 
 void TimeService::SendMarker() {

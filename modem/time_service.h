@@ -93,6 +93,7 @@ private:
     int64_t next_tick_ = 0;     // the tick that the next line announces
     bool line_sent_ = false;    // its text has begun to leave
     int lines_sent_ = 0;
+    int call_lines_ = 0;        // lines of the call that have begun to leave
     double line_advance_ = 0;   // ACTS, Europe: the advance (seconds) in the line under way
     char line_marker_ = '*';
     double line_end_ = 0;       // when the last byte of the line under way has left

@@ -31,7 +31,10 @@ ModemOptions Impaired(Service service, double bit_error_rate, double jitter, uin
     options.service = service;
     options.character_time = kCharacter;
     options.line_delay = 0.010;
-    options.impairments = {bit_error_rate, jitter, seed, spoil_every};
+    options.impairments.bit_error_rate = bit_error_rate;
+    options.impairments.jitter = jitter;
+    options.impairments.seed = seed;
+    options.impairments.spoil_every = spoil_every;
     return options;
 }
 
@@ -139,6 +142,30 @@ TEST(LineImpairments, JitterShiftsTheMarkersAndLeavesTheLinesAlone) {
         } else {
             // ACTS and Europe send the marker right after the line: never before its last byte has left.
             EXPECT_EQ(early, 0);
+        }
+    }
+}
+
+// A far end told to send chosen markers early sends those, with their lines, early by as much, and nothing
+// else: the other markers, what every line says and the loop-back's measure stay as they were.
+TEST(LineImpairments, ChosenMarkersLeaveEarlyWithTheirLines) {
+    for (Service service : kServices) {
+        SCOPED_TRACE(Name(service));
+        const std::vector<Sent> steady = Call(Impaired(service, 0, 0), 40.0, true);
+        ModemOptions options = Impaired(service, 0, 0);
+        options.impairments.early_markers = {2, 5};
+        options.impairments.early_by = 0.008;
+        const std::vector<Sent> early = Call(options, 40.0, true);
+        ASSERT_EQ(early.size(), steady.size());
+        EXPECT_EQ(Bytes(early), Bytes(steady));
+        std::vector<double> marker_shifts;
+        for (size_t i = 0; i < steady.size(); ++i) {
+            const char first = steady[i].bytes[0];
+            if (first == '*' || first == '#') marker_shifts.push_back(early[i].at - steady[i].at);
+        }
+        ASSERT_GT(marker_shifts.size(), 6u);
+        for (size_t n = 0; n < marker_shifts.size(); ++n) {
+            EXPECT_NEAR(marker_shifts[n], n == 1 || n == 4 ? -0.008 : 0.0, 1e-9) << "marker " << n + 1;
         }
     }
 }
