@@ -30,170 +30,12 @@
 #include <thread>
 #include <vector>
 
-#include "monotonic.h"
-#include "clock_steps.h"
-#include "file_text.h"
-#include "process.h"
+#include "calls.h"
+#include "early_markers.h"
 
 namespace {
 
-using testing_support::Process;
-
-// An error of this size or more is a wrong second, not an inaccurate one.
-constexpr double kWrongSecondMs = 500.0;
-
-// The timestamp of the first line of text that matches pattern, and its first group.
-bool Find(const std::string& text, const std::string& pattern, double& stamp, std::string& group) {
-    std::smatch match;
-    if (!std::regex_search(text, match, std::regex("(\\d+\\.\\d+) " + pattern))) return false;
-    stamp = std::stod(match[1].str());
-    group = match.size() > 2 ? match[2].str() : "";
-    return true;
-}
-
-// When the emulator wrote the last on-time marker at or before moment.
-double LastMarkerBefore(const std::string& log, double moment) {
-    double last = 0;
-    const std::regex marker("(\\d+\\.\\d+) marker ");
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), marker); it != std::sregex_iterator(); ++it) {
-        const double at = std::stod((*it)[1].str());
-        if (at <= moment) last = at;
-    }
-    return last;
-}
-
-double Percentile(std::vector<double> values, double fraction) {
-    std::sort(values.begin(), values.end());
-    const size_t index =
-        std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5));
-    return values[index];
-}
-
-double Mean(const std::vector<double>& values) {
-    return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
-}
-
-struct Call {
-    bool ran = false;          // both programs ended and their records can be read
-    bool set = false;          // the program set the clock
-    double error_ms = 0;       // the clock set less the emulator's UTC
-    double latency_ms = 0;     // the last marker written to the clock set
-    double cpu_over_wall = 0;  // percent
-    long peak_kilobytes = 0;
-    double first_byte_ms = 0;  // program start to its first byte on the wire
-    double duration = 0;       // seconds from the dial command to the port's close
-    int markers = 0;           // the markers the step was reckoned from
-    double first_line_to_set = 0;    // seconds from the first time-code line leaving to the clock set
-    std::vector<double> echo_delays;  // seconds from a marker's arrival to its echo leaving
-};
-
-// What a call's program reads besides the rig's settings.
-using Environment = std::map<std::string, std::string>;
-
-Call OneCall(const std::string& work, const std::vector<std::string>& modem_options, const Environment& extra) {
-    Call call;
-    std::filesystem::create_directories(work);
-    std::ofstream(work + "/KX.CNF") << "COM1\r\nMI ATZ|\r\nTL 500\r\n";
-    std::filesystem::remove(work + "/modem.log");
-    std::filesystem::remove(work + "/trace.log");
-    std::vector<std::string> argv{MODEM_BINARY, "--link", work + "/modem", "--log", work + "/modem.log",
-                                  "--connect-delay", "0.5"};
-    argv.insert(argv.end(), modem_options.begin(), modem_options.end());
-    Process modem(argv, {});
-    for (int i = 0; i < 1000 && !std::filesystem::is_symlink(work + "/modem"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    const double started = wire::MonotonicSeconds();
-    Environment environment{{"VEREVO_CLOCK", "virtual"}, {"TZ", "GMT0"}, {"KXPATH", work},
-                            {"VEREVO_COM1", work + "/modem"}, {"VEREVO_TRACE", work + "/trace.log"},
-                            {"VEREVO_LOCK_DIR", work}};
-    environment.insert(extra.begin(), extra.end());
-    Process program({VEREVO_BINARY}, environment);
-    const int status = program.Wait(90);
-    const double wall = wire::MonotonicSeconds() - started;
-    modem.Wait(10);
-    if (status != 0) return call;
-
-    const std::string trace = testing_support::ReadFile(work + "/trace.log");
-    const std::string log = testing_support::ReadFile(work + "/modem.log");
-    double relation_at = 0, first_byte_at = 0;
-    std::string relation, ignored;
-    if (!Find(log, "utc-minus-monotonic (\\S+)", relation_at, relation) || !Find(trace, "(>) ", first_byte_at, ignored)) {
-        return call;
-    }
-    call.ran = true;
-    call.cpu_over_wall = 100.0 * program.CpuSeconds() / wall;
-    call.peak_kilobytes = program.PeakKilobytes();
-    call.first_byte_ms = (first_byte_at - started) * 1e3;
-    const std::string& output = program.Output();
-    // From the dial command to the port's close, as the program reports it at the end of a call, but also
-    // for a call that the watchdog ended.
-    double dialled_at = 0, closed_at = 0;
-    if (Find(trace, "> (ATD)", dialled_at, ignored) && Find(trace, "(close)", closed_at, ignored)) {
-        call.duration = closed_at - dialled_at;
-    }
-    const std::regex echo("echo after (\\d+\\.\\d+) s");
-    for (auto it = std::sregex_iterator(trace.begin(), trace.end(), echo); it != std::sregex_iterator(); ++it) {
-        call.echo_delays.push_back(std::stod((*it)[1].str()));
-    }
-    // The step's trace line: its monotonic time, and the time the clock then read (TZ=GMT0: the program's
-    // local time is UTC).
-    const std::vector<testing_support::ClockStep> steps = testing_support::ClockSteps(trace);
-    if (steps.empty()) return call;
-    std::smatch match;
-    call.set = true;
-    const double set_at = steps[0].at;
-    call.error_ms = (steps[0].to - (set_at + std::stod(relation))) * 1e3;
-    call.latency_ms = (set_at - LastMarkerBefore(log, set_at)) * 1e3;
-    if (std::regex_search(output, match, std::regex("The clock was stepped by [^\n]*?(\\d+) [a-z ]*markers?"))) {
-        call.markers = std::stoi(match[1].str());
-    }
-    // The first line the service sent: USNO's and ACTS's begin with the MJD, the European with the year.
-    double first_line_at = 0;
-    std::string first_line;
-    if (Find(log, "> (\\d{5} |\\d{4}-\\d\\d-)", first_line_at, first_line)) {
-        call.first_line_to_set = set_at - first_line_at;
-    }
-    return call;
-}
-
-// Runs calls calls of one set-up, parallel at a time, each emulator with a seed of its own.
-std::vector<Call> Calls(const std::string& work, const std::vector<std::string>& modem_options, int calls,
-                        int parallel, const Environment& extra = {}) {
-    std::vector<Call> results(static_cast<size_t>(calls));
-    std::atomic<int> next{0};
-    std::vector<std::thread> workers;
-    for (int w = 0; w < std::min(parallel, calls); ++w) {
-        workers.emplace_back([&, w] {
-            for (int i = next++; i < calls; i = next++) {
-                std::vector<std::string> options = modem_options;
-                options.insert(options.end(), {"--seed", std::to_string(1000 + i)});
-                results[static_cast<size_t>(i)] = OneCall(work + "/" + std::to_string(w), options, extra);
-            }
-        });
-    }
-    for (std::thread& worker : workers) worker.join();
-    return results;
-}
-
-struct Setup {
-    const char* name;
-    std::vector<std::string> modem;
-    const char* goal;
-};
-
-int Failed(const std::vector<Call>& calls) {
-    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [](const Call& c) { return !c.ran; }));
-}
-
-// The sizes of the errors of the calls that set the clock.
-std::vector<double> ErrorSizes(const std::vector<Call>& calls) {
-    std::vector<double> sizes;
-    for (const Call& call : calls) {
-        if (call.set) sizes.push_back(std::fabs(call.error_ms));
-    }
-    return sizes;
-}
+using namespace bench;
 
 // The error of the set clock, median and 99th percentile, over the calls that set it.
 void PrintErrors(const Setup& setup, const std::vector<Call>& calls) {
@@ -214,7 +56,8 @@ void PrintErrors(const Setup& setup, const std::vector<Call>& calls) {
 const Setup kServices[] = {{"USNO", {}, ""}, {"ACTS", {"--service", "acts"}, ""},
                            {"Europe", {"--service", "europe"}, ""}};
 
-// Under 1 ms of jitter, the 95th and 99th percentiles of the error's size at 8 and at 16 markers.
+// Under 1 ms of jitter, the 95th and 99th percentiles of the error's size at 8 and at 16 markers, and how
+// often the estimate left out a genuine marker: nothing is sent early here.
 void PrintJitter(const std::string& work, int calls, int parallel, std::vector<double>& echo_delays) {
     struct Jitter {
         const char* name;
@@ -224,23 +67,29 @@ void PrintJitter(const std::string& work, int calls, int parallel, std::vector<d
     };
     const Jitter setups[] = {
         {"USNO", {"--jitter", "1"}, "", ""},
-        {"ACTS '#'", {"--service", "acts", "--jitter", "1"}, "p95 <= 0.50 ms", "p95 <= 0.42 ms"},
-        {"Europe '#'", {"--service", "europe", "--jitter", "1"}, "p95 <= 0.50 ms", "p95 <= 0.42 ms"},
+        {"ACTS '#'", {"--service", "acts", "--jitter", "1"}, "p95 <= 0.30 ms", "p95 <= 0.25 ms"},
+        {"Europe '#'", {"--service", "europe", "--jitter", "1"}, "p95 <= 0.30 ms", "p95 <= 0.25 ms"},
     };
     std::printf("1 ms jitter (one marker in ten 5 ms): size of the error at 8 and 16 markers, %d calls each:\n", calls);
     for (const Jitter& setup : setups) {
         for (const char* samples : {"8", "16"}) {
             const std::vector<Call> done = Calls(work, setup.modem, calls, parallel, {{"VEREVO_SAMPLES", samples}});
-            for (const Call& call : done) echo_delays.insert(echo_delays.end(), call.echo_delays.begin(), call.echo_delays.end());
+            int apart = 0, calls_apart = 0;
+            for (const Call& call : done) {
+                echo_delays.insert(echo_delays.end(), call.echo_delays.begin(), call.echo_delays.end());
+                apart += call.left_out_apart;
+                calls_apart += call.left_out_apart > 0 ? 1 : 0;
+            }
             const std::vector<double> sizes = ErrorSizes(done);
             const char* goal = samples[0] == '8' ? setup.goal_8 : setup.goal_16;
             if (sizes.empty()) {
                 std::printf("  %-11s %2s markers: no clock set (%d failed)\n", setup.name, samples, Failed(done));
                 continue;
             }
-            std::printf("  %-11s %2s markers: p95 %.3f ms, p99 %.3f ms, largest %.3f ms (%zu set, %d failed)%s%s\n",
+            std::printf("  %-11s %2s markers: p95 %.3f ms, p99 %.3f ms, largest %.3f ms; genuine markers left out as "
+                        "standing apart: %d in %d calls (%zu set, %d failed)%s%s\n",
                         setup.name, samples, Percentile(sizes, 0.95), Percentile(sizes, 0.99), Percentile(sizes, 1.0),
-                        sizes.size(), Failed(done), *goal ? "  goal: " : "", goal);
+                        apart, calls_apart, sizes.size(), Failed(done), *goal ? "  goal: " : "", goal);
             std::fflush(stdout);
         }
     }
@@ -308,9 +157,28 @@ void PrintSpoilt(const std::string& work, int calls, int parallel) {
     }
 }
 
+// early [CALLS of each early-marker row] [JITTER CALLS] [LOADED CALLS]: only the rows of the estimate
+// against early markers, jitter and a loaded machine.
+int EarlyMain(int argc, char** argv) {
+    const int calls = argc > 1 ? std::atoi(argv[1]) : 20;
+    const int jitter_calls = argc > 2 ? std::atoi(argv[2]) : 100;
+    const int loaded_calls = argc > 3 ? std::atoi(argv[3]) : 200;
+    constexpr int kParallel = 10;
+    char pattern[] = "/tmp/verevo-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return 1;
+    const std::string work = pattern;
+    PrintEarlyMarkers(work, calls, kParallel);
+    std::vector<double> echo_delays;
+    PrintJitter(work, jitter_calls, kParallel, echo_delays);
+    PrintLoaded(work, loaded_calls, kParallel);
+    std::filesystem::remove_all(work);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "early") return EarlyMain(argc - 1, argv + 1);
     // [CALLS of each accuracy set-up] [NOISY CALLS of each bit-error rate and service] [PARALLEL noisy calls]
     // [JITTER CALLS of each jitter set-up]
     const int calls = argc > 1 ? std::atoi(argv[1]) : 20;

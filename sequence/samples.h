@@ -83,9 +83,10 @@ inline constexpr size_t kLeastConsensus = 3;
 
 // The markers at the top of a frame stand apart from the rest when they lead
 // them by more than the least delayed half of the rest spread, and never by
-// less than this (seconds): on a modulated line a genuine marker waits for its
-// symbol, up to 1.67 ms at 600 baud, and may lead the others by that much.
-inline constexpr double kStandsApartLeast = 0.0018;
+// less than this (seconds). On a modulated line a genuine marker waits for
+// its symbol, up to 1.67 ms at 600 baud: it leads the others by more than
+// this only when it waited none and every one of them nearly a whole symbol.
+inline constexpr double kStandsApartLeast = 0.0015;
 
 // A marker of a frame as the estimate weighs it.
 struct FrameMarker {
