@@ -7,6 +7,7 @@
 #include <cmath>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -97,6 +98,7 @@ struct FaultCase {
     const char* set_date = "06-30-1993";
     double set_at_marker = 0;    // when it is set, in seconds from the first marker: a marker's pass, or a byte after
     const char* estimate = nullptr;  // the trace's estimate offset, when the row is about it
+    int lost = 0;  // the seconds right before the faulty marker that never come, their lines and markers lost
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
@@ -128,7 +130,7 @@ TEST_P(LineFaults, SetTheClockOnlyFromAgreeingMarkers) {
     for (int k = 0; k < c.seconds; ++k) {
         const double marker_at = kFirstMarker + k;
         const double line_at = marker_at - LineBefore(c.service);
-        if (line_at < line_free_at) continue;
+        if (line_at < line_free_at || (k >= c.fault_at - c.lost && k < c.fault_at)) continue;
         const bool faulty = k == c.fault_at || c.fault_at == kEveryMarker;
         std::string line = c.service == Service::kUsno ? UsnoLine(labels[k]) : ActsLine(labels[k]);
         if (faulty && c.fault == Fault::kDigit) {
@@ -215,6 +217,22 @@ FaultCase AcrossALeapSecond(const char* name, Leap leap) {
     c.set = "00:00:00.01";
     c.set_date = "07-01-1993";
     c.set_at_marker = inserted ? 5 : 4;
+    return c;
+}
+
+// Into 1 July over the second deleted at the end of 30 June, after the lines of 23:59:57 and 23:59:58 were
+// lost: the line of midnight whole, its marker held a second by the line. The labels count four seconds
+// from 23:59:56 to midnight and the marker came four after, though three passed. A gap never reaches into
+// a month's first day, where a leap second may make the labels miscount, so that marker starts a chain of
+// its own and the clock is set by the lines after it; taken, it would set the clock a second behind.
+FaultCase HeldIntoAMonthAfterLostLines() {
+    FaultCase c{"ActsHeldMarkerAfterLostLinesIntoAMonth", kActs, "23:59:55", Leap::kDeleted, 9, "1", 4, Fault::kLate};
+    c.late = 1.0;
+    c.lost = 2;
+    c.taken = "04";
+    c.set = "00:00:04.00";
+    c.set_date = "07-01-1993";
+    c.set_at_marker = 8;
     return c;
 }
 
@@ -306,6 +324,7 @@ const FaultCase kFaultCases[] = {
     LeapSecond("ActsDeleted", kActs, Leap::kDeleted),
     AcrossALeapSecond("UsnoInsertedAcrossTheCall", Leap::kInserted),
     AcrossALeapSecond("UsnoDeletedAcrossTheCall", Leap::kDeleted),
+    HeldIntoAMonthAfterLostLines(),
     BrokenMidCall(),
     DayOfYearOneOff(),
     // One marker: the third, the first of a chain of three whole lines.
@@ -330,6 +349,7 @@ struct BadLinesCase {
     std::string pattern;
     std::string taken;    // the seconds of the samples, in order
     std::string bridged;  // those of them that were bridged
+    double shift = 0;     // seconds the markers of the damaged lines come after their second (negative: before)
 };
 
 const BadLinesCase kBadLinesCases[] = {
@@ -340,6 +360,10 @@ const BadLinesCase kBadLinesCases[] = {
     {"ABadLineBeforeThreeWholeOnes", "GGBGGGGGGGGG", "03 04 05 06 07 08 09 10", ""},
     // Eight markers eleven seconds after the first line.
     {"EveryThirdLineBad", "GGBGGBGGBGGBGG", "03 04 05 06 07 08 09 10", "05 08"},
+    // Markers of damaged lines 0.3 s off their seconds, early or late: nearest to the seconds the chain would
+    // name them, but beyond its agreement, so none is bridged; the next whole line agrees four seconds on.
+    {"EarlyMarkersOfBadLines", "GGGBBBGGGGGGG", "02 06 07 08 09 10 11 12", "", -0.3},
+    {"LateMarkersOfBadLines", "GGGBBBGGGGGGG", "02 06 07 08 09 10 11 12", "", 0.3},
 };
 
 class BadLines : public ::testing::TestWithParam<std::tuple<Service, BadLinesCase>> {};
@@ -352,9 +376,10 @@ TEST_P(BadLines, KeepTheChainAndItsMarkers) {
     sim::PeerReply("ATH\r", "\r\nOK\r\n");
     sim::PeerSend(5.0, "\r\nCONNECT 1200\r\n");
     for (size_t i = 0; i < c.pattern.size(); ++i) {
-        const double at = 6.0 + static_cast<double>(i);
+        const bool bad = c.pattern[i] == 'B';
+        const double at = 6.0 + static_cast<double>(i) + (bad ? c.shift : 0.0);
         std::string line = ServiceLine(service, 30, static_cast<int>(i)) + "\r\n";
-        if (c.pattern[i] == 'B') line[0] = 'x';  // the first digit of the MJD, or of the local year
+        if (bad) line[0] = 'x';  // the first digit of the MJD, or of the local year
         if (service == Service::kUsno) {
             PeerSendLine(at - 0.5, line);
             sim::PeerSend(at, "*\r\n");
@@ -488,6 +513,8 @@ TEST(Agree, KSecondsLaterInTheLabelAndInTheArrival) {
     EXPECT_FALSE(sequence::Agree(marker(kJune30, 23, 59, 60, 100.0, 1), marker(kJuly1, 0, 0, 1, 102.0)));
     // Over an ordinary midnight, two seconds on.
     EXPECT_TRUE(sequence::Agree(marker(49002, 23, 59, 59, 100.0), marker(49003, 0, 0, 1, 102.0)));
+    // Into a month's first day, where a leap second may have fallen between, only the second right after.
+    EXPECT_FALSE(sequence::Agree(marker(49018, 23, 59, 59, 100.0), marker(49019, 0, 0, 1, 102.0)));
     // A changed announcement is a corrupted digit.
     EXPECT_FALSE(sequence::Agree(last, marker(49002, 17, 5, 9, 102.0, 1)));
 }
@@ -518,6 +545,37 @@ TEST(LeapSecond, MovesOnlyTheSamplesOfTheChainThatPassedIt) {
     ASSERT_EQ(settings.size(), 1u) << run.console;
     EXPECT_EQ(settings[0].time, "12:05:07.00");
     EXPECT_NE(run.console.find("from 4 agreeing markers."), std::string::npos) << run.console;
+}
+
+// A chain of three whole lines bridges each second after its last whole line once: a second marker that its
+// timing names the same second, within the agreement, gives nothing, and the next second is bridged all the
+// same.
+TEST(ChainMarker, BridgesEachSecondOnce) {
+    const auto marker = [](std::optional<int> second, double arrival) {
+        sequence::OnTimeMarker m;
+        m.service = Service::kActs;
+        if (second) m.line = TimeCode{Service::kActs, 49002, 17, 5, *second, 0};
+        m.in_place = true;
+        m.marker = '#';
+        m.arrival = arrival;
+        m.counts = true;
+        return m;
+    };
+    std::vector<sequence::Chain> chains;
+    int started = 0;
+    for (int k = 0; k < 3; ++k) sequence::ChainMarker(chains, started, marker(7 + k, 100.0 + k));
+    const struct {
+        double arrival;             // of a marker without a whole line
+        std::optional<int> second;  // of its sample; nothing: none
+    } steps[] = {{103.000, 10}, {103.010, std::nullopt}, {104.000, 11}, {104.020, std::nullopt}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE("arrival " + std::to_string(step.arrival));
+        const sequence::ChainNews news = sequence::ChainMarker(chains, started, marker(std::nullopt, step.arrival));
+        ASSERT_EQ(news.sample.has_value(), step.second.has_value());
+        if (!news.sample) continue;
+        EXPECT_TRUE(news.bridged);
+        EXPECT_EQ(news.sample->line->second, *step.second);
+    }
 }
 
 // The label a chain gives a marker without a whole line: its last whole line's second and the seconds

@@ -142,19 +142,26 @@ INSTANTIATE_TEST_SUITE_P(Table, WrongPairs,
                                     (std::get<2>(param_info.param) ? "ToADaemon" : "");
                          });
 
-// A far end whose time jumps by 200 ms during the call, splitting its samples into two frames: the clock
-// is stepped by the frame that holds a majority, by its samples alone; without a majority nothing is set,
-// and the call ends as one without a usable time code.
+// A far end whose time jumps by 200 ms during the call, splitting its samples into two frames: the call
+// takes markers until one frame holds the eight it wants, or to its deadline; the clock is stepped by the
+// frame that holds a majority and at least three, by its samples alone; without one nothing is set, and
+// the call ends as one without a usable time code.
 struct FrameCase {
     const char* name;
     std::string pattern;
+    size_t taken;                    // the samples of the call
     std::optional<double> estimate;  // less the right offset; nothing: nothing set
+    std::string told;                // set: how many agreeing markers it was set from; else why not, on standard error
 };
 
 const FrameCase kFrameCases[] = {
-    {"FourAndFour", "GGGGGGLLLLLL", std::nullopt},
-    {"FiveAndThree", "GGGGGGGLLLLL", 0.0},
-    {"ThreeAndFive", "GGGGGLLLLLLL", -kLate},
+    {"FourAndFour", "GGGGGGLLLLLL", 8, std::nullopt, "the call's 8 samples fall into frames of 4, 4, none a majority"},
+    {"FiveAndThree", "GGGGGGGLLLLL", 8, 0.0, "5"},
+    {"ThreeAndFive", "GGGGGLLLLLLL", 8, -kLate, "5"},
+    // Eight samples, five before the jump, are not yet a frame of eight: those after it outnumber them.
+    {"FiveThenEightAfterTheJump", "GGGGGGGLLLLLLLLLL", 13, -kLate, "8"},
+    // Three samples by the deadline, two of them agreeing: a majority, but too few to set by.
+    {"TwoAndOne", "GGGGLLL", 3, std::nullopt, "only 2 of the call's samples agree, fewer than 3"},
 };
 
 class SplitCalls : public ::testing::TestWithParam<std::tuple<Service, FrameCase>> {};
@@ -162,14 +169,13 @@ class SplitCalls : public ::testing::TestWithParam<std::tuple<Service, FrameCase
 TEST_P(SplitCalls, SetByTheMajorityFrameOrNotAtAll) {
     const auto& [service, c] = GetParam();
     const Call call = RunCall(service, c.pattern, "8", false);
-    EXPECT_EQ(call.taken.size(), 8u);
+    EXPECT_EQ(call.taken.size(), c.taken);
     const double right = kBehind + Lateness(service);
     if (!c.estimate) {
         EXPECT_FALSE(call.estimate);
         EXPECT_TRUE(sim::ClockSettings().empty());
         EXPECT_EQ(call.status, 14);
-        EXPECT_EQ(WithoutResults(sim::ErrorOutput()),
-                  "verevo: no time set: the call's 8 samples fall into frames of 4, 4, none a majority\n");
+        EXPECT_EQ(WithoutResults(sim::ErrorOutput()), "verevo: no time set: " + c.told + "\n");
         EXPECT_EQ(LastResult(sim::ErrorOutput())["result"], "no-consensus") << sim::ErrorOutput();
         EXPECT_NE(sim::Console().find("Press Escape to Cancel\n\nCall duration: "), std::string::npos) << sim::Console();
         return;
@@ -177,7 +183,7 @@ TEST_P(SplitCalls, SetByTheMajorityFrameOrNotAtAll) {
     EXPECT_EQ(call.status, 0);
     ASSERT_TRUE(call.estimate) << sim::Console() << sim::ErrorOutput();
     EXPECT_NEAR(*call.estimate, right + *c.estimate, 1e-6);
-    EXPECT_NE(sim::Console().find("from 5 agreeing markers."), std::string::npos) << sim::Console();
+    EXPECT_NE(sim::Console().find("from " + c.told + " agreeing markers."), std::string::npos) << sim::Console();
     EXPECT_EQ(WithoutResults(sim::ErrorOutput()), "");
 }
 
