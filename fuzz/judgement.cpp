@@ -35,6 +35,7 @@ Told ReadTrace(const std::vector<std::string>& lines) {
         if (StartsWith(line, "marker ") && offset != std::string::npos) {
             told.samples.push_back(std::strtod(line.c_str() + offset + 8, nullptr));
             told.labels.push_back(LabelOf(line));
+            told.after_late_echo.push_back(line.ends_with(" after a late echo"));
         } else if (double estimate = 0; std::sscanf(line.c_str(), "estimate offset %lf of %zu", &estimate,
                                                     &told.estimate_markers) == 2) {
             told.estimate = estimate;
@@ -77,7 +78,9 @@ bool StepAgrees(const Told& told, int wanted, bool may_pass_leap) {
         size < LargestFrame(told.samples, -kTold)) {
         return false;
     }
-    for (double candidate : FrameEstimates(told.samples, size, kTold)) {
+    std::vector<Sample> samples;
+    for (size_t n = 0; n < told.samples.size(); ++n) samples.push_back({told.samples[n], told.after_late_echo[n]});
+    for (double candidate : FrameEstimates(samples, size, kTold)) {
         if (std::fabs(candidate - estimate) <= kTold) return true;
     }
     return false;

@@ -16,6 +16,7 @@ namespace reckoning {
 struct Told {
     std::vector<double> samples;     // seconds, each sample's offset as it was taken
     std::vector<int64_t> labels;     // the UTC second each stands for, as CountOf counts; -1 when not told
+    std::vector<bool> after_late_echo;  // each came, as the program told, after a late echo of its own
     std::optional<double> estimate;  // seconds, the offset the clock was stepped by
     size_t estimate_markers = 0;     // the samples of the frame that the estimate is of
     bool no_time_set = false;        // the call's samples had no consensus
