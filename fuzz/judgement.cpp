@@ -41,9 +41,19 @@ Told ReadTrace(const std::vector<std::string>& lines) {
             told.estimate = estimate;
         } else if (StartsWith(line, "no time set")) {
             told.no_time_set = true;
+        } else if (StartsWith(line, "'#' markers come: ")) {
+            told.kept_from = told.samples.size();
         }
     }
     return told;
+}
+
+std::vector<double> Kept(const Told& told) {
+    return {told.samples.begin() + static_cast<std::ptrdiff_t>(told.kept_from), told.samples.end()};
+}
+
+std::vector<double> Dropped(const Told& told) {
+    return {told.samples.begin(), told.samples.begin() + static_cast<std::ptrdiff_t>(told.kept_from)};
 }
 
 std::optional<std::vector<size_t>> MatchSamples(const Told& told, const std::vector<Possible>& possible) {
@@ -65,21 +75,21 @@ std::optional<std::vector<size_t>> MatchSamples(const Told& told, const std::vec
 bool StepAgrees(const Told& told, int wanted, bool may_pass_leap) {
     if (!told.estimate) return false;
     const double estimate = *told.estimate;
+    const std::vector<double> kept = Kept(told);
     if (may_pass_leap) {
         size_t near = 0;
-        for (double sample : told.samples) {
+        for (double sample : kept) {
             const double moved = estimate - sample;
             near += std::fabs(moved - std::round(moved)) <= kFrameWidth + kTold && std::fabs(moved) < 1.5 ? 1 : 0;
         }
         return near >= LeastConsensus(wanted);
     }
     const size_t size = told.estimate_markers;
-    if (2 * size <= told.samples.size() || size < LeastConsensus(wanted) ||
-        size < LargestFrame(told.samples, -kTold)) {
-        return false;
-    }
+    if (2 * size <= kept.size() || size < LeastConsensus(wanted) || size < LargestFrame(kept, -kTold)) return false;
     std::vector<Sample> samples;
-    for (size_t n = 0; n < told.samples.size(); ++n) samples.push_back({told.samples[n], told.after_late_echo[n]});
+    for (size_t n = told.kept_from; n < told.samples.size(); ++n) {
+        samples.push_back({told.samples[n], told.after_late_echo[n]});
+    }
     for (double candidate : FrameEstimates(samples, size, kTold)) {
         if (std::fabs(candidate - estimate) <= kTold) return true;
     }
@@ -88,13 +98,20 @@ bool StepAgrees(const Told& told, int wanted, bool may_pass_leap) {
 
 bool NoConsensusAgrees(const Told& told, int wanted, bool may_pass_leap) {
     if (may_pass_leap) return true;
-    const size_t largest = LargestFrame(told.samples, -kTold);
-    return 2 * largest <= told.samples.size() || largest < LeastConsensus(wanted);
+    const std::vector<double> kept = Kept(told);
+    const size_t largest = LargestFrame(kept, -kTold);
+    return 2 * largest <= kept.size() || largest < LeastConsensus(wanted);
 }
 
-bool StoppedInTime(const std::vector<double>& samples, int wanted, bool may_pass_leap) {
-    for (size_t taken = 1; taken < samples.size(); ++taken) {
-        const std::vector<double> then(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(taken));
+bool StoppedInTime(const Told& told, int wanted, bool may_pass_leap) {
+    // Before the drop the call went on after every sample; after it, after every one but the last.
+    const std::vector<double> dropped = Dropped(told), kept = Kept(told);
+    for (size_t taken = 1; taken <= dropped.size(); ++taken) {
+        const std::vector<double> then(dropped.begin(), dropped.begin() + static_cast<std::ptrdiff_t>(taken));
+        if (SurelyHaveItsMarkers(then, wanted, may_pass_leap)) return false;
+    }
+    for (size_t taken = 1; taken < kept.size(); ++taken) {
+        const std::vector<double> then(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(taken));
         if (SurelyHaveItsMarkers(then, wanted, may_pass_leap)) return false;
     }
     return true;

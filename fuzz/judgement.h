@@ -17,12 +17,18 @@ struct Told {
     std::vector<double> samples;     // seconds, each sample's offset as it was taken
     std::vector<int64_t> labels;     // the UTC second each stands for, as CountOf counts; -1 when not told
     std::vector<bool> after_late_echo;  // each came, as the program told, after a late echo of its own
+    size_t kept_from = 0;            // the first sample that the program kept: it dropped those before when
+                                     // the service's '#' markers came
     std::optional<double> estimate;  // seconds, the offset the clock was stepped by
     size_t estimate_markers = 0;     // the samples of the frame that the estimate is of
     bool no_time_set = false;        // the call's samples had no consensus
 };
 
 Told ReadTrace(const std::vector<std::string>& lines);
+
+// The offsets of the samples that the program kept (from kept_from on), and of those it dropped.
+std::vector<double> Kept(const Told& told);
+std::vector<double> Dropped(const Told& told);
 
 // The on-time byte of each sample told, matched in order to the possible ones with its offset and label,
 // each at a later byte than the one before (as early as possible, which leaves the most room for the
@@ -38,8 +44,9 @@ bool StepAgrees(const Told& told, int wanted, bool may_pass_leap);
 // Whether a call that set nothing for want of consensus surely had none.
 bool NoConsensusAgrees(const Told& told, int wanted, bool may_pass_leap);
 
-// Whether the call took no sample after the one at which a frame surely held wanted of them.
-bool StoppedInTime(const std::vector<double>& samples, int wanted, bool may_pass_leap);
+// Whether the call took no sample after the one at which a frame surely held wanted of them: of those it
+// dropped, none at all.
+bool StoppedInTime(const Told& told, int wanted, bool may_pass_leap);
 
 // Whether the samples may have given a frame of wanted (the call may then stop taking them), and whether
 // they surely did (it must).

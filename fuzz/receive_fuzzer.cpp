@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if ((*taken_at)[n] != (*clean)[n].index) std::abort();
         }
     }
-    if (!reckoning::StoppedInTime(told.samples, samples, leap)) std::abort();
+    if (!reckoning::StoppedInTime(told, samples, leap)) std::abort();
 
     if (told.no_time_set) {
         if (!settings.empty() || told.estimate || !reckoning::NoConsensusAgrees(told, samples, leap)) std::abort();
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (settings.empty()) {
         // The call ended otherwise (a result of the modem, the line lost): never with a frame of its markers.
-        if (told.estimate || reckoning::SurelyHaveItsMarkers(told.samples, samples, leap)) std::abort();
+        if (told.estimate || reckoning::SurelyHaveItsMarkers(reckoning::Kept(told), samples, leap)) std::abort();
         return 0;
     }
     // One step, at the last marker or at the deadline, by the estimate of a frame of the consensus.
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool at_last_marker = !taken_at->empty() && std::fabs(set_at - arrivals[taken_at->back()].at) < 1e-9;
     if (!at_last_marker && set_at < kLastMarkerBy - kTimeSlack) std::abort();
     if (at_last_marker && set_at < kLastMarkerBy - kTimeSlack &&
-        !reckoning::MayHaveItsMarkers(told.samples, samples, leap)) {
+        !reckoning::MayHaveItsMarkers(reckoning::Kept(told), samples, leap)) {
         std::abort();
     }
     if (!reckoning::StepAgrees(told, samples, leap)) std::abort();

@@ -141,12 +141,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The stop: as soon as a frame surely holds the markers wanted, or at the deadline with any; never before
     // a frame may hold them, or before the deadline.
-    if (!reckoning::StoppedInTime(told.samples, samples, leap)) std::abort();
+    if (!reckoning::StoppedInTime(told, samples, leap)) std::abort();
     const bool deadline_passed = stopped_at >= kLastMarkerBy - kTimeSlack;
     for (size_t i = 0; i < stop && !taken_at->empty(); ++i) {
         if (arrivals[i].at >= kLastMarkerBy + kTimeSlack && (*taken_at)[0] <= i) std::abort();
     }
-    if (has_its_markers && !deadline_passed && !reckoning::MayHaveItsMarkers(told.samples, samples, leap)) std::abort();
+    if (has_its_markers && !deadline_passed && !reckoning::MayHaveItsMarkers(reckoning::Kept(told), samples, leap)) std::abort();
     if (!has_its_markers) {
         if (!sim::ClockSettings().empty() || told.estimate || told.no_time_set) std::abort();
         return 0;

@@ -19,6 +19,7 @@ CodeHandled TimeCodeHandling(Reception& reception, SampleSet& samples, double de
     // USNO rule, nor one of them the other's. A marker that ends a line of ACTS's form is ACTS's even where
     // a damaged line of the European length would end in it too (a line feed 78 characters before it):
     // only a line of no service's form is read by its length.
+    const bool measured_before = reception.markers.MeasuredMarkerSeen;
     const std::optional<OnTimeMarker> marker = !EndsActsForm(bytes) && EndsEuropeLine(bytes)
                                                    ? EuropeByte(bytes, reception.markers, reception.loopback, arrival)
                                                : EndsActsLine(bytes)
@@ -26,6 +27,9 @@ CodeHandled TimeCodeHandling(Reception& reception, SampleSet& samples, double de
                                                    : UsnoMarker(bytes, reception.usno, arrival);
     // After the byte's own marker was handled: an echo's lateness tells on the markers after it, never on its own.
     EchoTimed(reception.loopback, bytes, arrival);
+    // The '*' samples taken before it were advanced by the service's assumed delay, not the line's: once
+    // '#' markers come, a frame of them must not mix with those.
+    if (!measured_before && reception.markers.MeasuredMarkerSeen && !samples.Offsets.empty()) DropSamples(samples);
     CodeHandled handled;
     if (marker) {
         const ChainNews news = ChainMarker(reception.Chains, reception.ChainsStarted, *marker);

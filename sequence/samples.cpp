@@ -67,6 +67,13 @@ void TakeSample(SampleSet& samples, const ChainNews& news, double delay) {
     if (samples.Use == SampleUse::kHand) platform::HandDaemonSample(marker.clock, offset, line.leap);
 }
 
+void DropSamples(SampleSet& samples) {
+    platform::Trace("'#' markers come: the " + std::to_string(samples.Offsets.size()) + " samples taken before are dropped");
+    samples.Offsets.clear();
+    samples.OffsetChains.clear();
+    samples.OffsetsAfterLateEcho.clear();
+}
+
 void MoveChainsSamples(SampleSet& samples, int chain, int seconds) {
     for (size_t n = 0; n < samples.Offsets.size(); ++n) {
         if (samples.OffsetChains[n] == chain) samples.Offsets[n] += seconds;

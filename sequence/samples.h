@@ -51,6 +51,11 @@ void ClockPreparation(SampleSet& samples, bool query);
 // daemon are handed on to it.
 void TakeSample(SampleSet& samples, const ChainNews& news, double delay);
 
+// Drops the samples taken so far, and traces how many: those of the '*'
+// markers of a service whose loop-back has come to hold, which '#' markers
+// now replace.
+void DropSamples(SampleSet& samples);
+
 // Moves the offsets that chain gave by seconds, the jump of the service's
 // time at a leap second that the chain passed.
 void MoveChainsSamples(SampleSet& samples, int chain, int seconds);

@@ -23,7 +23,8 @@ using sequence::Service;
 // G the right line, W the line of the minute after (a pair of them agree with each other), L the right line
 // 200 ms late (the far end's time jumped), E the right line sent early by early seconds, R the right line read
 // late (its marker in one read with the bytes after it, so that its echo leaves late), A the right line 1 ms
-// early (a service's advance swollen by a late echo), '.' a byte of noise. After them a byte of noise every
+// early (a service's advance swollen by a late echo), S the right line with '*' 10 ms early (a service's
+// assumed advance longer than the line's delay), '.' a byte of noise. After them a byte of noise every
 // half second, so that the call reaches its deadline.
 constexpr double kFirstMarker = 6.0;
 constexpr double kLate = 0.2;
@@ -32,6 +33,7 @@ constexpr const char* kClockStart = "19:29:49";
 constexpr double kBehind = 5.0;
 
 constexpr double kSwollen = 0.001;
+constexpr double kStarEarly = 0.010;
 
 void Serve(Service service, const std::string& pattern, double early = 0) {
     for (size_t i = 0; i < pattern.size(); ++i) {
@@ -43,6 +45,7 @@ void Serve(Service service, const std::string& pattern, double early = 0) {
             case 'L': SendServiceSecond(service, at + kLate, 30, second); break;
             case 'E': SendServiceSecond(service, at - early, 30, second); break;
             case 'A': SendServiceSecond(service, at - kSwollen, 30, second); break;
+            case 'S': SendServiceSecond(service, at - kStarEarly, 30, second, '*'); break;
             case 'R': {
                 // The European marker comes a character before its CR, the on-time byte.
                 const size_t marker = OnTimeIndex(service) - (service == Service::kEurope ? 1 : 0);
@@ -239,6 +242,21 @@ TEST(LateEcho, TheMarkersItMakesEarlyAreNotTakenAsLeastDelayed) {
         const std::string trace = JoinedTrace();
         EXPECT_NE(trace.find("late echo: marker read 0.008333 s late"), std::string::npos) << trace;
         EXPECT_NE(trace.find("estimate leaves out 3 markers after a late echo"), std::string::npos) << trace;
+    }
+}
+
+// A service whose loop-back holds only after eleven '*' (the eleventh and those after it count): once its
+// '#' markers come, the '*' samples before are dropped, and the frame is of '#' alone, however many '*' it
+// would have held.
+TEST(StarsThenHashes, AFrameIsOfOneKindOfMarker) {
+    for (const Service service : {Service::kActs, Service::kEurope}) {
+        SCOPED_TRACE(ServiceCaseName(service));
+        const Call call = RunCall(service, "SSSSSSSSSSSSSSSGGGGGGGGGG", "8", false);
+        ASSERT_TRUE(call.estimate) << sim::Console();
+        EXPECT_NEAR(*call.estimate, kBehind + Lateness(service), 1e-5);
+        EXPECT_EQ(call.taken.size(), 13u);
+        EXPECT_NE(JoinedTrace().find("'#' markers come: the 5 samples taken before are dropped"), std::string::npos)
+            << JoinedTrace();
     }
 }
 
