@@ -167,10 +167,11 @@ int EarlyMain(int argc, char** argv) {
     char pattern[] = "/tmp/verevo-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;
     const std::string work = pattern;
-    PrintEarlyMarkers(work, calls, kParallel);
+    // A count of 0 leaves its rows out.
+    if (calls > 0) PrintEarlyMarkers(work, calls, kParallel);
     std::vector<double> echo_delays;
-    PrintJitter(work, jitter_calls, kParallel, echo_delays);
-    PrintLoaded(work, loaded_calls, kParallel);
+    if (jitter_calls > 0) PrintJitter(work, jitter_calls, kParallel, echo_delays);
+    if (loaded_calls > 0) PrintLoaded(work, loaded_calls, kParallel);
     std::filesystem::remove_all(work);
     return 0;
 }
