@@ -167,7 +167,13 @@ const HayesModem::ActionRow* HayesModem::FindAction(const std::string& name) {
         // Answering finds no carrier: nobody is calling in.
         {"A", 0, [](HayesModem& modem, double now, Answers&) { return modem.FinalResult(kNoCarrierCode, now); }},
         {"D", 0, [](HayesModem& modem, double now, Answers&) { return modem.Dial(now); }},
-        {"H", 1, [](HayesModem& modem, double, Answers&) { modem.HangUp(); return AfterCommand::kNextCommand; }},
+        {"H", 1,
+         [](HayesModem& modem, double now, Answers&) {
+             // Some modems refuse to hang up a call that has already gone.
+             if (modem.options_.hang_up_error && !modem.call_up_) return modem.FinalResult(kError, now);
+             modem.HangUp();
+             return AfterCommand::kNextCommand;
+         }},
         {"I", 7,
          [](HayesModem& modem, double, Answers& answers) {
              answers += modem.Identity();

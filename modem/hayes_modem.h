@@ -44,6 +44,7 @@ struct ModemOptions {
     int64_t leap_month_of = 0;       // a UTC second in the month at whose end the leap second falls
     double character_time = 10.0 / 1200.0;  // seconds of one character on the line; 0 for no pacing
     double line_delay = 0;           // seconds each way through the modem pair and the phone line
+    bool hang_up_error = false;      // H with no call up (after NO CARRIER, BUSY, NO DIALTONE) answers ERROR
     uint32_t noise_seed = 1;
     ImpairmentOptions impairments;   // bit errors and jitter of what the service sends
 };

@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: verevo-modem --link PATH [--service usno|acts|europe] [--no-loopback] [--scenario NAME]\n"
     "                    [--connect-delay SECONDS] [--line-delay MS] [--utc \"YYYY-MM-DD HH:MM:SS\"]\n"
-    "                    [--spoil-every N]\n"
+    "                    [--spoil-every N] [--hang-up-error]\n"
     "                    [--leap insert|delete] [--bit-errors RATE] [--jitter MS] [--seed N]\n"
     "                    [--early MS:N[,N...]]\n"
     "                    [--no-pacing] [--log FILE] [--lifetime SECONDS] [--stay]\n"
@@ -42,6 +42,8 @@ constexpr const char* kHelp =
     "                        on time\n"
     "  --spoil-every N       spoil the Nth line, twice that, and so on: its first character, a digit,\n"
     "                        becomes a letter, the marker keeps its place (0: none, the default)\n"
+    "  --hang-up-error       answer ATH with ERROR while no call is up (after NO CARRIER, BUSY or\n"
+    "                        NO DIALTONE; \"+++ATH\" as well), as some modems do\n"
     "  --seed N              seed of the bit errors and the jitter (by default taken from the clock\n"
     "                        at the start; the log's \"seed\" line gives it, to repeat a run)\n"
     "  --no-pacing           bytes arrive as they leave, without the 1200 bit/s character time\n"
@@ -179,6 +181,8 @@ void TakeOption(int argc, char** argv, int& at, EmulatorOptions& options) {
     } else if (flag == "--version" || flag == "-V") {
         std::fputs(kVersion, stdout);
         std::exit(0);
+    } else if (flag == "--hang-up-error") {
+        modem.hang_up_error = true;
     } else if (flag == "--no-pacing") {
         modem.character_time = 0;
     } else if (flag == "--stay") {

@@ -204,6 +204,7 @@ std::optional<CallOutcome> CallByteHandling(Run& run) {
     const std::optional<std::string_view> line = EndedLine(buffer);
     if (!line) return std::nullopt;
     if (const std::optional<Outcome> failure = FailureResult(*line)) {
+        run.dialogue.CommandMode = true;
         platform::PrintLine(buffer);
         NoteOutcome(run.RunOutcome, *failure);
         return CallOutcome::kFailed;
@@ -236,17 +237,20 @@ CallOutcome CallLoop(Run& run) {
 
 // The hang-up from where it stands: the escape unless it has gone out, then the guard pause and "ATH". A way
 // out that cut the pause after "+++" short waits it whole again, since a byte within it would make the escape
-// data.
+// data. A modem that has left the call on its own takes "ATH" at once: an escape there would be typed into its
+// command line, and some modems answer "+++ATH" with ERROR.
 void HangUp(Run& run) {
-    if (!run.dialogue.HangUpBegun) {
+    if (!run.dialogue.CommandMode) {
+        if (!run.dialogue.HangUpBegun) {
+            calendar::Delay(kCommandPause);
+            // What the service sent meanwhile is read by nobody; left in the port it would overflow the receive
+            // buffer before the hang-up wait reads the modem's answer.
+            platform::SerialDiscardInput();
+            platform::SerialWrite("+++");
+            run.dialogue.HangUpBegun = true;
+        }
         calendar::Delay(kCommandPause);
-        // What the service sent meanwhile is read by nobody; left in the port it would overflow the receive
-        // buffer before the hang-up wait reads the modem's answer.
-        platform::SerialDiscardInput();
-        platform::SerialWrite("+++");
-        run.dialogue.HangUpBegun = true;
     }
-    calendar::Delay(kCommandPause);
     // Nothing that came before "ATH" answers it: the modem's "OK" to the escape waits in the port by now.
     platform::SerialDiscardInput();
     platform::SerialWriteLine("ATH");
@@ -254,9 +258,12 @@ void HangUp(Run& run) {
     run.reception.bytes.RxBuffer.clear();
 }
 
-// Until the modem's "OK", or a failure result, stands on a line of its own (what the service sent before the
-// modem took the escape may still be on its way), or until the monotonic time until. False when Escape cut it
-// short.
+// The modem's answer to "ATH": done ("OK"), refused ("ERROR": the call is gone either way, and nothing else
+// will come), or a failure result.
+bool AnswersTheHangUp(std::string_view line) { return line == "OK" || line == "ERROR" || FailureResult(line); }
+
+// Until the modem's answer to "ATH" stands on a line of its own (what the service sent before the modem took
+// the escape may still be on its way), or until the monotonic time until. False when Escape cut it short.
 bool HangUpWait(Reception& reception, double until = kNever) {
     std::string& buffer = reception.bytes.RxBuffer;
     return ReceiveUntil(
@@ -264,7 +271,7 @@ bool HangUpWait(Reception& reception, double until = kNever) {
         [until, &buffer](bool received) {
             if (received) {
                 if (const std::optional<std::string_view> line = EndedLine(buffer)) {
-                    if (*line == "OK" || FailureResult(*line)) return true;
+                    if (AnswersTheHangUp(*line)) return true;
                     DiscardLine(buffer);
                 }
             }
@@ -344,8 +351,9 @@ bool HangUpOnTheWayOut(Run& run) {
     } left{run.dialogue.LeavingCall};
     bool waited = true;
     if (run.dialogue.DialTime != 0 && !run.dialogue.HangUpSent) {
-        platform::Trace(run.dialogue.HangUpBegun ? "the hang-up on the way out, after the escape already sent"
-                                                 : "the hang-up on the way out");
+        platform::Trace(run.dialogue.CommandMode   ? "the hang-up on the way out, the modem in command mode"
+                        : run.dialogue.HangUpBegun ? "the hang-up on the way out, after the escape already sent"
+                                                   : "the hang-up on the way out");
         try {
             // What waited is nobody's now; and a line that has gone away says so here, before the pauses.
             platform::SerialDiscardInput();

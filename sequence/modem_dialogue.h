@@ -33,10 +33,11 @@ void OpenAndInitialise(Run& run);
 
 // The hang-up on a way out of the program (a fault, a signal, Ctrl+Break, the
 // watchdog) after dialling: "+++", "ATH" and a bounded wait for the modem's
-// answer, as at the end of a call, unless the hang-up was already sent; then
-// the port closes, dropping DTR. A fault during it ends it and is traced; a
-// way out during it ends it too, and never starts another. False when Escape
-// cut the wait short ("Call cancelled").
+// answer (OK, ERROR or a failure result), as at the end of a call ("ATH" alone
+// once a result word has left the modem in command mode), unless the hang-up
+// was already sent; then the port closes, dropping DTR. A fault during it ends
+// it and is traced; a way out during it ends it too, and never starts another.
+// False when Escape cut the wait short ("Call cancelled").
 bool HangUpOnTheWayOut(Run& run);
 
 // The watchdog's end, "ERROR: TIMEOUT!" printed: after dialling, the call is

@@ -18,6 +18,8 @@ namespace sequence {
 struct Dialogue {
     calendar::Stamp StartTime = 0;  // monotonic seconds at the start of the run or of each further call
     calendar::Stamp DialTime = 0;   // monotonic seconds just before dialling; 0 until then
+    bool CommandMode = false;       // a result word (NO CARRIER, BUSY, NO DIALTONE) left the modem in command
+                                    // mode: the hang-up is "ATH" alone, with no escape to send
     bool HangUpBegun = false;       // "+++" has gone to the modem in this call: no hang-up sends it again
     bool HangUpSent = false;        // "ATH" has gone to the modem in this call
     bool LeavingCall = false;       // the bounded hang-up of a way out is on: nothing starts another

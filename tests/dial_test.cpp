@@ -137,9 +137,9 @@ TEST_P(NumbersInTurn, EachCallEndsAsItsFarEndSaysAndTheNextFollows) {
     }
     EXPECT_EQ(sim::SerialOpenCount(), static_cast<int>(c.dialled));
     EXPECT_FALSE(sim::SerialIsOpenNow());
-    // Each call is hung up before the next.
+    // Each call is hung up before the next ("ATH", after "+++" unless a result word ended the call).
     const std::string wire = sim::SerialWritten();
-    EXPECT_EQ(Count(wire, "+++ATH\r"), static_cast<int>(c.dialled)) << wire;
+    EXPECT_EQ(Count(wire, "ATH\r"), static_cast<int>(c.dialled)) << wire;
 }
 
 const TurnCase kTurnCases[] = {

@@ -260,9 +260,9 @@ TEST_F(EndToEnd, FailureResultsArePrintedAndTheCallHungUp) {
         EXPECT_TRUE(std::regex_search(run.Output(), std::regex(std::string("\n") + text + "\r\n+Call duration: ")))
             << run.Output();
         EXPECT_EQ(run.Output().find("The current time is"), std::string::npos);
-        // The hang-up reached the modem.
-        EXPECT_NE(ModemLog().find("< +++"), std::string::npos);
-        EXPECT_NE(ModemLog().find("< ATH\\r"), std::string::npos);
+        // The hang-up reached the modem, "ATH" alone: the result left it in command mode.
+        EXPECT_EQ(ModemLog().find("< +++"), std::string::npos) << ModemLog();
+        EXPECT_NE(ModemLog().find("< ATH\\r"), std::string::npos) << ModemLog();
         Modem().Wait(10);
     }
 }

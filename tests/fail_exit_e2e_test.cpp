@@ -78,6 +78,9 @@ const WayOut kWaysOut[] = {
     {"ClockSet", {}, "virtual", Action::kNone, 0, 0, " seconds.\n", true},
     {"Busy", {"--scenario", "busy"}, "virtual", Action::kNone, 0, 10, " seconds.\n", true},
     {"NoCarrier", {"--scenario", "no-carrier"}, "virtual", Action::kNone, 0, 11, " seconds.\n", true},
+    // A modem that refuses to hang up a call already gone: its ERROR ends the call, not the watchdog.
+    {"NoCarrierThenErrorToTheHangUp", {"--scenario", "no-carrier", "--hang-up-error"}, "virtual", Action::kNone, 0,
+     11, " seconds.\n", true},
     {"CarrierLost", {"--scenario", "drop"}, "virtual", Action::kNone, 0, 11, " seconds.\n", true},
     {"NoDialTone", {"--scenario", "no-dial-tone"}, "virtual", Action::kNone, 0, 12, " seconds.\n", true},
     // Answered, and then not a line of the service's time: the watchdog ends it.

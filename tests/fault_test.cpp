@@ -29,11 +29,12 @@ using testing_support::WithoutResults;
 // sequence of a cursor key, which begins with an Escape byte and is no Escape.
 enum class Action { kNone, kCtrlC, kQuitKey, kSignal, kKillModem, kEscape, kCursorKey };
 
-// What a row checks besides the end: the modem saw the hang-up ("+++", then "ATH"), or the clock got the
-// second of the marker after the first the emulator sent, the first that agrees with the one before it
-// (in local time, five hours behind). A row whose action ends the run after dialling checks the hang-up:
-// the run lasts the hang-up's two pauses and the modem's answer longer.
-enum class ExtraCheck { kNone, kModemHungUp, kClockAtThirdMarker };
+// What a row checks besides the end: the modem saw the hang-up ("+++", then "ATH"; "ATH" alone after a
+// result word, which leaves the modem in command mode), or the clock got the second of the marker after the
+// first the emulator sent, the first that agrees with the one before it (in local time, five hours behind).
+// A row whose action ends the run after dialling checks the hang-up: the run lasts the hang-up's two pauses
+// and the modem's answer longer.
+enum class ExtraCheck { kNone, kModemHungUp, kModemHungUpInCommandMode, kClockAtThirdMarker };
 
 struct FaultCase {
     const char* name;
@@ -110,6 +111,12 @@ TEST_P(Faults, EndCleanly) {
             EXPECT_TRUE(testing_support::WaitUntil(hung_up, 5)) << rig.ModemLog();
             break;
         }
+        case ExtraCheck::kModemHungUpInCommandMode: {
+            const auto hung_up = [&] { return rig.ModemLog().find("< ATH\\r") != std::string::npos; };
+            EXPECT_TRUE(testing_support::WaitUntil(hung_up, 5)) << rig.ModemLog();
+            EXPECT_EQ(rig.ModemLog().find("< +++"), std::string::npos) << rig.ModemLog();
+            break;
+        }
         case ExtraCheck::kClockAtThirdMarker:
             EXPECT_EQ(testing_support::ReportedTime(run.Output()), testing_support::LessHours(rig.Marker(2), 5))
                 << run.Output() << rig.ModemLog();
@@ -119,7 +126,7 @@ TEST_P(Faults, EndCleanly) {
 
 const FaultCase kFaultCases[] = {
     {"CarrierLostMidCall", {"--scenario", "drop"}, nullptr, nullptr, Action::kNone, 0,
-     "\nNO CARRIER\r\n+Call duration: [0-9.]+ seconds\\.\n", false, ExtraCheck::kModemHungUp},
+     "\nNO CARRIER\r\n+Call duration: [0-9.]+ seconds\\.\n", false, ExtraCheck::kModemHungUpInCommandMode},
     {"EscapeCancelsTheCall", {"--connect-delay", "20"}, nullptr, "Press Escape to Cancel\n", Action::kEscape, 0,
      "Press Escape to Cancel\nCall cancelled\n\nCall duration: [0-9.]+ seconds\\.\n", false, ExtraCheck::kModemHungUp},
     // Shown to be no Escape by the call that goes on to set the clock.

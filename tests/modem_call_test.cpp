@@ -71,6 +71,38 @@ TEST(Scenarios, SilentAnswersNothingAndMuteAnswersThenSaysNothing) {
     EXPECT_EQ(mute.RunUntil(30.0), "\r\nCONNECT 1200\r\n");
 }
 
+// After a result word the modem is in command mode, where "+++ATH" is read from its AT; a modem of the kind
+// that --hang-up-error stands for refuses ATH once the call has gone, and takes it while the call is up.
+TEST(HayesHangUp, AfterTheCallHasGoneOkOrErrorAsTheModemIs) {
+    struct Case {
+        const char* name;
+        Scenario scenario;
+        bool hang_up_error;
+        const char* hang_up;  // typed 5 s after the dial command, "+++" 1.2 s before it for an answered call
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"escape typed as text", Scenario::kNoCarrier, false, "+++ATH\r", "\r\nOK\r\n"},
+        {"refused alone", Scenario::kNoCarrier, true, "ATH\r", "\r\nERROR\r\n"},
+        {"refused after the escape", Scenario::kBusy, true, "+++ATH\r", "\r\nERROR\r\n"},
+        {"taken while the call is up", Scenario::kAnswer, true, "ATH\r", "\r\nOK\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModemOptions options = Unpaced(c.scenario);
+        options.hang_up_error = c.hang_up_error;
+        Modem m(options);
+        m.Type("ATE0\r");
+        m.Type("ATDT1\r", 0.0);
+        m.RunUntil(3.8);
+        if (c.scenario == Scenario::kAnswer) {
+            m.Type("+++", 3.8);
+            ASSERT_TRUE(m.RunUntil(5.0).ends_with("\r\nOK\r\n"));
+        }
+        EXPECT_EQ(m.Type(c.hang_up, 5.0), c.answer);
+    }
+}
+
 // Closing the port stands for dropping DTR; &D says what the modem does then.
 TEST(HayesDtr, ClosingThePortActsAsAndSays) {
     struct Case {

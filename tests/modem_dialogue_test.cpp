@@ -41,7 +41,7 @@ TEST_P(InitFilter, SendsAndEchoesHayesCommandCharactersOnly) {
     sim::PeerReply("ATH\r", "OK\r\n");
     const RunResult run = RunProgram();
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(sim::SerialWritten(), c.sent + kDial + "+++ATH\r");
+    EXPECT_EQ(sim::SerialWritten(), c.sent + kDial + "ATH\r");
     EXPECT_TRUE(AfterReport(run.console).starts_with(std::string("Initializing Modem  ... ") + c.echoed + kOkBlock))
         << run.console;
 }
@@ -64,7 +64,7 @@ TEST_F(ModemDialogue, EmptyInitSendsNothingAndWaitsForOk) {
     sim::PeerReply(kDial, "\r\nNO CARRIER\r\n", 1.0);
     sim::PeerReply("ATH\r", "OK\r\n");
     const RunResult run = RunProgram();
-    EXPECT_EQ(sim::SerialWritten(), kDial + "+++ATH\r");
+    EXPECT_EQ(sim::SerialWritten(), kDial + "ATH\r");
     EXPECT_TRUE(AfterReport(run.console).starts_with("Initializing Modem  ... " + kOkBlock)) << run.console;
 }
 
@@ -80,15 +80,14 @@ TEST_F(ModemDialogue, TheWholeFailedCallOnTheWireAndTheConsole) {
     // stands at BUSY's carriage return, with the line feed of the line before.
     EXPECT_EQ(BeforeDuration(AfterReport(run.console)),
               "Initializing Modem  ... ATZ   " + kOkBlock + kDialing + "\nBUSY\r\n\n");
-    EXPECT_NEAR(CallDuration(run.console), 23.41, 1e-4);
+    EXPECT_NEAR(CallDuration(run.console), 21.01, 1e-4);
     const auto writes = sim::SerialWrites();
-    ASSERT_EQ(writes.size(), 7u);  // A, T, Z, CR, the dial command, +++, ATH
+    ASSERT_EQ(writes.size(), 6u);  // A, T, Z, CR, the dial command, ATH
     const double dial_at = writes[4].at;
     EXPECT_EQ(writes[4].bytes, kDial);
-    EXPECT_EQ(writes[5].bytes, "+++");
-    EXPECT_NEAR(writes[5].at - dial_at, 21.0 + 1.2, 1e-3);
-    EXPECT_EQ(writes[6].bytes, "ATH\r");
-    EXPECT_NEAR(writes[6].at - writes[5].at, 1.2, 1e-3);
+    // BUSY left the modem in command mode: ATH at once, no escape.
+    EXPECT_EQ(writes[5].bytes, "ATH\r");
+    EXPECT_NEAR(writes[5].at - dial_at, 21.0, 1e-3);
     EXPECT_FALSE(sim::SerialIsOpenNow());
 }
 
@@ -115,8 +114,8 @@ TEST_F(ModemDialogue, AFailureTextCountsOnlyWithACarriageReturn) {
     RunProgram();
     const auto writes = sim::SerialWrites();
     ASSERT_GE(writes.size(), 6u);
-    EXPECT_EQ(writes[5].bytes, "+++");
-    EXPECT_NEAR(writes[5].at, 31.0 + 1.2, 1e-3);  // not before the carriage return came
+    EXPECT_EQ(writes[5].bytes, "ATH\r");
+    EXPECT_NEAR(writes[5].at, 31.0, 1e-3);  // not before the carriage return came
 }
 
 // The escape's OK waits in the port when ATH goes out: the hang-up waits for ATH's own answer, however long it
@@ -124,11 +123,13 @@ TEST_F(ModemDialogue, AFailureTextCountsOnlyWithACarriageReturn) {
 TEST_F(ModemDialogue, TheHangUpWaitsForTheAnswerToAthNotToTheEscape) {
     Configure();
     ModemAnswersOk();
-    sim::PeerReply(kDial, "\r\nBUSY\r\n");
+    sim::PeerReply(kDial, "\r\nCONNECT 1200\r\n");
+    sim::PressKey(5.0, platform::kEscapeKey);
     sim::PeerReply("+++", "\r\nOK\r\n", 1.0);
     sim::PeerReply("ATH\r", "\r\nOK\r\n", 10.0);
     const RunResult run = RunProgram();
-    EXPECT_NEAR(CallDuration(run.console), 12.41, 1e-4) << run.console;
+    // Dialled at 1.21 s, Escape at 5 s, ATH 2.4 s later and its answer 10 s after that.
+    EXPECT_NEAR(CallDuration(run.console), 16.19, 1e-4) << run.console;
 }
 
 TEST_F(ModemDialogue, NoCarrierInTheHangUpWaitEndsItSilently) {
@@ -138,7 +139,7 @@ TEST_F(ModemDialogue, NoCarrierInTheHangUpWaitEndsItSilently) {
     sim::PeerReply("ATH\r", "\r\nNO CARRIER\r\n");
     const RunResult run = RunProgram();
     EXPECT_TRUE(BeforeDuration(run.console).ends_with("BUSY\r\n\n")) << run.console;
-    EXPECT_NEAR(CallDuration(run.console), 2.42, 1e-4);
+    EXPECT_NEAR(CallDuration(run.console), 0.02, 1e-4);
 }
 
 TEST_F(ModemDialogue, EscapeInEachLoop) {
@@ -212,13 +213,15 @@ TEST_F(ModemDialogue, TheLineGoingAwayIsAFault) {
     EXPECT_FALSE(sim::SerialWritten().ends_with("ATH\r"));
 }
 
-// A fresh machine whose modem answers the initialisation and connects a second after the dial command.
-void Connected() {
+// A fresh machine whose modem answers the initialisation and gives result a second after the dial command.
+void Dialled(const std::string& result) {
     sim::Reset("01-15-1993", "12:00:00");
     Configure();
     ModemAnswersOk();
-    sim::PeerReply(kDial, "\r\nCONNECT 1200\r\n", 1.0);
+    sim::PeerReply(kDial, "\r\n" + result + "\r\n", 1.0);
 }
+
+void Connected() { Dialled("CONNECT 1200"); }
 
 // The writes to the modem after the dial command.
 std::vector<sim::SerialWriteRecord> WritesAfterDial() {
@@ -229,6 +232,57 @@ std::vector<sim::SerialWriteRecord> WritesAfterDial() {
         dialled = dialled || write.bytes == kDial;
     }
     return after;
+}
+
+// How the call ended decides the hang-up: a result word has left the modem in command mode, where ATH goes
+// at once and alone; an answered call needs the escape and its guard pauses first. OK and ERROR alike answer
+// ATH, and the call's outcome stands.
+TEST(HangUp, FollowsHowTheCallEnded) {
+    struct Case {
+        const char* name;
+        std::function<void()> far_end;  // a fresh machine, and how its call ends
+        const char* answer;  // to ATH
+        int status;          // with --fail-exit
+        const char* wire;    // after the dial command
+        double ath_at;       // seconds since the start; dialled at 1.21
+    };
+    const Case cases[] = {
+        {"BusyThenOk", [] { Dialled("BUSY"); }, "\r\nOK\r\n", 10, "ATH\r", 2.21},
+        {"NoCarrierThenError", [] { Dialled("NO CARRIER"); }, "\r\nERROR\r\n", 11, "ATH\r", 2.21},
+        {"CarrierLostThenError",
+         [] {
+             Connected();
+             sim::PeerSend(10.0, "\r\nNO CARRIER\r\n");
+         },
+         "\r\nERROR\r\n", 11, "ATH\r", 10.0},
+        {"CancelledThenOk",
+         [] {
+             Connected();
+             sim::PressKey(10.0, platform::kEscapeKey);
+         },
+         "\r\nOK\r\n", 16, "+++ATH\r", 10.0 + 2.4},
+        {"CancelledThenError",
+         [] {
+             Connected();
+             sim::PressKey(10.0, platform::kEscapeKey);
+         },
+         "\r\nERROR\r\n", 16, "+++ATH\r", 10.0 + 2.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.far_end();
+        sim::PeerReply("ATH\r", c.answer);
+        EXPECT_EQ(sequence::Main(true), c.status);
+        std::string wire;
+        for (const auto& write : WritesAfterDial()) wire += write.bytes;
+        EXPECT_EQ(wire, c.wire);
+        ASSERT_FALSE(WritesAfterDial().empty());
+        EXPECT_NEAR(WritesAfterDial().back().at, c.ath_at, 1e-3);
+        // Ended at the answer, not by the watchdog.
+        EXPECT_NEAR(sim::Now(), c.ath_at + 0.01, 1e-3);
+        EXPECT_EQ(sim::Console().find("TIMEOUT"), std::string::npos) << sim::Console();
+        EXPECT_NEAR(CallDuration(sim::Console()), c.ath_at + 0.01 - 1.21, 1e-3);
+    }
 }
 
 // A call that is answered and then hears nothing, cut short by each way out of the program: every one hangs
@@ -285,15 +339,18 @@ TEST(WayOut, TheHangUpIsBoundedAndNeverRepeated) {
         {"NoAnswerToAth", [] {}, 0, "ERROR: TIMEOUT!\n", "+++ATH\r", sixth_tick + 2.4 + 3.0},
         {"NoAnswerToAthAfterTheEscapesOk", [] { sim::PeerReply("+++", "\r\nOK\r\n", 1.0); }, 0,
          "ERROR: TIMEOUT!\n", "+++ATH\r", sixth_tick + 2.4 + 3.0},
+        // ERROR answers ATH as OK does: the bound is not waited out.
+        {"ErrorToAth", [] { sim::PeerReply("ATH\r", "\r\nERROR\r\n"); }, 0, "ERROR: TIMEOUT!\n", "+++ATH\r",
+         sixth_tick + 2.4 + 0.01},
         // A signal in the guard pause of the hang-up after a call: the way out sends no second escape, only
         // ATH after a whole guard pause, and ends at its answer.
         {"ASignalBetweenTheEscapeAndAth",
          [] {
-             sim::PeerSend(10.0, "\r\nNO CARRIER\r\n");
+             sim::PressKey(10.0, platform::kEscapeKey);
              sim::SendTermination(11.7, 143);
              sim::PeerReply("ATH\r", "\r\nOK\r\n");
          },
-         143, "NO CARRIER\r\n", "+++ATH\r", 11.7 + 1.2 + 0.01},
+         143, "Call cancelled\n", "+++ATH\r", 11.7 + 1.2 + 0.01},
         {"ASecondSignal",
          [] {
              sim::SendTermination(10.0, 143);
@@ -340,13 +397,11 @@ TEST_F(ModemDialogue, AResultWordWithinALineIsText) {
     const int status = sequence::Main(true);
     EXPECT_EQ(status, 10);
     EXPECT_TRUE(BeforeDuration(AfterReport(sim::Console())).ends_with(kDialing + "\nBUSY\r\n\n")) << sim::Console();
-    // The escape waited for the modem's own result.
-    for (const auto& write : WritesAfterDial()) {
-        if (write.bytes == "+++") {
-            EXPECT_NEAR(write.at, 20.0 + 1.2, 1e-3);
-        }
-    }
-    EXPECT_TRUE(sim::SerialWritten().ends_with("+++ATH\r")) << sim::SerialWritten();
+    // The hang-up waited for the modem's own result.
+    const auto writes = WritesAfterDial();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].bytes, "ATH\r");
+    EXPECT_NEAR(writes[0].at, 20.0, 1e-3);
 }
 
 }  // namespace

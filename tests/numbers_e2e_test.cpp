@@ -37,7 +37,8 @@ protected:
         ASSERT_TRUE(run_->WaitForOutput("Call duration: ", 30)) << run_->Output();
         const std::string busy = rig_.ModemLog();
         EXPECT_NE(busy.find("< ATDT1-303-494-4774\\r"), std::string::npos) << busy;
-        EXPECT_NE(busy.find("< ATH\\r", busy.find("< +++")), std::string::npos) << busy;
+        EXPECT_NE(busy.find("< ATH\\r"), std::string::npos) << busy;
+        EXPECT_EQ(busy.find("< +++"), std::string::npos) << busy;
         EXPECT_EQ(ReadFile(first_lock_), HdbLock(run_->Id()));
     }
     Rig rig_;
