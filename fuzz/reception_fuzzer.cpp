@@ -143,8 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // a frame may hold them, or before the deadline.
     if (!reckoning::StoppedInTime(told, samples, leap)) std::abort();
     const bool deadline_passed = stopped_at >= kLastMarkerBy - kTimeSlack;
-    for (size_t i = 0; i < stop && !taken_at->empty(); ++i) {
-        if (arrivals[i].at >= kLastMarkerBy + kTimeSlack && (*taken_at)[0] <= i) std::abort();
+    // Samples that were dropped when '#' markers came are no markers to stop at.
+    for (size_t i = 0; i < stop && taken_at->size() > told.kept_from; ++i) {
+        if (arrivals[i].at >= kLastMarkerBy + kTimeSlack && (*taken_at)[told.kept_from] <= i) std::abort();
     }
     if (has_its_markers && !deadline_passed && !reckoning::MayHaveItsMarkers(reckoning::Kept(told), samples, leap)) std::abort();
     if (!has_its_markers) {
