@@ -15,7 +15,7 @@ namespace sequence {
 // What a call has received of the service.
 struct Reception {
     ReceivedBytes bytes;        // RxBuffer, the latest byte, its backlog and the arrival stamps
-    UsnoCapture usno;           // TimeLine and CapturedLine
+    UsnoCapture usno;           // TimeLine, CapturedLine, and a '*' held for the byte after it
     MarkerCount markers;        // StarMarkers and MeasuredMarkerSeen
     std::vector<Chain> Chains;  // the live chains of agreeing markers, oldest first
     int ChainsStarted = 0;      // chains the call has started, live or not: the latest one's id
