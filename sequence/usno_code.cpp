@@ -23,9 +23,6 @@ constexpr int kLineLength = 20;
 // The byte that completes a line's "UTC" is followed by its CR and its LF, and the byte after those is its
 // second's '*' or no marker of it.
 constexpr uint64_t kCaptureToMarker = 3;
-// The '*' and its CR leave back to back, a character time apart. Read further apart than the burst rule's
-// gap, which leaves room for the packets of a USB adapter, the CR is not the one sent right after it.
-constexpr double kMarkerToItsLineEnd = kBurstGap;
 
 bool ByteBeforeIs(const ReceivedBytes& bytes, int places, char c) {
     const std::optional<ArrivedByte> before = ByteBefore(bytes, places);
@@ -85,14 +82,12 @@ std::optional<OnTimeMarker> UsnoMarker(const ReceivedBytes& bytes, UsnoCapture& 
     const char received = bytes.LastReceived;
     if (capture.HeldMarker) {
         // Noise read as '*' in the silence before the real one agrees with the chain as well as the real one
-        // does: only the byte after a '*' tells which it was. Its own CR at once, and it was the only one.
+        // does: only the byte after a '*' tells which it was. Its own CR next, and it was the only one. When
+        // that CR comes is no sign: an error-correcting modem may hold it for its next frame.
         const OnTimeMarker held = *capture.HeldMarker;
         capture.HeldMarker.reset();
-        if (received == '\r' && bytes.BytesArrived == capture.HeldByte + 1 &&
-            arrival - held.arrival <= kMarkerToItsLineEnd) {
-            return held;
-        }
-        platform::Trace("USNO second without a marker: its '*' not followed at once by its line end");
+        if (received == '\r' && bytes.BytesArrived == capture.HeldByte + 1) return held;
+        platform::Trace("USNO second without a marker: another byte than its line end right after its '*'");
     }
     CaptureLine(bytes, capture);
     const bool captured = capture.CaptureByte != 0;

@@ -24,7 +24,7 @@ struct UsnoCapture {
 // Once for each byte received, read at arrival (monotonic seconds): captures
 // the latest USNO line in bytes' RxBuffer into capture, and gives its second's
 // marker, a fresh '*' that is the only byte between the line's CR LF and
-// itself, once its own CR follows at once (the marker still stamped at the
+// itself, once its own CR is the next byte (the marker still stamped at the
 // '*'). A '*' in its place after a line of the service's length gives its
 // marker the same way, without a line when its line was not captured or failed
 // its checks. A second gives nothing, and its line is spent, when any other

@@ -228,7 +228,7 @@ TEST(Reception, AMarkerWithMoreThanThreeBytesBehindItCountsForNothing) {
 }
 
 // USNO's '*' is a second's marker only when it is the one byte in the silence between its line's CR LF and
-// itself, and its own CR follows at once. Noise read as '*' a little before the real one agrees with the
+// itself, and its own CR is the next byte. Noise read as '*' a little before the real one agrees with the
 // chain as well as the real one does: the second gives nothing, whichever of its '*' came first, and the
 // call sets the clock from the next one. Noise after the marker's line end, where the service's silence
 // lies, changes nothing.
@@ -245,7 +245,7 @@ TEST(Reception, AUsnoSecondWithAnotherByteBeforeItsStarGivesNoSample) {
         {"NoiseAfterTheMarkersLineEnd", 0, "", "*\r\n", "\x7f*x\r\n", 2},
         {"AStrayStarBeforeTheRealOne", 0.010, "*", "*\r\n", "", 3},
         {"AStrayByteBeforeTheRealStar", 0.010, "\x7f", "*\r\n", "", 3},
-        {"AStrayStarWhoseRealOneWasLost", 0.100, "*", "\r\n", "", 3},
+        {"AStrayByteRightAfterTheStar", 0, "", "*\x7f\r\n", "", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
