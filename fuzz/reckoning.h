@@ -51,11 +51,11 @@ Reckoning Reckon(const std::string& stream, const std::vector<Arrival>& arrivals
 
 // A stream with no damage: from its start, nothing but blanks, line ends and a CONNECT line, then lines of
 // one service each whole, with nothing but blanks between them (and for USNO nothing but the line's CR LF
-// before its '*', and the '*''s own CR LF right after it), fresh with room to spare, counted by the service, one second after the other on
-// time and labels, none near a leap second, their offsets within a few milliseconds of each other, the
-// last before deadline (seconds since the reset), and no other marker among them. Of such a stream of
-// at least samples + 2 lines, the on-time bytes and offsets of the third to the (samples + 2)th line:
-// the samples that every receiver takes, with chains of three.
+// before its '*', and the '*''s own CR LF right after it), fresh with room to spare, counted by the
+// service, one second after the other on time and labels, none near a leap second, their offsets within a
+// few milliseconds of each other, the last taken before deadline (seconds since the reset), and no other
+// marker among them. Of such a stream of at least samples + 2 lines, the on-time bytes and offsets of the
+// third to the (samples + 2)th line: the samples that every receiver takes, with chains of three.
 std::optional<std::vector<Possible>> CleanSamples(const std::string& stream, const std::vector<Arrival>& arrivals,
                                                   const Setting& setting, int samples, double deadline);
 
