@@ -56,20 +56,20 @@ std::vector<double> Dropped(const Told& told) {
     return {told.samples.begin(), told.samples.begin() + static_cast<std::ptrdiff_t>(told.kept_from)};
 }
 
-std::optional<std::vector<size_t>> MatchSamples(const Told& told, const std::vector<Possible>& possible) {
-    std::vector<size_t> indices;
+std::optional<std::vector<Possible>> MatchSamples(const Told& told, const std::vector<Possible>& possible) {
+    std::vector<Possible> matched;
     size_t next = 0;  // into possible, which is in stream order
     for (size_t n = 0; n < told.samples.size(); ++n) {
-        const size_t after = indices.empty() ? 0 : indices.back() + 1;
+        const size_t after = matched.empty() ? 0 : matched.back().index + 1;
         auto fits = [&](const Possible& p) {
             return p.index >= after && std::fabs(p.offset - told.samples[n]) <= kTold &&
                    (told.labels[n] < 0 || told.labels[n] == p.label);
         };
         while (next < possible.size() && !fits(possible[next])) ++next;
         if (next == possible.size()) return std::nullopt;
-        indices.push_back(possible[next].index);
+        matched.push_back(possible[next]);
     }
-    return indices;
+    return matched;
 }
 
 bool StepAgrees(const Told& told, int wanted, bool may_pass_leap) {

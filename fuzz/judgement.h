@@ -30,10 +30,10 @@ Told ReadTrace(const std::vector<std::string>& lines);
 std::vector<double> Kept(const Told& told);
 std::vector<double> Dropped(const Told& told);
 
-// The on-time byte of each sample told, matched in order to the possible ones with its offset and label,
-// each at a later byte than the one before (as early as possible, which leaves the most room for the
-// rest); nothing when one of them is not possible.
-std::optional<std::vector<size_t>> MatchSamples(const Told& told, const std::vector<Possible>& possible);
+// The possible sample that each sample told is, matched in order by its offset and label, each of a later
+// on-time byte than the one before (as early as possible, which leaves the most room for the rest);
+// nothing when one of them is not possible.
+std::optional<std::vector<Possible>> MatchSamples(const Told& told, const std::vector<Possible>& possible);
 
 // Whether the step agrees with the consensus of the samples when the call wants wanted of them: the
 // estimate of a frame of the size told that holds a majority and at least the least consensus, none

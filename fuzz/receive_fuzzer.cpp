@@ -78,19 +78,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const reckoning::Told told = reckoning::ReadTrace(sim::TraceLines());
     const std::vector<sim::ClockSetting> settings = sim::ClockSettings();
     const reckoning::Reckoning reckoned = reckoning::Reckon(stream, arrivals, setting);
-    const std::optional<std::vector<size_t>> taken_at = reckoning::MatchSamples(told, reckoned.possible);
+    const std::optional<std::vector<reckoning::Possible>> taken = reckoning::MatchSamples(told, reckoned.possible);
     const std::optional<std::vector<reckoning::Possible>> clean =
         reckoning::CleanSamples(stream, arrivals, setting, samples, kLastMarkerBy - kTimeSlack);
     if (told.samples.empty() && !clean) {
         if (!settings.empty() || told.estimate || told.no_time_set) std::abort();
         return 0;
     }
-    if (!taken_at) std::abort();
+    if (!taken) std::abort();
     const bool leap = reckoned.may_pass_leap;
     if (clean) {
         if (told.samples.size() != clean->size() || settings.empty()) std::abort();
         for (size_t n = 0; n < clean->size(); ++n) {
-            if ((*taken_at)[n] != (*clean)[n].index) std::abort();
+            if ((*taken)[n].index != (*clean)[n].index) std::abort();
         }
     }
     if (!reckoning::StoppedInTime(told, samples, leap)) std::abort();
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const sim::ClockSetting& setting_written : settings) {
         if (setting_written.at != set_at) std::abort();
     }
-    const bool at_last_marker = !taken_at->empty() && std::fabs(set_at - arrivals[taken_at->back()].at) < 1e-9;
+    const bool at_last_marker = !taken->empty() && std::fabs(set_at - arrivals[taken->back().taken].at) < 1e-9;
     if (!at_last_marker && set_at < kLastMarkerBy - kTimeSlack) std::abort();
     if (at_last_marker && set_at < kLastMarkerBy - kTimeSlack &&
         !reckoning::MayHaveItsMarkers(reckoning::Kept(told), samples, leap)) {

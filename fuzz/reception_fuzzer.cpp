@@ -127,25 +127,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const reckoning::Reckoning reckoned = reckoning::Reckon(stream, arrivals, setting);
-    const std::optional<std::vector<size_t>> taken_at = reckoning::MatchSamples(told, reckoned.possible);
-    if (!taken_at || (!taken_at->empty() && taken_at->back() > stop)) std::abort();
+    const std::optional<std::vector<reckoning::Possible>> taken = reckoning::MatchSamples(told, reckoned.possible);
+    if (!taken || (!taken->empty() && taken->back().taken > stop)) std::abort();
     const bool leap = reckoned.may_pass_leap;
 
     // The markers it must take from a stream with no damage, and then the step.
     if (clean) {
         if (told.samples.size() < clean->size()) std::abort();
         for (size_t n = 0; n < clean->size(); ++n) {
-            if ((*taken_at)[n] != (*clean)[n].index) std::abort();
+            if ((*taken)[n].index != (*clean)[n].index) std::abort();
         }
-        if (!has_its_markers || stop != clean->back().index) std::abort();
+        if (!has_its_markers || stop != clean->back().taken) std::abort();
     }
     // The stop: as soon as a frame surely holds the markers wanted, or at the deadline with any; never before
     // a frame may hold them, or before the deadline.
     if (!reckoning::StoppedInTime(told, samples, leap)) std::abort();
     const bool deadline_passed = stopped_at >= kLastMarkerBy - kTimeSlack;
     // Samples that were dropped when '#' markers came are no markers to stop at.
-    for (size_t i = 0; i < stop && taken_at->size() > told.kept_from; ++i) {
-        if (arrivals[i].at >= kLastMarkerBy + kTimeSlack && (*taken_at)[told.kept_from] <= i) std::abort();
+    for (size_t i = 0; i < stop && taken->size() > told.kept_from; ++i) {
+        if (arrivals[i].at >= kLastMarkerBy + kTimeSlack && (*taken)[told.kept_from].taken <= i) std::abort();
     }
     if (has_its_markers && !deadline_passed && !reckoning::MayHaveItsMarkers(reckoning::Kept(told), samples, leap)) std::abort();
     if (!has_its_markers) {

@@ -79,21 +79,17 @@ bool Fresh(const std::vector<Arrival>& arrivals, size_t index, Reading reading) 
     return reading == Reading::kMayBe ? gap >= kBurstGap - kSlack : gap >= kBurstGap + kCleanBurstMargin;
 }
 
-// Whether a '*' may be the marker of an ACTS or a European line rather than USNO's: the program then
-// never reads it as USNO's, and it neither uses nor spends a USNO line.
-bool MayEndOtherForm(std::string_view stream, size_t at) {
-    if (at >= 10 && stream.substr(at - 10, 10) == "UTC(NIST) ") return true;
-    if (at >= 77 && stream[at - 73] == '-' && stream[at - 70] == '-' && stream[at - 61] == ':') return true;
-    // A marker in its place in a line of ACTS's length (50 characters after a line feed) or of the European
-    // code's (78), whatever its digits: such a marker is read, and echoed, by that service's rule.
-    for (const size_t length : {size_t{50}, size_t{78}}) {
-        if (at >= length && stream[at - length] == '\n' &&
-            stream.substr(at - length + 1, length).find_first_of("\r\n") == std::string_view::npos) {
-            return true;
-        }
-    }
-    return false;
+// Whether the '*' at index is the one byte between a line's CR LF and its own CR, whenever that comes: the
+// only place in which the program takes a USNO marker. Any other byte in that silence, before or after the
+// '*', may be the marker as well as the '*' is.
+bool UsnoStarAlone(std::string_view stream, size_t index) {
+    return stream[index] == '*' && index >= kUsnoLength + 2 && stream.substr(index - 2, 2) == "\r\n" &&
+           index + 1 < stream.size() && stream[index + 1] == '\r';
 }
+
+// The byte at which the program takes the sample of the on-time byte at index: USNO's once the byte after
+// its '*' has shown that '*' to be the second's only one.
+size_t TakenAt(Service service, size_t index) { return service == Service::kUsno ? index + 1 : index; }
 
 // Whether the whole line b agrees with a, the last whole line of a chain: the same service, k seconds
 // later in label and in on-time moment (within the agreement), the same leap announcement.
@@ -114,9 +110,9 @@ bool Agree(const Whole& a, const Whole& b) {
 }
 
 // The services in whose form the byte at index stands where an on-time byte does, whatever its line's
-// values: USNO's '*' after a line and its CR LF; ACTS's marker 50 characters after a line feed or at the
-// end of a line of the form; the European CR after its marker, 79 characters after a line feed or at the
-// end of a line of the form.
+// values: USNO's '*' alone between a line's CR LF and its own CR; ACTS's marker 50 characters after a line
+// feed or at the end of a line of the form; the European CR after its marker, 79 characters after a line
+// feed or at the end of a line of the form.
 std::vector<Service> InPlace(std::string_view stream, size_t index) {
     std::vector<Service> services;
     const char c = stream[index];
@@ -130,9 +126,7 @@ std::vector<Service> InPlace(std::string_view stream, size_t index) {
          ActsFormAt(stream, index - kActsToMarker))) {
         services.push_back(Service::kActs);
     }
-    if (c == '*' && index >= kUsnoLength + 2 && stream.substr(index - 2, 2) == "\r\n") {
-        services.push_back(Service::kUsno);
-    }
+    if (UsnoStarAlone(stream, index)) services.push_back(Service::kUsno);
     return services;
 }
 
@@ -140,13 +134,7 @@ std::vector<Service> InPlace(std::string_view stream, size_t index) {
 class Reader {
 public:
     Reader(const std::string& stream, const std::vector<Arrival>& arrivals, const Setting& setting)
-        : stream_(stream), arrivals_(arrivals), setting_(setting) {
-        for (size_t at = stream.find("UTC", kUsnoLength - 3); at != std::string::npos; at = stream.find("UTC", at + 1)) {
-            if (const std::optional<Line> line = UsnoAt(stream, at + 3 - kUsnoLength, Reading::kMayBe)) {
-                usno_.push_back(*line);
-            }
-        }
-    }
+        : stream_(stream), arrivals_(arrivals), setting_(setting) {}
 
     Reckoning Read() {
         for (size_t i = 0; i < stream_.size(); ++i) {
@@ -199,21 +187,16 @@ private:
                 wholes_.push_back({MarkerAt(i, stream_[i - 1], Service::kEurope), *line});
             }
         }
-        if (c != '*') return;
-        // The program reads a USNO '*' with the line it captured last, in a pass after the '*' before it; a
-        // capture sees the text since the latest carriage return. So the line ends before this '*' and either
-        // after the previous one, or with no carriage return from its start to it.
-        const auto ended = std::partition_point(usno_.begin(), usno_.end(),
-                                                [i](const Line& l) { return l.start + kUsnoLength - 1 < i; });
-        for (auto l = std::make_reverse_iterator(ended); l != usno_.rend(); ++l) {
-            const bool after_previous =
-                previous_usno_star_ == std::string::npos || l->start + kUsnoLength - 1 > previous_usno_star_;
-            if (!after_previous && stream_.find('\r', l->start) < previous_usno_star_) {
-                break;  // and every line before it is cut off by the same carriage return
-            }
-            wholes_.push_back({MarkerAt(i, c, Service::kUsno), *l});
+        if (!UsnoStarAlone(stream_, i)) return;
+        // The line right before the '*''s CR LF, read by the program by the first "UTC" after the carriage
+        // return before it.
+        const size_t start = i - 2 - kUsnoLength;
+        const size_t carriage_return = start == 0 ? std::string::npos : stream_.rfind('\r', start - 1);
+        const size_t line_begins = carriage_return == std::string::npos ? 0 : carriage_return + 1;
+        if (stream_.find("UTC", line_begins) != i - 5) return;
+        if (const std::optional<Line> line = UsnoAt(stream_, start, Reading::kMayBe)) {
+            wholes_.push_back({MarkerAt(i, c, Service::kUsno), *line});
         }
-        if (!MayEndOtherForm(stream_, i)) previous_usno_star_ = i;
     }
 
     // The chain a fresh whole line may end: the most agreeing whole lines before it, with it, up to three;
@@ -228,7 +211,8 @@ private:
         }
         if (later.depth >= kWholeLinesForASample && later.marker.counts && later.line.second != 60) {
             const int64_t label = CountOf(later.line);
-            reckoning_.possible.push_back({later.marker.index, Offset(label, later.marker, setting_), label});
+            reckoning_.possible.push_back({later.marker.index, TakenAt(later.marker.service, later.marker.index),
+                                           Offset(label, later.marker, setting_), label});
         }
     }
 
@@ -255,7 +239,7 @@ private:
                 if (InLeapMinute(label) || std::fabs(marker.OnTime() - anchor.marker.OnTime() - k) > kAgreement + kSlack) {
                     continue;
                 }
-                reckoning_.possible.push_back({i, Offset(label, marker, setting_), label});
+                reckoning_.possible.push_back({i, TakenAt(service, i), Offset(label, marker, setting_), label});
             }
         }
     }
@@ -263,9 +247,7 @@ private:
     const std::string& stream_;
     const std::vector<Arrival>& arrivals_;
     const Setting setting_;
-    std::vector<Line> usno_;     // every USNO line the program may take as whole, in stream order
     std::vector<Whole> wholes_;  // every marker with a line it may take as whole, in stream order
-    size_t previous_usno_star_ = std::string::npos;  // the latest '*' that the USNO rule may have read
     int stars_ = 0;
     bool measured_ = false;  // a fresh '#' of a whole line has come: from then on only '#' counts
     Reckoning reckoning_;
@@ -287,18 +269,14 @@ std::optional<std::pair<Line, size_t>> CleanLine(std::string_view stream, size_t
     size_t on_time = 0;
     std::optional<Line> line;
     switch (service) {
-        case Service::kUsno: {
-            // The line end that follows USNO's marker may come with the next line.
-            Take(stream, at, "\r\n");
+        case Service::kUsno:
+            // Nothing but the line's CR LF before its '*', and the '*''s own right after it.
             line = UsnoAt(stream, at, Reading::kSurely);
             if (!line) return std::nullopt;
             at += kUsnoLength;
-            if (!Take(stream, at, "\r\n")) return std::nullopt;
-            Skip(stream, at, " ");
-            on_time = at;
-            if (!Take(stream, at, "*")) return std::nullopt;
+            on_time = at + 2;
+            if (!Take(stream, at, "\r\n*")) return std::nullopt;
             break;
-        }
         case Service::kActs:
             line = ActsAt(stream, at, Reading::kSurely);
             on_time = at + kActsToMarker;
@@ -314,7 +292,7 @@ std::optional<std::pair<Line, size_t>> CleanLine(std::string_view stream, size_t
             at = on_time;
             break;
     }
-    if (service != Service::kUsno && !Take(stream, at, "\r\n")) return std::nullopt;
+    if (!Take(stream, at, "\r\n")) return std::nullopt;
     return std::make_pair(*line, on_time);
 }
 
@@ -356,11 +334,14 @@ std::optional<std::vector<Possible>> CleanSamples(const std::string& stream, con
             highest = n == 0 ? offset : std::max(highest, offset);
             if (!Fresh(arrivals, index, Reading::kSurely) || !on_time || !far_from_leap || line.leap != first->leap ||
                 CountOf(line) != CountOf(*first) + n || highest - lowest > kCleanAgreement ||
-                !Settable(setting.clock_start + marker.arrival + offset) || marker.arrival >= deadline) {
+                !Settable(setting.clock_start + marker.arrival + offset) ||
+                arrivals[TakenAt(service, index)].at >= deadline) {
                 break;
             }
             previous = marker;
-            if (n >= kWholeLinesForASample - 1) taken.push_back({index, offset, CountOf(line)});
+            if (n >= kWholeLinesForASample - 1) {
+                taken.push_back({index, TakenAt(service, index), offset, CountOf(line)});
+            }
         }
         if (taken.size() == static_cast<size_t>(samples)) return taken;
     }

@@ -31,10 +31,11 @@ struct Setting {
     double clock_start = 0;
 };
 
-// A sample the program may take: at the on-time byte index, with this offset (seconds, the service's UTC
+// A sample the program may take: of the on-time byte index, with this offset (seconds, the service's UTC
 // at the byte's arrival less the clock's reading then).
 struct Possible {
     size_t index = 0;
+    size_t taken = 0;   // the byte at which the program takes it: index, or for USNO the CR after its '*'
     double offset = 0;
     int64_t label = 0;  // the UTC second it stands for, as CountOf counts
 };
@@ -49,11 +50,12 @@ struct Reckoning {
 Reckoning Reckon(const std::string& stream, const std::vector<Arrival>& arrivals, const Setting& setting);
 
 // A stream with no damage: from its start, nothing but blanks, line ends and a CONNECT line, then lines of
-// one service each whole, fresh with room to spare, counted by the service, one second after the other on
-// time and labels, none near a leap second, their offsets within a few milliseconds of each other, the
-// last before deadline (seconds since the reset), and no other marker among them. Of such a stream of
-// at least samples + 2 lines, the on-time bytes and offsets of the third to the (samples + 2)th line:
-// the samples that every receiver takes, with chains of three.
+// one service each whole, with nothing but blanks between them (and for USNO nothing but the line's CR LF
+// before its '*', and the '*''s own CR LF right after it), fresh with room to spare, counted by the
+// service, one second after the other on time and labels, none near a leap second, their offsets within a
+// few milliseconds of each other, the last taken before deadline (seconds since the reset), and no other
+// marker among them. Of such a stream of at least samples + 2 lines, the on-time bytes and offsets of the
+// third to the (samples + 2)th line: the samples that every receiver takes, with chains of three.
 std::optional<std::vector<Possible>> CleanSamples(const std::string& stream, const std::vector<Arrival>& arrivals,
                                                   const Setting& setting, int samples, double deadline);
 

@@ -16,7 +16,7 @@ namespace sequence {
 // What a call has received of the service.
 struct Reception {
     ReceivedBytes bytes;        // RxBuffer, the latest byte, its backlog and the arrival stamps
-    UsnoCapture usno;           // TimeLine and CapturedLine
+    UsnoCapture usno;           // TimeLine, CapturedLine, and a '*' held for the byte after it
     MarkerCount markers;        // StarMarkers and MeasuredMarkerSeen
     Loopback loopback;          // the echoes of the markers and how late they left
     std::vector<Chain> Chains;  // the live chains of agreeing markers, oldest first

@@ -2,6 +2,9 @@
 // second before the second it announces, then '*' at that second.
 #include "usno_code.h"
 
+#include <cstdint>
+#include <string>
+
 #include "civil_date.h"
 #include "line_timing.h"
 #include "platform.h"
@@ -17,6 +20,9 @@ constexpr size_t kLeastUtcPosition = 18;
 constexpr double kMarkerAfterSecond = 0.0017;
 // "jjjjj nnn hhmmss UTC": the line's characters before its CR LF.
 constexpr int kLineLength = 20;
+// The byte that completes a line's "UTC" is followed by its CR and its LF, and the byte after those is its
+// second's '*' or no marker of it.
+constexpr uint64_t kCaptureToMarker = 3;
 
 bool ByteBeforeIs(const ReceivedBytes& bytes, int places, char c) {
     const std::optional<ArrivedByte> before = ByteBefore(bytes, places);
@@ -52,42 +58,70 @@ std::optional<TimeCode> UsnoLineAt(const std::string& buffer, size_t position) {
     return TimeCode{Service::kUsno, mjd, hour, minute, second, 0};
 }
 
+// The line whose "UTC" the byte just received completes, captured when that is RxBuffer's first "UTC" and
+// it stands at kLeastUtcPosition or later: at that byte only, so that a line whose second is spent is never
+// taken up again while RxBuffer still holds it.
+void CaptureLine(const ReceivedBytes& bytes, UsnoCapture& capture) {
+    const std::string& buffer = bytes.RxBuffer;
+    const size_t found = buffer.find("UTC");
+    if (found == std::string::npos || found + 3 != buffer.size() || found + 1 < kLeastUtcPosition) return;
+    capture.TimeLine = buffer;
+    capture.CapturedLine = UsnoLineAt(buffer, found + 1);
+    capture.CaptureByte = bytes.BytesArrived;
+}
+
+// No '*' after this byte is the marker of the latest line's second.
+void SpendSecond(UsnoCapture& capture, const char* why) {
+    capture.CaptureByte = 0;
+    platform::Trace(std::string("USNO second without a marker: ") + why);
+}
+
 }  // namespace
 
 std::optional<OnTimeMarker> UsnoMarker(const ReceivedBytes& bytes, UsnoCapture& capture, double arrival) {
-    const bool star = bytes.LastReceived == '*';
-    // While RxBuffer still begins with the captured text, its first "UTC" is the captured one: capturing it
-    // again would give the same line.
-    const std::string& buffer = bytes.RxBuffer;
-    const bool captured_still = !capture.TimeLine.empty() && buffer.size() >= capture.TimeLine.size() &&
-                                buffer.compare(0, capture.TimeLine.size(), capture.TimeLine) == 0;
-    const size_t found = captured_still ? std::string::npos : buffer.find("UTC");
-    const size_t position = found == std::string::npos ? 0 : found + 1;
-    if (position >= kLeastUtcPosition) {
-        capture.TimeLine = buffer;
-        capture.CapturedLine = UsnoLineAt(buffer, position);
+    const char received = bytes.LastReceived;
+    if (capture.HeldMarker) {
+        // Noise read as '*' in the silence before the real one agrees with the chain as well as the real one
+        // does: only the byte after a '*' tells which it was. Its own CR next, and it was the only one. When
+        // that CR comes is no sign: an error-correcting modem may hold it for its next frame.
+        const OnTimeMarker held = *capture.HeldMarker;
+        capture.HeldMarker.reset();
+        if (received == '\r' && bytes.BytesArrived == capture.HeldByte + 1) return held;
+        platform::Trace("USNO second without a marker: another byte than its line end right after its '*'");
     }
-    // The marker is acted on in the pass that reads it; one read in an earlier pass, one that waited in the
-    // port, or one that came in a burst, is not on time. One after no capture may still stand in its place
-    // after a line whose "UTC" was damaged.
-    if (!star) return std::nullopt;
-    const bool captured = !capture.TimeLine.empty();
-    const bool in_place = StarInPlace(bytes);
-    if (!captured && !in_place) return std::nullopt;
-    if (!IsFresh(bytes, arrival)) {
-        // The line it belongs to is spent: the next marker needs a line of its own.
-        capture.TimeLine.clear();
+    CaptureLine(bytes, capture);
+    const bool captured = capture.CaptureByte != 0;
+    const uint64_t after_capture = bytes.BytesArrived - capture.CaptureByte;
+    if (received != '*') {
+        // Between a line and its '*' stand only the line's own CR LF; any other byte there could as well be
+        // the marker, mangled, as noise.
+        const bool line_end =
+            after_capture == 0 || (after_capture == 1 && received == '\r') || (after_capture == 2 && received == '\n');
+        if (captured && !line_end) SpendSecond(capture, "another byte between its line and its '*'");
         return std::nullopt;
     }
-    OnTimeMarker marker = MarkerArrivedAt(bytes.LastReceived, arrival);
+    if (captured && after_capture != kCaptureToMarker) {
+        SpendSecond(capture, "a '*' in its line's CR LF");
+        return std::nullopt;
+    }
+    // One after no capture may still stand in its place after a line whose "UTC" was damaged.
+    const bool in_place = StarInPlace(bytes);
+    if (!captured && !in_place) return std::nullopt;
+    // Whatever comes of this '*', the line it belongs to is spent: the next marker needs a line of its own.
+    capture.CaptureByte = 0;
+    // The marker is acted on in the pass that reads it; one read in an earlier pass, one that waited in the
+    // port, or one that came in a burst, is not on time.
+    if (!IsFresh(bytes, arrival)) return std::nullopt;
+    OnTimeMarker marker = MarkerArrivedAt(received, arrival);
     marker.service = Service::kUsno;
     if (captured) marker.line = capture.CapturedLine;
     marker.in_place = in_place || marker.line;
     // The '*' begins to leave just after the second; the program reads it when its last bit is in.
     marker.lateness = kMarkerAfterSecond + kCharacterTime;
     marker.counts = true;
-    capture.TimeLine.clear();
-    return marker;
+    capture.HeldMarker = marker;
+    capture.HeldByte = bytes.BytesArrived;
+    return std::nullopt;
 }
 
 }  // namespace sequence

@@ -2,26 +2,35 @@
 // on-time marker '*' at the second it announces.
 #pragma once
 
+#include <cstdint>
 #include <optional>
-
 #include <string>
 
 #include "time_code.h"
 
 namespace sequence {
 
-// The latest USNO line captured from RxBuffer, waiting for its marker.
+// The latest USNO line captured from RxBuffer, and its second's marker.
 struct UsnoCapture {
     std::string TimeLine;                  // RxBuffer as it was at the latest capture of a time-code line
     std::optional<TimeCode> CapturedLine;  // that line read, when it passed its checks
+    uint64_t CaptureByte = 0;              // the call's byte (BytesArrived) that completed its "UTC";
+                                           // 0 once its second is spent
+    std::optional<OnTimeMarker> HeldMarker;  // a '*' that may be its second's marker, stamped at its arrival,
+                                             // until the byte after it shows whether it was
+    uint64_t HeldByte = 0;                 // the call's byte (BytesArrived) that the held '*' was
 };
 
 // Once for each byte received, read at arrival (monotonic seconds): captures
-// the latest USNO line in bytes' RxBuffer into capture, and at a fresh '*' after a capture, or in
-// its place after a line of the service's length, gives the marker with that
-// line (nothing when the line failed its checks or was not captured).
-// Nothing for any other byte, or for a marker that waited in the port or came
-// in a burst.
+// the latest USNO line in bytes' RxBuffer into capture, and gives its second's
+// marker, a fresh '*' that is the only byte between the line's CR LF and
+// itself, once its own CR is the next byte (the marker still stamped at the
+// '*'). A '*' in its place after a line of the service's length gives its
+// marker the same way, without a line when its line was not captured or failed
+// its checks. A second gives nothing, and its line is spent, when any other
+// byte comes between its line and the '*', when the '*' waited in the port or
+// came in a burst, or when anything but its CR follows it; the trace says which.
+// Nothing for any other byte.
 std::optional<OnTimeMarker> UsnoMarker(const ReceivedBytes& bytes, UsnoCapture& capture, double arrival);
 
 }  // namespace sequence

@@ -227,6 +227,50 @@ TEST(Reception, AMarkerWithMoreThanThreeBytesBehindItCountsForNothing) {
     }
 }
 
+// USNO's '*' is a second's marker only when it is the one byte in the silence between its line's CR LF and
+// itself, and its own CR is the next byte. Noise read as '*' a little before the real one agrees with the
+// chain as well as the real one does: the second gives nothing, whichever of its '*' came first, and the
+// call sets the clock from the next one. Noise after the marker's line end, where the service's silence
+// lies, changes nothing.
+TEST(Reception, AUsnoSecondWithAnotherByteBeforeItsStarGivesNoSample) {
+    const struct {
+        const char* name;
+        double stray_before;  // seconds before the second at which the stray byte arrives; 0: none
+        const char* stray;
+        const char* at_the_second;  // what arrives on the second
+        const char* noise_after;    // what arrives 50 ms later
+        int first_sample;           // the second of 19:30 whose marker gives the call's one sample
+    } cases[] = {
+        {"AnOrdinarySecond", 0, "", "*\r\n", "", 2},
+        {"NoiseAfterTheMarkersLineEnd", 0, "", "*\r\n", "\x7f*x\r\n", 2},
+        {"AStrayStarBeforeTheRealOne", 0.010, "*", "*\r\n", "", 3},
+        {"AStrayByteBeforeTheRealStar", 0.010, "\x7f", "*\r\n", "", 3},
+        {"AStrayByteRightAfterTheStar", 0, "", "*\x7f\r\n", "", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> offsets = OneMarkerCall(8, [&c](double at, int second) {
+            PeerSendLine(at - 0.5, ServiceLine(Service::kUsno, 30, second) + "\r\n");
+            const bool spoilt = second == 2;
+            if (spoilt && c.stray_before > 0) sim::PeerSend(at - c.stray_before, c.stray);
+            sim::PeerSend(at, spoilt ? c.at_the_second : "*\r\n");
+            if (spoilt && *c.noise_after != '\0') sim::PeerSend(at + 0.05, c.noise_after);
+        });
+        ASSERT_EQ(offsets.size(), 1u);
+        EXPECT_NEAR(offsets[0], Lateness(Service::kUsno), 1e-6);
+        const std::vector<std::string> trace = sim::TraceLines();
+        char sample[40];
+        std::snprintf(sample, sizeof sample, "marker * 49740 19:30:%02d UTC", c.first_sample);
+        EXPECT_TRUE(std::any_of(trace.begin(), trace.end(),
+                                [&sample](const std::string& line) { return line.starts_with(sample); }));
+        const bool said = std::any_of(trace.begin(), trace.end(), [](const std::string& line) {
+            return line.starts_with("USNO second without a marker: ");
+        });
+        EXPECT_EQ(said, c.first_sample != 2);
+        EXPECT_EQ(sim::ClockSettings().size(), 1u);
+    }
+}
+
 TEST(Reception, MoreThanTheReceiveBufferHoldsIsTheOverflowFault) {
     sim::Reset("01-15-1993", "11:58:30");
     Configure();
@@ -352,7 +396,7 @@ const StreamCase kStreamCases[] = {
      TwoBefore(49002, "170508") + "USNO UTC\r\n9002 015 170507 UTC\r\n" + Marked(49002, "170508"), "12:05:08.01",
      "01-15-1993"},
     {"TheLastLineBeforeTheMarkerCounts", "01-15-1993", "EST5EDT",
-     TwoBefore(49002, "170508") + UsnoLine(49002, "170507") + UsnoLine(49002, "170508") + "*", "12:05:08.01",
+     TwoBefore(49002, "170508") + UsnoLine(49002, "170507") + UsnoLine(49002, "170508") + "*\r\n", "12:05:08.01",
      "01-15-1993"},
     {"AnEarlyMarkerThenTheLine", "01-15-1993", "EST5EDT", TwoBefore(49002, "170507") + "*" + Marked(49002, "170507"),
      "12:05:07.01", "01-15-1993"},
@@ -367,7 +411,7 @@ const StreamCase kStreamCases[] = {
      "01-15-1993"},
     {"MidnightBetweenCaptures", "01-15-1993", "EST5EDT",
      Marked(49003, "045958") + kThen + Marked(49003, "045959") + kThen +
-         UsnoLine(49002, "045959") + UsnoLine(49003, "050000") + "*",
+         UsnoLine(49002, "045959") + UsnoLine(49003, "050000") + "*\r\n",
      "00:00:00.01", "01-16-1993"},
     {"OffsetZeroHourZero", "01-15-1993", "UTC0",
      Marked(49001, "235958") + kThen + Marked(49001, "235959") + kThen + Marked(49002, "000000"), "00:00:00.01",

@@ -7,8 +7,9 @@ input encodes them (see the comments at the top of receive_fuzzer.cpp and
 reception_fuzzer.cpp). Some are clean, some carry the faults the rules are
 for: ACTS and European '*' lines past the ten after which a '*' counts, every
 third line spoilt (a digit of its date made a letter) for the chain to
-bridge, lines that come in a burst, and a far end whose time jumps in the
-middle of a call. Run from anywhere; it writes next to itself.
+bridge, lines that come in a burst, a USNO second with noise read as '*'
+before its real one, and a far end whose time jumps in the middle of a call.
+Run from anywhere; it writes next to itself.
 """
 
 import datetime
@@ -66,8 +67,9 @@ def unit(service, utc, marker="#", line=None):
     """One second of a service's stream, and the place of its on-time byte in it; line, when given, is the
     text of the line."""
     if service == "usno":
-        text = "\r\n" + (line or usno(utc)) + "\r\n*"
-        return text, len(text) - 1
+        # Nothing but the line's CR LF before its '*', and the '*''s own CR LF right after it.
+        text = (line or usno(utc)) + "\r\n*\r\n"
+        return text, len(text) - 3
     if service == "acts":
         text = (line or acts(utc, marker)) + "\r\n"
         return text, len(text) - 3
@@ -109,13 +111,12 @@ def reception_seed(units, zone=5, samples=3, together=1, period_byte=128, jumps=
 
 def receive_seed(units, zone=5, samples=3):
     """The whole-call target's input, read at the line's own pace, one byte a read: a second is 120 bytes,
-    blanks filling the rest, each unit's on-time byte 120 bytes after the last."""
+    blanks filling the rest before each unit, each unit's on-time byte 120 bytes after the last. A stream
+    at an even pace has no silence of its own, and a blank between a USNO line and its '*' would stand
+    where only the marker may: its line comes right before it."""
     stream = "\r\nCONNECT 1200\r\n"
     first_on_time = len(stream) + 60
     for k, (text, on_time) in enumerate(units):
-        if text.startswith("\r\n"):  # a USNO line stands half a second before its marker
-            text = text.replace("*", " " * 60 + "*")
-            on_time += 60
         stream += " " * (first_on_time + 120 * k - len(stream) - on_time) + text
     return bytes([zone, 0, 0x80 | SAMPLES_WANTED.index(samples)]) + stream.encode("ascii")
 
@@ -142,6 +143,13 @@ def main():
         write("reception", service + "_every_third_spoilt.bin", reception_seed(spoilt))
         # Eight bytes at a time, a sixteenth of a character apart: every marker came in a burst.
         write("reception", service + "_bursts.bin", reception_seed(clean, together=8, period_byte=8))
+    # Noise read as '*' a character before the real one in the fourth second's silence: that second gives
+    # nothing, whichever '*' came first, and the call takes its samples from the others.
+    stray = [unit("usno", utc) for utc in seconds(acts_start, 8)]
+    text, on_time = stray[3]
+    stray[3] = (text.replace("\r\n*", "\r\n**", 1), on_time + 1)
+    write("reception", "usno_stray_star.bin", reception_seed(stray))
+    write("receive", "usno_stray_star.bin", receive_seed(stray))
     # Eleven '*' and more: the program that hears no loop-back takes a '*' after ten.
     for service, start in (("acts", acts_start), ("europe", europe_start)):
         stars = [unit(service, utc, "*") for utc in seconds(start, 13)]
