@@ -83,6 +83,16 @@ void TraceLeftOut(const FrameEstimate& estimate) {
     }
 }
 
+// Hands the daemon the frame's estimate as its one sample of the call, stamped with a reading taken now:
+// chronyd takes a reference clock's sample only when it is newer than the last and younger than 2^(poll+1)
+// seconds, and an SHM segment holds one. The offset holds at any instant of a clock that nobody stepped
+// since the markers; a daemon's slew of those few seconds is far below what a marker is worth. The leap
+// announcement is that of the frame's latest line: members are the frame's indices into the samples.
+void HandEstimate(const SampleSet& samples, const std::vector<size_t>& members, double offset) {
+    const size_t latest = *std::max_element(members.begin(), members.end());
+    platform::HandDaemonSample(platform::ClockReading(), offset, samples.OffsetLeaps[latest]);
+}
+
 }  // namespace
 
 std::optional<CallEstimate> ClockSettingAndReport(const SampleSet& samples, ClockBefore& before,
@@ -113,7 +123,9 @@ std::optional<CallEstimate> ClockSettingAndReport(const SampleSet& samples, Cloc
         return estimate;
     }
     const bool daemon = samples.Use == SampleUse::kHand;
-    if (!daemon) {
+    if (daemon) {
+        HandEstimate(samples, members, estimate.offset);
+    } else {
         const ShownTime old = ClockShown();
         before.OldTime = old.time;
         before.OldDate = old.date;
@@ -122,14 +134,15 @@ std::optional<CallEstimate> ClockSettingAndReport(const SampleSet& samples, Cloc
     Report(daemon, before);
     const char* plural = estimate.markers == 1 ? "" : "s";
     if (daemon) {
-        std::snprintf(line, sizeof line, "Offset handed to the time daemon: %+.3f seconds (%zu sample%s).",
+        std::snprintf(line, sizeof line, "Offset handed to the time daemon: %+.3f seconds, from %zu agreeing marker%s.",
                       estimate.offset, estimate.markers, plural);
     } else {
         std::snprintf(line, sizeof line, "The clock was stepped by %+.3f seconds, from %zu agreeing marker%s.",
                       estimate.offset, estimate.markers, plural);
     }
     platform::PrintLine(line);
-    // Only now: a step that the clock refused is a fault, never a clock set.
+    // Only now: a step that the clock refused, or a sample the daemon's socket refused, is a fault, never a
+    // clock set.
     NoteOutcome(run_outcome, Outcome::kClockSet);
     return estimate;
 }

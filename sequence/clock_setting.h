@@ -14,8 +14,9 @@ namespace sequence {
 // Steps the clock by the estimate of the largest frame of the call's samples,
 // reading the old time and date into before just before; prints the new and old values
 // and how many markers the estimate was taken of. A clock that feeds a time
-// daemon is not stepped: the report says so with one reading of it, then
-// shows the estimate handed to the daemon. Samples only measured (--query)
+// daemon is not stepped: the estimate is handed to the daemon as one sample,
+// and the report says the clock was not touched, with one reading of it,
+// then shows the estimate handed over. Samples only measured (--query)
 // step nothing either: the report tells the service's time, the clock's
 // offset from it with the estimate's spread and markers, and the service.
 // When that frame holds no majority of the samples, or fewer than

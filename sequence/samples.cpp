@@ -57,6 +57,7 @@ void TakeSample(SampleSet& samples, const ChainNews& news, double delay) {
     samples.Offsets.push_back(offset);
     samples.OffsetChains.push_back(news.chain);
     samples.OffsetsAfterLateEcho.push_back(marker.after_late_echo);
+    samples.OffsetLeaps.push_back(marker.line->leap);
     samples.From = marker.service;
     const TimeCode& line = *marker.line;
     char text[136];
@@ -64,7 +65,6 @@ void TakeSample(SampleSet& samples, const ChainNews& news, double delay) {
                   line.hour, line.minute, line.second, offset, bridged ? " bridged" : "",
                   marker.after_late_echo ? " after a late echo" : "");
     platform::Trace(text);
-    if (samples.Use == SampleUse::kHand) platform::HandDaemonSample(marker.clock, offset, line.leap);
 }
 
 void DropSamples(SampleSet& samples) {
@@ -72,6 +72,7 @@ void DropSamples(SampleSet& samples) {
     samples.Offsets.clear();
     samples.OffsetChains.clear();
     samples.OffsetsAfterLateEcho.clear();
+    samples.OffsetLeaps.clear();
 }
 
 void MoveChainsSamples(SampleSet& samples, int chain, int seconds) {

@@ -16,7 +16,7 @@ namespace sequence {
 // What a call's samples are for.
 enum class SampleUse {
     kStep,     // the clock is stepped once by their estimate
-    kHand,     // a time daemon keeps the clock: each is handed to it as it is taken
+    kHand,     // a time daemon keeps the clock: their estimate is handed to it as one sample
     kMeasure,  // verevo --query: their estimate is told, and nothing is changed
 };
 
@@ -27,6 +27,7 @@ struct SampleSet {
     std::vector<double> Offsets;    // seconds, of each marker taken: the service's time less the clock's
     std::vector<int> OffsetChains;  // the id of the chain each of Offsets came from
     std::vector<bool> OffsetsAfterLateEcho;  // each of Offsets came after a late echo (Loopback)
+    std::vector<int> OffsetLeaps;   // the leap announcement of each of Offsets' lines: 0 none, 1 insert, 2 delete
     std::optional<Service> From;    // the service whose markers they are; nothing before the first
 };
 
@@ -39,16 +40,16 @@ struct CallEstimate {
 
 // The markers a call takes, VEREVO_SAMPLES (default 8), into samples, and
 // what they are for: only measured when query (no time daemon's feed is then
-// opened); else handed to a time daemon, whose socket or segment is opened
-// now, before the call; or else to step the clock, when a clock that this
-// process may not set is a fault now.
+// opened); else their estimate handed to a time daemon, whose socket or
+// segment is opened now, before the call; or else to step the clock, when a
+// clock that this process may not set is a fault now.
 void ClockPreparation(SampleSet& samples, bool query);
 
 // Records the offset of news's sample, of its chain: seconds of the
 // service's UTC at the marker's arrival, plus delay (VEREVO_DELAY, seconds),
 // less the clock's UTC reading then (positive: the clock is behind); traced
-// bridged when its line is the label its chain gave it. Samples for a time
-// daemon are handed on to it.
+// bridged when its line is the label its chain gave it. Nothing reaches a
+// time daemon here: the call does not know its frames yet.
 void TakeSample(SampleSet& samples, const ChainNews& news, double delay);
 
 // Drops the samples taken so far, and traces how many: those of the '*'

@@ -5,6 +5,7 @@
 // nothing. And the frames and the estimate on their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -20,10 +21,11 @@ using namespace testing_support;
 using sequence::Service;
 
 // The far end's seconds, one character each from 19:30:00 UTC, the first marker at kFirstMarker:
-// G the right line, W the line of the minute after (a pair of them agree with each other), L the right line
-// 200 ms late (the far end's time jumped), E the right line sent early by early seconds, R the right line read
-// late (its marker in one read with the bytes after it, so that its echo leaves late), A the right line 1 ms
-// early (a service's advance swollen by a late echo), S the right line with '*' 10 ms early (a service's
+// G the right line, W the line of the minute after (a pair of them agree with each other), D a damaged line
+// in its place (its first character a letter), whose marker a chain of three whole lines bridges, L the right
+// line 200 ms late (the far end's time jumped), E the right line sent early by early seconds, R the right line
+// read late (its marker in one read with the bytes after it, so that its echo leaves late), A the right line
+// 1 ms early (a service's advance swollen by a late echo), S the right line with '*' 10 ms early (a service's
 // assumed advance longer than the line's delay), '.' a byte of noise. After them a byte of noise every
 // half second, so that the call reaches its deadline.
 constexpr double kFirstMarker = 6.0;
@@ -42,6 +44,7 @@ void Serve(Service service, const std::string& pattern, double early = 0) {
         switch (pattern[i]) {
             case 'G': SendServiceSecond(service, at, 30, second); break;
             case 'W': SendServiceSecond(service, at, 31, second); break;
+            case 'D': SendServiceLine(service, at, "X" + ServiceLine(service, 31, second).substr(1)); break;
             case 'L': SendServiceSecond(service, at + kLate, 30, second); break;
             case 'E': SendServiceSecond(service, at - early, 30, second); break;
             case 'A': SendServiceSecond(service, at - kSwollen, 30, second); break;
@@ -83,6 +86,16 @@ Call RunCall(Service service, const std::string& pattern, const char* samples, b
     return call;
 }
 
+// A daemon, when one keeps the clock, was handed the estimate (seconds, as the trace gives it) and nothing
+// else: one sample for the call.
+void ExpectHandedAlone(bool daemon, double estimate) {
+    const std::vector<double> handed = platform::HandedDaemonOffsets();
+    ASSERT_EQ(handed.size(), daemon ? 1u : 0u);
+    if (daemon) {
+        EXPECT_NEAR(handed[0], estimate, 1e-6);
+    }
+}
+
 constexpr Service kServices[] = {Service::kUsno, Service::kActs, Service::kEurope};
 
 std::string JoinedTrace() {
@@ -122,7 +135,7 @@ TEST_P(WrongPairs, NeverGiveAWrongTime) {
     const double right = kBehind + Lateness(service);
     for (const double offset : call.taken) EXPECT_NEAR(offset, right, 1e-6);
     for (const double offset : platform::HandedDaemonOffsets()) EXPECT_NEAR(offset, right, 1e-6);
-    EXPECT_EQ(platform::HandedDaemonOffsets().size(), daemon ? call.taken.size() : 0u);
+    EXPECT_EQ(platform::HandedDaemonOffsets().size(), daemon && c.set ? 1u : 0u);
     if (!c.set) {
         EXPECT_TRUE(call.taken.empty());
         EXPECT_FALSE(call.estimate);
@@ -147,8 +160,9 @@ INSTANTIATE_TEST_SUITE_P(Table, WrongPairs,
 
 // A far end whose time jumps by 200 ms during the call, splitting its samples into two frames: the call
 // takes markers until one frame holds the eight it wants, or to its deadline; the clock is stepped by the
-// frame that holds a majority and at least three, by its samples alone; without one nothing is set, and
-// the call ends as one without a usable time code.
+// frame that holds a majority and at least three, by its samples alone, or a daemon gets that frame's
+// estimate as its one sample; without one nothing is set or handed, and the call ends as one without a
+// usable time code.
 struct FrameCase {
     const char* name;
     std::string pattern;
@@ -167,16 +181,17 @@ const FrameCase kFrameCases[] = {
     {"TwoAndOne", "GGGGLLL", 3, std::nullopt, "only 2 of the call's samples agree, fewer than 3"},
 };
 
-class SplitCalls : public ::testing::TestWithParam<std::tuple<Service, FrameCase>> {};
+class SplitCalls : public ::testing::TestWithParam<std::tuple<Service, FrameCase, bool>> {};
 
 TEST_P(SplitCalls, SetByTheMajorityFrameOrNotAtAll) {
-    const auto& [service, c] = GetParam();
-    const Call call = RunCall(service, c.pattern, "8", false);
+    const auto& [service, c, daemon] = GetParam();
+    const Call call = RunCall(service, c.pattern, "8", daemon);
     EXPECT_EQ(call.taken.size(), c.taken);
     const double right = kBehind + Lateness(service);
     if (!c.estimate) {
         EXPECT_FALSE(call.estimate);
         EXPECT_TRUE(sim::ClockSettings().empty());
+        EXPECT_TRUE(platform::HandedDaemonOffsets().empty());
         EXPECT_EQ(call.status, 14);
         EXPECT_EQ(WithoutResults(sim::ErrorOutput()), "verevo: no time set: " + c.told + "\n");
         EXPECT_EQ(LastResult(sim::ErrorOutput())["result"], "no-consensus") << sim::ErrorOutput();
@@ -186,14 +201,49 @@ TEST_P(SplitCalls, SetByTheMajorityFrameOrNotAtAll) {
     EXPECT_EQ(call.status, 0);
     ASSERT_TRUE(call.estimate) << sim::Console() << sim::ErrorOutput();
     EXPECT_NEAR(*call.estimate, right + *c.estimate, 1e-6);
+    ExpectHandedAlone(daemon, *call.estimate);
+    EXPECT_EQ(sim::ClockSettings().size(), daemon ? 0u : 1u);
     EXPECT_NE(sim::Console().find("from " + c.told + " agreeing markers."), std::string::npos) << sim::Console();
     EXPECT_EQ(WithoutResults(sim::ErrorOutput()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SplitCalls,
-                         ::testing::Combine(::testing::ValuesIn(kServices), ::testing::ValuesIn(kFrameCases)),
+                         ::testing::Combine(::testing::ValuesIn(kServices), ::testing::ValuesIn(kFrameCases),
+                                            ::testing::Bool()),
                          [](const auto& param_info) {
-                             return ServiceCaseName(std::get<0>(param_info.param)) + std::get<1>(param_info.param).name;
+                             return ServiceCaseName(std::get<0>(param_info.param)) + std::get<1>(param_info.param).name +
+                                    (std::get<2>(param_info.param) ? "ToADaemon" : "");
+                         });
+
+// A wrong chain: three whole lines of the minute after, agreeing among themselves, and three damaged lines
+// that it bridges give four samples a minute off before the right lines give eight. The minority's samples
+// are taken, but neither the clock nor a daemon ever sees them: the daemon gets the majority's estimate as
+// its one sample of the call.
+class WrongChain : public ::testing::TestWithParam<std::tuple<Service, bool>> {};
+
+TEST_P(WrongChain, NeverReachesTheClockNorTheDaemon) {
+    const auto& [service, daemon] = GetParam();
+    const Call call = RunCall(service, "WWWDDDGGGGGGGGGG", "8", daemon);
+    const double right = kBehind + Lateness(service);
+    ASSERT_EQ(call.taken.size(), 12u) << sim::Console();
+    EXPECT_EQ(std::count_if(call.taken.begin(), call.taken.end(),
+                            [&](double offset) { return std::fabs(offset - (right + 60)) < 1e-6; }),
+              4);
+    const std::vector<std::string> trace = sim::TraceLines();
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [](const std::string& line) { return line.ends_with(" bridged"); }),
+              3);
+    EXPECT_EQ(call.status, 0) << sim::Console();
+    ASSERT_TRUE(call.estimate) << sim::Console();
+    EXPECT_NEAR(*call.estimate, right, 1e-6);
+    ExpectHandedAlone(daemon, *call.estimate);
+    EXPECT_EQ(sim::ClockSettings().size(), daemon ? 0u : 1u);
+    EXPECT_NE(sim::Console().find("from 8 agreeing markers."), std::string::npos) << sim::Console();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WrongChain, ::testing::Combine(::testing::ValuesIn(kServices), ::testing::Bool()),
+                         [](const auto& param_info) {
+                             return ServiceCaseName(std::get<0>(param_info.param)) +
+                                    (std::get<1>(param_info.param) ? "ToADaemon" : "ToTheClock");
                          });
 
 // A far end that sends some of its markers early, as a noise byte taken for a marker does: two or three of

@@ -193,8 +193,8 @@ std::optional<double> ClockMaximumError();
 // ---------------------------------------------------------------- time daemon feed
 
 // When VEREVO_CLOCK names a time daemon (sock:PATH or shm:UNIT), the daemon
-// keeps the clock: the program hands it samples and never sets the clock, and
-// StepClock is a fault. Without one no feed is open.
+// keeps the clock: the program hands it a call's estimate as one sample and
+// never sets the clock, and StepClock is a fault. Without one no feed is open.
 
 // True when a daemon keeps the clock; the first call opens its socket or
 // segment, so that a daemon that is not there is a fault before the call.

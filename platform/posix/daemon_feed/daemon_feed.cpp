@@ -1,5 +1,5 @@
-// The way to the time daemon that keeps the clock: one sample for each
-// on-time marker, handed to its sink and traced.
+// The way to the time daemon that keeps the clock: each sample handed to its
+// sink and traced.
 #include "posix/daemon_feed/daemon_feed.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The way to the time daemon that keeps the clock (VEREVO_CLOCK=sock:PATH or
-// shm:UNIT): one sample for each on-time marker, handed to its sink.
+// shm:UNIT): the samples handed to its sink, one a call.
 #pragma once
 
 #include <functional>
@@ -10,9 +10,9 @@
 
 namespace platform::posix {
 
-// The program reads the clock (UTC) at each on-time marker and hands the
-// offset of the service's time from that reading; the reading is the
-// sample's receive time.
+// The program reads the clock (UTC) once the call has its estimate and hands
+// the estimate's offset of the service's time from that reading; the reading
+// is the sample's receive time.
 class DaemonFeed {
 public:
     using OpenSink = std::function<std::unique_ptr<SampleSink>()>;

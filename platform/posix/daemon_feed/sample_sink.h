@@ -1,4 +1,4 @@
-// Where the on-time samples go when a time daemon, not this program, keeps
+// Where the calls' samples go when a time daemon, not this program, keeps
 // the clock: chronyd's refclock SOCK (`sock:PATH`) or the NTP shared-memory
 // segment of a unit (`shm:UNIT`), for chronyd's refclock SHM and ntpd.
 #pragma once
@@ -14,7 +14,7 @@ class SampleSink {
 public:
     virtual ~SampleSink() = default;
     // Delivers one sample to the daemon. receive_time: the system clock
-    // (CLOCK_REALTIME, UTC) at the on-time marker. offset_seconds: the
+    // (CLOCK_REALTIME, UTC) when it was read for the sample. offset_seconds: the
     // service's time minus receive_time; positive when the system clock is
     // behind. leap: 0 none, 1 a second inserted at the end of this UTC month,
     // 2 one deleted. A daemon that is gone or cannot be reached is a fault.

@@ -40,17 +40,22 @@ inline size_t OnTimeIndex(sequence::Service service) {
     return service == sequence::Service::kActs ? 49 : 78;
 }
 
-// Sends the line of 19:mm:ss so that its on-time byte arrives at `at`
-// (virtual seconds): the line at the line's pace, USNO's half a second
-// before its '*'.
-inline void SendServiceSecond(sequence::Service service, double at, int minute, int second, char marker = '#') {
-    const std::string line = ServiceLine(service, minute, second, marker) + "\r\n";
+// Sends line, ServiceLine's text or one damaged in its place, with its line
+// end so that its on-time byte arrives at `at` (virtual seconds): the line at
+// the line's pace, USNO's half a second before its '*'.
+inline void SendServiceLine(sequence::Service service, double at, const std::string& text) {
+    const std::string line = text + "\r\n";
     if (service == sequence::Service::kUsno) {
         PeerSendLine(at - 0.5, line);
         sim::PeerSend(at, "*\r\n");
         return;
     }
     PeerSendLine(at, line, OnTimeIndex(service));
+}
+
+// Sends the line of 19:mm:ss so that its on-time byte arrives at `at`.
+inline void SendServiceSecond(sequence::Service service, double at, int minute, int second, char marker = '#') {
+    SendServiceLine(service, at, ServiceLine(service, minute, second, marker));
 }
 
 // Seconds from the on-time moment that a service's marker is read, for the
