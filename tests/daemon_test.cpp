@@ -2,7 +2,8 @@
 // control of the clock: chronyc must show the reference clock with every
 // sample and the offset handed over, an announced leap second in chronyd's
 // leap status, and with the shipped example's lines the error that each
-// service's samples are worth.
+// service's samples are worth, each call's one sample taken, and the line in
+// use selected from the third call on.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -31,8 +32,11 @@ using testing_support::PrivateShmUnit;
 using testing_support::kChronycInterval;
 using testing_support::WaitUntil;
 
-// The markers one call hands over by default.
+// Samples handed in a row, as that many calls hand one each.
 constexpr int kSamples = 8;
+// chronyd selects a reference clock, and takes its leap announcement, once its regression holds this many
+// samples: whatever the refclock line's options, the third call's sample is the first it may select.
+constexpr int kSamplesToSelect = 3;
 // chronyd's own arithmetic may round; a few milliseconds is what the tests allow.
 constexpr double kTolerance = 0.003;
 
@@ -51,8 +55,8 @@ std::unique_ptr<platform::posix::SampleSink> OpenSink(const std::string& setting
     return sink;
 }
 
-int SampleCount(Chronyd& chronyd) {
-    const auto row = chronyd.Row("sourcestats", "DIAL");
+int SampleCount(Chronyd& chronyd, const std::string& refid = "DIAL") {
+    const auto row = chronyd.Row("sourcestats", refid);
     return row && row->size() > 1 ? std::atoi((*row)[1].c_str()) : 0;
 }
 
@@ -129,9 +133,9 @@ void PrintTo(const Leap& c, std::ostream* out) { *out << c.name; }
 class AnnouncedLeap : public testing_support::WithShiftedChronyd<Leap> {};
 
 // chronyd takes a leap announcement only from the source it has selected,
-// and only on 30 June or 31 December: this chronyd believes, through
-// libfaketime, that it is noon of the next such day, and the samples carry
-// receive times on that shifted clock.
+// which takes three samples, and only on 30 June or 31 December: this
+// chronyd believes, through libfaketime, that it is noon of the next such
+// day, and the samples carry receive times on that shifted clock.
 TEST_P(AnnouncedLeap, ReachesChronydsLeapStatus) {
     const Leap& c = GetParam();
     const long shift = testing_support::SecondsToNextLeapDay();
@@ -145,12 +149,12 @@ TEST_P(AnnouncedLeap, ReachesChronydsLeapStatus) {
         const auto rows = chronyd.Report("tracking");
         return rows.empty() ? std::string() : rows[0].back();
     };
-    // A few samples before chronyd selects the source; at most twice a call's.
-    for (int handed = 1; handed <= 2 * kSamples && leap_status() != c.status; ++handed) {
+    for (int handed = 1; handed <= kSamplesToSelect; ++handed) {
         sink->Deliver(testing_support::RealtimePlus(shift), 0.250, c.leap);
         ASSERT_TRUE(WaitUntil([&] { return SampleCount(chronyd) == handed; }, 5, kChronycInterval))
             << chronyd.Log();
     }
+    EXPECT_TRUE(WaitUntil([&] { return leap_status() == c.status; }, 5, kChronycInterval)) << chronyd.Log();
     const auto tracking = chronyd.Report("tracking");
     ASSERT_FALSE(tracking.empty());
     ASSERT_GE(tracking[0].size(), 14u);
@@ -200,6 +204,47 @@ TEST(ChronyExample, EachServicesLineGivesChronydItsError) {
         EXPECT_NEAR(std::atof((*source)[9].c_str()), error.at(refid), 1e-6);
     }
     for (const auto& [refid, seconds] : error) EXPECT_GE(lines[refid], 1) << "the example has no line for " << refid;
+}
+
+// The line the example has in use, fed as the calls feed it: one sample a call, each after chronyd has
+// counted the source unreachable since the one before (eight of its polls without one). chronyd takes each,
+// and selects the source from the third on, when its regression has three samples.
+TEST(ChronyExample, TheLineInUseTakesASampleACallAndIsSelectedFromTheThird) {
+    if (access(testing_support::kChronyd, X_OK) != 0) GTEST_SKIP() << testing_support::kChronyd << " is not installed";
+    std::string options, refid;  // of the SOCK line in use: all after its socket, and its refid
+    int lines = 0;
+    std::istringstream example(testing_support::ReadFile(VEREVO_EXAMPLE_CHRONY_CONF));
+    const std::regex refclock(R"(^refclock SOCK /run/chrony\.verevo\.sock (refid (\w+) .*)$)");
+    for (std::string line; std::getline(example, line);) {
+        std::smatch match;
+        if (!std::regex_match(line, match, refclock)) continue;
+        options = match[1].str();
+        refid = match[2].str();
+        ++lines;
+    }
+    ASSERT_EQ(lines, 1) << "the example should have one SOCK line in use";
+    Chronyd chronyd("SOCK {dir}/verevo.sock " + options);
+    ASSERT_TRUE(chronyd.WaitUntilServing(10)) << chronyd.Log();
+    const auto sink = OpenSink(WithDirectory("sock:{dir}/verevo.sock", chronyd.Directory()));
+    ASSERT_NE(sink, nullptr) << chronyd.Log();
+    auto source = [&](size_t field) {
+        const auto row = chronyd.Row("sources", refid);
+        return row && row->size() > field ? (*row)[field] : std::string();
+    };
+    constexpr size_t kState = 1, kReach = 5;
+    for (int call = 1; call <= kSamplesToSelect; ++call) {
+        SCOPED_TRACE("call " + std::to_string(call));
+        if (call > 1) {
+            ASSERT_TRUE(WaitUntil([&] { return source(kReach) == "0"; }, 10, kChronycInterval));
+        }
+        sink->Deliver(testing_support::RealtimePlus(0), 0.250, platform::posix::kLeapNone);
+        ASSERT_TRUE(WaitUntil([&] { return SampleCount(chronyd, refid) == call; }, 5, kChronycInterval))
+            << chronyd.Log();
+        if (call < kSamplesToSelect) {
+            EXPECT_NE(source(kState), "*");
+        }
+    }
+    EXPECT_TRUE(WaitUntil([&] { return source(kState) == "*"; }, 5, kChronycInterval)) << chronyd.Log();
 }
 
 }  // namespace

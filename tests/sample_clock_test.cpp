@@ -1,6 +1,6 @@
 // The clock of a time daemon's samples through the platform's clock calls:
-// read as the system clock, never set, one sample for each marker's time and
-// date, at the offset from the system clock at the marker, with the leap
+// read as the system clock, never set, each sample stamped with the reading
+// it was given, at the offset from the system clock then, with the leap
 // indicator given.
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ TEST_F(SampleClockCalls, EachSampleIsHandedAtTheReadingsUtcMoment) {
     EXPECT_TRUE(platform::DaemonFeedOpen());
     EXPECT_TRUE(platform::DaemonFeedOpen());
     EXPECT_EQ(opened_, 1);  // the sink opened once, at the first asking
-    // Read at the marker: the system clock's UTC, whatever the zone.
+    // Read when the call has its estimate: the system clock's UTC, whatever the zone.
     const double reading = platform::ClockReading();
     EXPECT_NEAR(reading, 1798045500.25, 1e-6);
     realtime.tv_sec += 1;  // the sample is handed later; the reading's moment stands

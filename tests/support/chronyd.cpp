@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,7 +35,9 @@ Chronyd::Chronyd(const std::string& refclock, long clock_shift_seconds) {
                                          << "port 0\n"
                                          << "cmdport 0\n"
                                          << "bindcmdaddress " << dir_ << "/chronyd.sock\n"
-                                         << "pidfile " << dir_ << "/chronyd.pid\n";
+                                         << "pidfile " << dir_ << "/chronyd.pid\n"
+                                         << "logdir " << dir_ << "\n"
+                                         << "log refclocks\n";
     const auto environment = clock_shift_seconds != 0 ? ShiftedClock(clock_shift_seconds)
                                                       : std::map<std::string, std::string>{};
     // Without CAP_SYS_TIME even a mistake cannot move the clock; -x keeps chronyd from trying.
@@ -52,6 +55,22 @@ Chronyd::~Chronyd() {
 }
 
 std::string Chronyd::Log() const { return ReadFile(dir_ + "/chronyd.log"); }
+
+std::vector<double> Chronyd::RefclockOffsets(const std::string& refid) const {
+    std::vector<double> offsets;
+    std::istringstream lines(ReadFile(dir_ + "/refclocks.log"));
+    for (std::string line; std::getline(lines, line);) {
+        // Date, time, refid, the driver's poll (a number for a sample the driver took, "-" for one the
+        // filter passed on), the leap status, pulse, raw offset, cooked offset, dispersion.
+        std::istringstream fields(line);
+        std::string date, time, name, driver_poll, leap, pulse, raw;
+        fields >> date >> time >> name >> driver_poll >> leap >> pulse >> raw;
+        if (name == refid && !driver_poll.empty() && std::isdigit(static_cast<unsigned char>(driver_poll[0]))) {
+            offsets.push_back(std::stod(raw));
+        }
+    }
+    return offsets;
+}
 
 bool Chronyd::WaitUntilServing(double seconds) {
     return WaitUntil([&] { return !Report("tracking").empty(); }, seconds);

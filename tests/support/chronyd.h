@@ -1,5 +1,5 @@
 // A chronyd that a test starts for itself: its own configuration, command
-// socket and PID file in a temporary directory, without control of the
+// socket, PID file and logs in a temporary directory, without control of the
 // clock (-x) and without the capability to set it, ended by its PID.
 #pragma once
 
@@ -46,6 +46,9 @@ public:
     std::optional<std::vector<std::string>> Row(const std::string& command, const std::string& refid);
     // chronyd's own log, for failure messages.
     std::string Log() const;
+    // The raw offsets (seconds, the reference less the system clock) of the samples that the driver of the
+    // reference clock named refid took, oldest first, as chronyd's refclocks log has them.
+    std::vector<double> RefclockOffsets(const std::string& refid) const;
 
 private:
     std::string dir_;
