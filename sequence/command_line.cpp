@@ -62,7 +62,7 @@ std::string UsageText() {
            "Observatory (USNO), NIST's Automated Computer Time Service (ACTS), or the\n"
            "European telephone time code of Germany's PTB and other time institutes.\n"
            "\n"
-           "  --fail-exit   a run that neither set the clock nor handed over its samples\n"
+           "  --fail-exit   a run that neither set the clock nor handed a daemon its time\n"
            "                ends with a non-zero status of its own\n"
            "  -q, --query   make the call and tell the service's time and the clock's\n"
            "                offset from it, changing nothing; ends as --fail-exit does\n"

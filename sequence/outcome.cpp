@@ -49,7 +49,7 @@ int FailExitStatus(Outcome outcome) {
 
 const char* OutcomeText(Outcome outcome) {
     switch (outcome) {
-        case Outcome::kClockSet: return "the clock set (or its samples handed over)";
+        case Outcome::kClockSet: return "the clock set (or its estimate handed over)";
         case Outcome::kNoCallNeeded: return "no call needed";
         case Outcome::kBusy: return "busy";
         case Outcome::kNoCarrier: return "no carrier";

@@ -387,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(, WrongChain,
                          [](const auto& test) { return std::string(test.param.name); });
 
 // More markers than fit before the watchdog: the call hangs up in time with
-// those it has, and the run counts as one that handed over its samples. The
+// those it has, and the run counts as one that handed over its estimate. The
 // test holds the segment attached as the daemon would; its reading is not
 // the point here.
 TEST(LongFeed, HangsUpBeforeTheWatchdogWithTheSamplesItHas) {

@@ -172,7 +172,7 @@ TEST(NumbersInTurn, APauseBetweenTheCallsAndTheTraceSaysWhyEachEnded) {
         return std::find(trace.begin(), trace.end(), text) != trace.end();
     };
     EXPECT_TRUE(has("call 1 of 2 to 1-303-494-4774 ended: busy; the next number follows"));
-    EXPECT_TRUE(has("call 2 of 2 to 1-808-335-4721 ended: the clock set (or its samples handed over)"));
+    EXPECT_TRUE(has("call 2 of 2 to 1-808-335-4721 ended: the clock set (or its estimate handed over)"));
     // Each call reports its own duration.
     EXPECT_EQ(Count(sim::Console(), "\nCall duration: "), 2) << sim::Console();
 }

@@ -90,12 +90,12 @@ CONF
   grep -qx 'User=root' "$work/feed.service" && grep -qx 'DynamicUser=no' "$work/feed.service" \
     || fail "the drop-in does not run the service as root"
   unit_call "$root" "$work/feed.service" "$work/feed-call" "sock:$feed/verevo.sock"
-  [ "$(cat "$work/feed-call/status")" = 0 ] && grep -q '^Offset handed to the time daemon: .* (8 samples)' "$work/feed-call/output" \
+  [ "$(cat "$work/feed-call/status")" = 0 ] && grep -q '^Offset handed to the time daemon: .*, from 8 agreeing markers\.$' "$work/feed-call/output" \
     || { cat "$work/feed-call/output" "$feed/chronyd.log"; fail "the feed's call ended with $(cat "$work/feed-call/status")"; }
   for _ in $(seq 50); do [ -n "$(sources sources)" ] && break; sleep 0.1; done
   # chronyc's sources: the sample's error, the example's 30 ms for the Naval Observatory.
   IFS=, read -r -a source <<<"$(sources sources)"
-  [[ ${source[9]:-} == 0.0300* ]] || fail "chronyd does not hold the call's samples at the example's error: ${source[*]:-none}"
+  [[ ${source[9]:-} == 0.0300* ]] || fail "chronyd does not hold the call's sample at the example's error: ${source[*]:-none}"
   # Only root may write the socket that chronyd made: no other user can hand it a time.
   [ "$(stat -c '%U %A' "$feed/verevo.sock")" = 'root srwxr-xr-x' ] \
     || fail "chronyd's socket is not root's alone: $(stat -c '%U %A' "$feed/verevo.sock")"
