@@ -13,6 +13,7 @@
 #include "clock_setting.h"
 #include "dial.h"
 #include "line_timing.h"
+#include "modem.h"
 #include "outcome.h"
 #include "platform.h"
 #include "reception.h"
@@ -42,8 +43,6 @@ struct CallTimedOut {};
 // True while the loop over the numbers is there to catch CallTimedOut.
 bool calls_under_way = false;
 
-bool RxBufferHolds(const std::string& buffer, const std::string& text) { return buffer.find(text) != std::string::npos; }
-
 // The line that RxBuffer's first carriage return ends, without it and without the line feed that the line
 // before left at the front; nothing while no line has ended.
 std::optional<std::string_view> EndedLine(std::string_view buffer) {
@@ -54,13 +53,16 @@ std::optional<std::string_view> EndedLine(std::string_view buffer) {
     return line;
 }
 
-// The modem's failure result that the line is. A result is a word on a line of its own, as a Hayes modem sends
-// it between CR LF: the same letters within a service's line are its text. Hayes modems spell result 6 "NO
-// DIALTONE", others "NO DIAL TONE".
-std::optional<Outcome> FailureResult(std::string_view line) {
-    if (line == "NO DIALTONE" || line == "NO DIAL TONE") return Outcome::kNoDialTone;
-    if (line == "BUSY") return Outcome::kBusy;
-    if (line == "NO CARRIER") return Outcome::kNoCarrier;
+// How the run ends when the modem's result ends the call without a connection; nothing for any other result.
+std::optional<Outcome> FailureOutcome(ModemResult result) {
+    switch (result) {
+        case ModemResult::kNoDialTone: return Outcome::kNoDialTone;
+        case ModemResult::kBusy: return Outcome::kBusy;
+        case ModemResult::kNoCarrier: return Outcome::kNoCarrier;
+        case ModemResult::kOk:
+        case ModemResult::kError:
+        case ModemResult::kConnect: break;
+    }
     return std::nullopt;
 }
 
@@ -103,18 +105,11 @@ void DiscardLine(std::string& buffer) {
     if (end != std::string::npos) buffer.erase(0, end + 1);
 }
 
-// Digits, letters and "=", and the characters that Hayes commands are spelled with (&F, \N, %C, +++, S0?);
-// blanks and everything else stay out.
-bool PassesFilter(char c) {
-    return (c >= '0' && c <= '9') || c == '=' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '&' ||
-           c == '\\' || c == '%' || c == '+' || c == '?';
-}
-
-void SendModemInit(const Settings& settings) {
+void SendModemInit(const Modem& modem, const Settings& settings) {
     platform::Print("Initializing Modem  ... ");
     for (char c : settings.ModemInit) {
         platform::Step();
-        if (PassesFilter(c)) {
+        if (modem.SpellsCommands(c)) {
             platform::SerialWrite(std::string(1, c));
             platform::Print(std::string(1, c));
         } else if (c == kVerticalBar) {
@@ -156,9 +151,9 @@ void InitWait(Run& run, double until) {
     bool ok = false;
     const bool answered = ReceiveUntil(
         run.reception,
-        [&buffer, &ok, until](bool received) {
+        [&buffer, &ok, &run, until](bool received) {
             if (received) {
-                if ((ok = RxBufferHolds(buffer, "OK"))) return true;
+                if ((ok = run.modem.HoldsOk(buffer))) return true;
                 DiscardLine(buffer);
             }
             return platform::MonotonicSeconds() >= until;
@@ -189,7 +184,7 @@ void Dial(Run& run) {
         platform::PrintLine("Press Escape to Cancel");
     }
     run.dialogue.DialTime = calendar::TakeStamp();
-    platform::SerialWriteLine("ATDT" + run.settings.DialString);
+    platform::SerialWriteLine(run.modem.DialCommand(run.settings.DialString));
     run.reception.bytes.RxBuffer.clear();
 }
 
@@ -203,13 +198,14 @@ std::optional<CallOutcome> CallByteHandling(Run& run) {
     std::string& buffer = run.reception.bytes.RxBuffer;
     const std::optional<std::string_view> line = EndedLine(buffer);
     if (!line) return std::nullopt;
-    if (const std::optional<Outcome> failure = FailureResult(*line)) {
+    const std::optional<ModemResult> result = run.modem.ResultOf(*line);
+    if (const std::optional<Outcome> failure = result ? FailureOutcome(*result) : std::nullopt) {
         run.dialogue.CommandMode = true;
         platform::PrintLine(buffer);
         NoteOutcome(run.RunOutcome, *failure);
         return CallOutcome::kFailed;
     }
-    if (line->starts_with("CONNECT")) run.dialogue.Answered = true;
+    if (result == ModemResult::kConnect) run.dialogue.Answered = true;
     DiscardLine(buffer);
     return std::nullopt;
 }
@@ -246,32 +242,35 @@ void HangUp(Run& run) {
             // What the service sent meanwhile is read by nobody; left in the port it would overflow the receive
             // buffer before the hang-up wait reads the modem's answer.
             platform::SerialDiscardInput();
-            platform::SerialWrite("+++");
+            platform::SerialWrite(run.modem.escape);
             run.dialogue.HangUpBegun = true;
         }
         calendar::Delay(kCommandPause);
     }
     // Nothing that came before "ATH" answers it: the modem's "OK" to the escape waits in the port by now.
     platform::SerialDiscardInput();
-    platform::SerialWriteLine("ATH");
+    platform::SerialWriteLine(run.modem.hang_up);
     run.dialogue.HangUpSent = true;
     run.reception.bytes.RxBuffer.clear();
 }
 
-// The modem's answer to "ATH": done ("OK"), refused ("ERROR": the call is gone either way, and nothing else
-// will come), or a failure result.
-bool AnswersTheHangUp(std::string_view line) { return line == "OK" || line == "ERROR" || FailureResult(line); }
+// The modem's answer to the hang-up: done (OK), refused (ERROR: the call is gone either way, and nothing else
+// will come), or a failure result; anything but CONNECT.
+bool AnswersTheHangUp(const Modem& modem, std::string_view line) {
+    const std::optional<ModemResult> result = modem.ResultOf(line);
+    return result && *result != ModemResult::kConnect;
+}
 
 // Until the modem's answer to "ATH" stands on a line of its own (what the service sent before the modem took
 // the escape may still be on its way), or until the monotonic time until. False when Escape cut it short.
-bool HangUpWait(Reception& reception, double until = kNever) {
+bool HangUpWait(const Modem& modem, Reception& reception, double until = kNever) {
     std::string& buffer = reception.bytes.RxBuffer;
     return ReceiveUntil(
         reception,
-        [until, &buffer](bool received) {
+        [until, &buffer, &modem](bool received) {
             if (received) {
                 if (const std::optional<std::string_view> line = EndedLine(buffer)) {
-                    if (AnswersTheHangUp(*line)) return true;
+                    if (AnswersTheHangUp(modem, *line)) return true;
                     DiscardLine(buffer);
                 }
             }
@@ -293,7 +292,7 @@ void EndOfCall(const Dialogue& dialogue) {
 void OpenAndInitialise(Run& run) {
     platform::SerialOpen(run.settings.PortSettings);
     const double until = platform::MonotonicSeconds() + kInitAnswerTime + InitPauses(run.settings);
-    SendModemInit(run.settings);
+    SendModemInit(run.modem, run.settings);
     InitWait(run, until);
 }
 
@@ -313,7 +312,7 @@ bool Call(Run& run) {
         run.Estimate = ClockSettingAndReport(run.samples, run.before, run.RunOutcome);
     }
     HangUp(run);
-    const bool hang_up_waited = HangUpWait(run.reception);
+    const bool hang_up_waited = HangUpWait(run.modem, run.reception);
     EndOfCall(run.dialogue);
     return outcome != CallOutcome::kCancelled && hang_up_waited;
 }
@@ -359,7 +358,7 @@ bool HangUpOnTheWayOut(Run& run) {
             platform::SerialDiscardInput();
             platform::SerialWaiting();
             HangUp(run);
-            waited = HangUpWait(run.reception, platform::MonotonicSeconds() + kWayOutAnswerLimit);
+            waited = HangUpWait(run.modem, run.reception, platform::MonotonicSeconds() + kWayOutAnswerLimit);
         } catch (const platform::Fault& fault) {
             // A line that has failed takes no command: dropping DTR is all that is left.
             platform::Trace(std::string("the hang-up on the way out ends on a fault: ") + fault.what() + ": " +

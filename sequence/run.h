@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "calendar.h"
+#include "hayes_modem.h"
+#include "modem.h"
 #include "outcome.h"
 #include "reception.h"
 #include "samples.h"
@@ -29,6 +31,7 @@ struct Dialogue {
 
 struct Run {
     Settings settings;
+    Modem modem = HayesModem();  // the command set and result words that the dialogue speaks
     ClockBefore before;
     Dialogue dialogue;
     Reception reception;
