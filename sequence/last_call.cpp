@@ -48,9 +48,8 @@ std::string FieldsLine(const std::string& contents) {
     return line;
 }
 
-int status = 0;  // of the --status run, which platform::RunProgram runs as a plain function
-
-void ShowState() {
+// Returns the --status run's status.
+int ShowState() {
     const std::string directory = StatusDirectory();
     const std::optional<std::string> call = platform::ReadStateFile(directory + "/" + FileName(StateFile::kLastCall));
     const std::optional<std::string> check =
@@ -61,7 +60,7 @@ void ShowState() {
         platform::PrintLine("No call has been recorded in " + directory + ".");
     }
     if (check) platform::PrintLine("Last check: " + FieldsLine(*check));
-    status = call ? 0 : 1;
+    return call ? 0 : 1;
 }
 
 }  // namespace
@@ -79,8 +78,8 @@ void KeepResult(StateFile file, const std::string& fields) {
 }
 
 int Status() {
-    status = 0;
-    const int ended = platform::RunProgram(ShowState);
+    int status = 0;
+    const int ended = platform::RunProgram([&status] { status = ShowState(); });
     return ended == 0 ? status : ended;
 }
 

@@ -18,17 +18,11 @@ namespace sequence {
 
 namespace {
 
-// The run that the watchdog's tick, the error trap and Ctrl+Break reach, plain functions as the platform
-// arms them: set for the run's lifetime.
-Run* run_in_reach = nullptr;
-// What RunSequence runs on it.
-void (*run_body)(Run&) = nullptr;
-
 // The run's calls, their samples only measured when query.
 void CallSequence(Run& run, bool query) {
     run = Run{};
     run.dialogue.StartTime = calendar::TakeStamp();
-    platform::ArmTick(kWatchdogPeriod, Watchdog);
+    platform::ArmTick(kWatchdogPeriod, [&run] { Watchdog(run); });
     platform::Step();
     platform::ClearScreen();
     platform::PrintLine(BannerText());
@@ -37,8 +31,8 @@ void CallSequence(Run& run, bool query) {
     platform::Step();
     DaylightSavingReport();
     platform::Step();
-    platform::ArmErrorTrap(ErrorTrap);
-    platform::ArmBreak(Break);
+    platform::ArmErrorTrap([&run](const platform::Fault& fault) { ErrorTrap(run, fault); });
+    platform::ArmBreak([&run] { Break(run); });
     platform::Step();
     // A query is the operator's own question, asked whether or not a daemon keeps the clock.
     if (!query) NeedForCall(run.RunOutcome);
@@ -61,18 +55,11 @@ void QuerySequence(Run& run) { CallSequence(run, true); }
 
 }  // namespace
 
-RunInReach::RunInReach(Run& run) { run_in_reach = &run; }
-
-RunInReach::~RunInReach() { run_in_reach = nullptr; }
-
-int RunSequence(Run& run, void (*body)(Run& run)) {
-    const RunInReach reach(run);
-    run_body = body;
-    return platform::RunProgram([] { run_body(*run_in_reach); });
+int RunSequence(Run& run, const std::function<void(Run& run)>& body) {
+    return platform::RunProgram([&run, &body] { body(run); });
 }
 
-void Watchdog() {
-    Run& run = *run_in_reach;
+void Watchdog(Run& run) {
     // The hang-up on a way out has a bound of its own.
     if (run.dialogue.LeavingCall) return;
     if (calendar::ElapsedSince(run.dialogue.StartTime) > kRunLimit) {
@@ -83,14 +70,12 @@ void Watchdog() {
     }
 }
 
-void NoteOutcomeInReach(Outcome outcome) { NoteOutcome(run_in_reach->RunOutcome, outcome); }
+void Break(Run& run) { NoteOutcome(run.RunOutcome, Outcome::kCancelled); }
 
-void Break() { NoteOutcome(run_in_reach->RunOutcome, Outcome::kCancelled); }
-
-void ErrorTrap(const platform::Fault& fault) {
+void ErrorTrap(Run& run, const platform::Fault& fault) {
     platform::PrintLine("Something went wrong!");
-    NoteOutcome(run_in_reach->RunOutcome, FaultOutcome(fault.Kind()));
-    HangUpOnTheWayOut(*run_in_reach);
+    NoteOutcome(run.RunOutcome, FaultOutcome(fault.Kind()));
+    HangUpOnTheWayOut(run);
     platform::End(0);
 }
 

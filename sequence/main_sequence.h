@@ -2,6 +2,8 @@
 // its Ctrl+Break handler.
 #pragma once
 
+#include <functional>
+
 #include "run.h"
 #include "run_limit.h"
 
@@ -11,28 +13,14 @@ namespace sequence {
 // just under 10 seconds; the run's limit is kRunLimit (run_limit.h).
 inline constexpr double kWatchdogPeriod = 182 * 65536.0 / 1193182.0;
 
-// Handlers of the periodic tick, of the error trap and of Ctrl+Break: plain
-// functions, which reach the run that a RunInReach has put in their reach.
-void Watchdog();
-void ErrorTrap(const platform::Fault& fault);
-void Break();
+// Handlers of the periodic tick, of the error trap and of Ctrl+Break, on the
+// run that they are armed for.
+void Watchdog(Run& run);
+void ErrorTrap(Run& run, const platform::Fault& fault);
+void Break(Run& run);
 
-// Notes outcome (NoteOutcome) on the run in the handlers' reach: for a
-// handler of a sequence of its own, such as the check's watchdog.
-void NoteOutcomeInReach(Outcome outcome);
-
-// Puts run within the reach of the handlers for its lifetime.
-class RunInReach {
-public:
-    explicit RunInReach(Run& run);
-    ~RunInReach();
-    RunInReach(const RunInReach&) = delete;
-    RunInReach& operator=(const RunInReach&) = delete;
-};
-
-// Runs body on run (platform::RunProgram), run within the handlers' reach
-// meanwhile; returns the exit status.
-int RunSequence(Run& run, void (*body)(Run& run));
+// Runs body on run (platform::RunProgram); returns the exit status.
+int RunSequence(Run& run, const std::function<void(Run& run)>& body);
 
 // The whole program, on run: returns its exit status. With fail_exit, a run
 // that would end with 0 without having set the clock ends with

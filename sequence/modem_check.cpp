@@ -14,15 +14,12 @@
 namespace sequence {
 namespace {
 
-bool modem_answered = false;  // the check found the "OK"
-
 void CheckSequence(Run& run) {
     run = Run{};
-    modem_answered = false;
     run.dialogue.StartTime = calendar::TakeStamp();
-    platform::ArmTick(kWatchdogPeriod, Watchdog);
-    platform::ArmErrorTrap(ErrorTrap);
-    platform::ArmBreak(Break);
+    platform::ArmTick(kWatchdogPeriod, [&run] { Watchdog(run); });
+    platform::ArmErrorTrap([&run](const platform::Fault& fault) { ErrorTrap(run, fault); });
+    platform::ArmBreak([&run] { Break(run); });
     WarnOfUnknownSettings();
     platform::Step();
     ConfigurationLookup(run.settings);
@@ -34,14 +31,17 @@ void CheckSequence(Run& run) {
     platform::SerialUnlock();
     platform::PrintLine();
     platform::PrintLine((device.empty() ? std::string("The modem") : "The modem on " + device) + " answered OK.");
-    modem_answered = true;
 }
 
 }  // namespace
 
 int Check() {
     Run run;
-    const int status = RunSequence(run, CheckSequence);
+    bool modem_answered = false;  // the check found the "OK"
+    const int status = RunSequence(run, [&modem_answered](Run& checked) {
+        CheckSequence(checked);
+        modem_answered = true;
+    });
     return status == 0 && !modem_answered ? FailExitStatus(run.RunOutcome) : status;
 }
 

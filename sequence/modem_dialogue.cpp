@@ -40,9 +40,6 @@ constexpr char kTilde = '~';
 // The watchdog's end of a call after dialling, on its way from the tick to the loop over the numbers.
 struct CallTimedOut {};
 
-// True while the loop over the numbers is there to catch CallTimedOut.
-bool calls_under_way = false;
-
 // The line that RxBuffer's first carriage return ends, without it and without the line feed that the line
 // before left at the front; nothing while no line has ended.
 std::optional<std::string_view> EndedLine(std::string_view buffer) {
@@ -370,21 +367,22 @@ bool HangUpOnTheWayOut(Run& run) {
 }
 
 void EndOnTimeout(const Dialogue& dialogue) {
-    if (calls_under_way && dialogue.DialTime != 0) throw CallTimedOut{};
+    if (dialogue.CallsUnderWay && dialogue.DialTime != 0) throw CallTimedOut{};
     platform::End(0);
 }
 
 void ModemDialogue(Run& run) {
+    run.dialogue.CallsUnderWay = true;
     // Each call begins from the run as the calls found it: what one call received is no other's.
     const Run before_calls = run;
     const size_t calls = before_calls.settings.DialStrings.size();
-    calls_under_way = true;
     struct Over {
+        Dialogue& dialogue;
         ~Over() {
-            calls_under_way = false;
+            dialogue.CallsUnderWay = false;
             platform::SerialUnlock();  // the line that the list held
         }
-    } over;
+    } over{run.dialogue};
     for (size_t call = 0; call < calls; ++call) {
         if (call > 0) {
             run = before_calls;

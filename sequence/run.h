@@ -27,6 +27,7 @@ struct Dialogue {
     bool LeavingCall = false;       // the bounded hang-up of a way out is on: nothing starts another
     bool Answered = false;          // the modem said CONNECT, or the service's time came
     bool ResultTold = false;        // the call's result line is written (result_line.h)
+    bool CallsUnderWay = false;     // the loop over the numbers is there to catch the watchdog's end of a call
 };
 
 struct Run {

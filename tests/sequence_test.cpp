@@ -109,7 +109,7 @@ std::chrono::seconds clock_step{};
 void StepTheClockThenHang(sequence::Run& run) {
     run = sequence::Run{};
     run.dialogue.StartTime = calendar::TakeStamp();
-    platform::ArmTick(sequence::kWatchdogPeriod, sequence::Watchdog);
+    platform::ArmTick(sequence::kWatchdogPeriod, [&run] { sequence::Watchdog(run); });
     calendar::Delay(15.0f);
     platform::StepClock(clock_step);
     calendar::Delay(86400.0f);
@@ -161,7 +161,7 @@ TEST(Delay, ALongPauseIsEndedByTheWatchdog) {
     sequence::Run run;
     EXPECT_EQ(sequence::RunSequence(run, [](sequence::Run& hung) {
                   hung.dialogue.StartTime = calendar::TakeStamp();
-                  platform::ArmTick(sequence::kWatchdogPeriod, sequence::Watchdog);
+                  platform::ArmTick(sequence::kWatchdogPeriod, [&hung] { sequence::Watchdog(hung); });
                   calendar::Delay(100000.0f);
               }),
               0);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -318,19 +319,24 @@ std::string SerialDevice();
 // Ends the program with an exit status: never returns.
 [[noreturn]] void End(int status);
 
+// The handlers below carry what they work on with them (a lambda's
+// captures), so that no caller keeps its state in a static to reach it. None
+// runs from a signal: a signal is only noted, and each handler runs on the
+// program's thread at a step boundary, where anything may be done.
+
 // Arms the periodic tick: handler runs on the program's thread at the first
 // step boundary after each period (seconds on the monotonic clock) elapses.
-void ArmTick(double period_seconds, void (*handler)());
+void ArmTick(double period_seconds, std::function<void()> handler);
 
 // Arms the error trap: from now on every fault runs handler with the fault,
 // and the handler ends the program. Every fault writes "verevo: " and its
 // cause as one line to standard error: after the handler's text once the trap
 // is armed; before, as the whole report, and the program ends with status 255.
-void ArmErrorTrap(void (*handler)(const Fault& fault));
+void ArmErrorTrap(std::function<void(const Fault& fault)> handler);
 
 // Arms the break handler: from now on Ctrl+Break runs handler after "*Break*"
 // is printed; the program then ends with status 0.
-void ArmBreak(void (*handler)());
+void ArmBreak(std::function<void()> handler);
 
 // A step boundary of the logic: acts on Ctrl+Break ("*Break*", status 0), on
 // a terminating signal (status 128 + its number), on a request to stop
@@ -355,6 +361,6 @@ void WaitForInput(double deadline = std::numeric_limits<double>::infinity());
 // Runs the program's body under the one place that ends the program: closes
 // the port, the files and restores the terminal on every path, and returns the
 // exit status (0 when body returns).
-int RunProgram(void (*body)());
+int RunProgram(const std::function<void()>& body);
 
 }  // namespace platform

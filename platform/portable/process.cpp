@@ -1,8 +1,10 @@
 // The end of the program, the periodic tick, the error trap and the step
 // boundary at which ticks and signals are acted on.
+#include <functional>
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "portable/backend.h"
 #include "portable/internal.h"
@@ -12,15 +14,15 @@ namespace platform {
 namespace {
 
 struct Tick {
-    void (*handler)() = nullptr;
+    std::function<void()> handler;
     double period = 0.0;     // seconds
     double next_due = 0.0;   // monotonic seconds
     bool running = false;    // a tick that falls due meanwhile is held
 };
 
 Tick tick;
-void (*error_trap)(const Fault&) = nullptr;
-void (*break_handler)() = nullptr;
+std::function<void(const Fault&)> error_trap;
+std::function<void()> break_handler;
 bool suspended = false;  // stopped and resumed since WasSuspended last said so
 
 // Ctrl+Break and the signals that end the run.
@@ -38,13 +40,13 @@ void ActOnSignal() {
 
 void End(int status) { throw ProgramEnd{status}; }
 
-void ArmTick(double period_seconds, void (*handler)()) {
-    tick = Tick{handler, period_seconds, backend::Monotonic() + period_seconds, false};
+void ArmTick(double period_seconds, std::function<void()> handler) {
+    tick = Tick{std::move(handler), period_seconds, backend::Monotonic() + period_seconds, false};
 }
 
-void ArmErrorTrap(void (*handler)(const Fault&)) { error_trap = handler; }
+void ArmErrorTrap(std::function<void(const Fault&)> handler) { error_trap = std::move(handler); }
 
-void ArmBreak(void (*handler)()) { break_handler = handler; }
+void ArmBreak(std::function<void()> handler) { break_handler = std::move(handler); }
 
 void Step() {
     ActOnSignal();
@@ -56,7 +58,9 @@ void Step() {
         struct Release {
             ~Release() { tick.running = false; }
         } release;
-        tick.handler();
+        // A copy: a handler that arms another tick would otherwise destroy itself while it runs.
+        const std::function<void()> handler = tick.handler;
+        handler();
     }
 }
 
@@ -110,7 +114,7 @@ void Finish() {
 
 }  // namespace
 
-int RunProgram(void (*body)()) {
+int RunProgram(const std::function<void()>& body) {
     int status = 0;
     try {
         try {
