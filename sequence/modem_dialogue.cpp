@@ -118,21 +118,28 @@ void SendModemInit(const Modem& modem, const Settings& settings) {
     }
 }
 
-// The passes of a wait for the modem or the service: each a step boundary, the Escape check and at most one
-// received byte. done(true) is asked after each byte, done(false) after each wake without one (a key, a tick,
-// or wake_at, monotonic seconds, while it lies ahead), until it says the wait is over. False when Escape ended
-// it ("Call cancelled").
-bool ReceiveUntil(Reception& reception, const std::function<bool(bool received)>& done, double wake_at = kNever) {
+// The passes of every wait that Escape may end: each a step boundary, the Escape check, then pass, which
+// waits for what it is after and says whether the wait is over. False when Escape ended it ("Call
+// cancelled").
+bool WaitUnlessEscape(const std::function<bool()>& pass) {
     for (;;) {
         platform::Step();
         if (EscapePressed()) {
             platform::PrintLine("Call cancelled");
             return false;
         }
-        // Once past, the wake time would wake every pass at once.
-        const bool received = ReceiveStep(reception, platform::MonotonicSeconds() < wake_at ? wake_at : kNever);
-        if (done(received)) return true;
+        if (pass()) return true;
     }
+}
+
+// The passes of a wait for the modem or the service, each taking at most one received byte. done(true) is
+// asked after each byte, done(false) after each wake without one (a key, a tick, or wake_at, monotonic
+// seconds, while it lies ahead), until it says the wait is over. False when Escape ended it.
+bool ReceiveUntil(Reception& reception, const std::function<bool(bool received)>& done, double wake_at = kNever) {
+    return WaitUnlessEscape([&reception, &done, wake_at] {
+        // Once past, the wake time would wake every pass at once.
+        return done(ReceiveStep(reception, platform::MonotonicSeconds() < wake_at ? wake_at : kNever));
+    });
 }
 
 // The pauses that the initialisation string's tildes ask for, seconds.
@@ -317,14 +324,13 @@ bool Call(Run& run) {
 // The pause before the next number, Escape ending the run ("Call cancelled").
 void PauseBeforeTheNextNumber(Outcome& run_outcome) {
     const double until = platform::MonotonicSeconds() + kPauseBetweenCalls;
-    while (platform::MonotonicSeconds() < until) {
-        platform::Step();
-        if (EscapePressed()) {
-            platform::PrintLine("Call cancelled");
-            NoteOutcome(run_outcome, Outcome::kCancelled);
-            platform::End(0);
-        }
+    const bool paused = WaitUnlessEscape([until] {
         platform::WaitForInput(until);
+        return platform::MonotonicSeconds() >= until;
+    });
+    if (!paused) {
+        NoteOutcome(run_outcome, Outcome::kCancelled);
+        platform::End(0);
     }
     platform::PrintLine();
 }
