@@ -32,10 +32,10 @@ inline constexpr double kInitAnswerTime = 10.0;
 void OpenAndInitialise(Run& run);
 
 // The hang-up on a way out of the program (a fault, a signal, Ctrl+Break, the
-// watchdog) after dialling: "+++", "ATH" and a bounded wait for the modem's
-// answer (OK, ERROR or a failure result), as at the end of a call ("ATH" alone
-// once a result word has left the modem in command mode), unless the hang-up
-// was already sent; then the port closes, dropping DTR. A fault during it ends
+// watchdog) after dialling: the run's modem's escape ("+++"), its hang-up
+// ("ATH") and a bounded wait for its answer (OK, ERROR or a failure result),
+// as at the end of a call (the hang-up alone once a result word has left the
+// modem in command mode), unless the hang-up was already sent; then the port closes, dropping DTR. A fault during it ends
 // it and is traced; a way out during it ends it too, and never starts another.
 // False when Escape cut the wait short ("Call cancelled").
 bool HangUpOnTheWayOut(Run& run);
