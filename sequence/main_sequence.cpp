@@ -50,7 +50,9 @@ void CallSequence(Run& run, bool query) {
     run.settings.DialStrings = DialStringLookup();
     run.settings.Delay = DelayLookup();
     platform::Step();
-    ClockPreparation(run.samples, query);
+    // A daemon's socket or segment opened now, before the call: a daemon that is not there is a fault here.
+    if (!query) run.settings.Keeper = platform::OpenClockKeeper();
+    ClockPreparation(run.samples, run.settings.Keeper, query);
     platform::Step();
     ModemDialogue(run);
     platform::End(0);

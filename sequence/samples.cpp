@@ -40,8 +40,9 @@ double MedianOfRun(const std::vector<double>& sorted, size_t first, size_t last)
 
 }  // namespace
 
-void ClockPreparation(SampleSet& samples, bool query) {
-    samples.Use = query ? SampleUse::kMeasure : platform::DaemonFeedOpen() ? SampleUse::kHand : SampleUse::kStep;
+void ClockPreparation(SampleSet& samples, platform::ClockKeeper keeper, bool query) {
+    const bool daemon = keeper != platform::ClockKeeper::kProgram;
+    samples.Use = query ? SampleUse::kMeasure : daemon ? SampleUse::kHand : SampleUse::kStep;
     // Before the port is opened: a clock this process may not set would be found only after the paid call.
     if (samples.Use == SampleUse::kStep) platform::CheckClockSettable();
     samples.Samples = SamplesWanted();

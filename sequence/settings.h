@@ -17,6 +17,9 @@ struct Settings {
     platform::SerialSettings PortSettings;  // what the port opens with: PortLine's port, the program's line
     std::string ModemInit;          // the modem initialisation string as read
     float PauseLength = 0;          // seconds that each tilde of ModemInit pauses
+    // Who keeps the clock, as VEREVO_CLOCK chose: asked of the platform once, before the call, and
+    // never in a query, which leaves the clock to whoever keeps it.
+    platform::ClockKeeper Keeper = platform::ClockKeeper::kProgram;
 };
 
 }  // namespace sequence
