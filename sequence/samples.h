@@ -23,7 +23,7 @@ enum class SampleUse {
 
 // The samples of a call.
 struct SampleSet {
-    int16_t Samples = 1;            // on-time markers the call takes: VEREVO_SAMPLES, default 8
+    int16_t Samples = 1;            // on-time markers the call takes: the settings' Samples
     SampleUse Use = SampleUse::kStep;
     std::vector<double> Offsets;    // seconds, of each marker taken: the service's time less the clock's
     std::vector<int> OffsetChains;  // the id of the chain each of Offsets came from
@@ -39,8 +39,7 @@ struct CallEstimate {
     size_t markers = 0;  // the markers of that frame
 };
 
-// The markers a call takes, VEREVO_SAMPLES (default 8), into samples, and
-// what they are for: only measured when query; else their estimate handed
+// What a call's samples are for: only measured when query; else their estimate handed
 // to a time daemon when keeper is one (its feed opened before, by
 // platform::OpenClockKeeper); or else to step the clock, when a clock that
 // this process may not set is a fault now.
