@@ -35,7 +35,10 @@ void CallSequence(Run& run, bool query) {
     platform::ArmBreak([&run] { Break(run); });
     platform::Step();
     // A query is the operator's own question, asked whether or not a daemon keeps the clock.
-    if (!query) NeedForCall(run.RunOutcome);
+    if (!query) {
+        CallNeedLookup(run.settings);
+        NeedForCall(run.settings, run.RunOutcome);
+    }
     platform::Step();
     CaptureOldValuesAndZone(run.before);
     platform::Step();
@@ -44,7 +47,11 @@ void CallSequence(Run& run, bool query) {
     run.settings.DialStrings = DialStringLookup();
     run.settings.Delay = DelayLookup();
     platform::Step();
-    ClockPreparation(run.samples, query);
+    // A daemon's socket or segment opened now, before the call: a daemon that is not there is a fault here.
+    if (!query) run.settings.Keeper = platform::OpenClockKeeper();
+    ClockPreparation(run.samples, run.settings.Keeper, query);
+    run.settings.Samples = SamplesLookup();
+    run.samples.Samples = run.settings.Samples;
     platform::Step();
     ModemDialogue(run);
     platform::End(0);

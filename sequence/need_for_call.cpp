@@ -2,68 +2,19 @@
 // kernel's status of the clock.
 #include "need_for_call.h"
 
-#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "outcome.h"
 #include "platform.h"
+#include "settings.h"
 
 namespace sequence {
-namespace {
 
-constexpr double kDefaultMaximumError = 5.0;
-// The kernel lets the maximum error grow to 16 seconds and then counts the clock unsynchronised: a larger
-// bound would say nothing more, and is rather a value in the wrong unit.
-constexpr double kLargestMaximumError = 16.0;
-
-enum class When { kAlways, kUnsynchronised };
-
-When WhenToCall() {
-    const std::string text = platform::Environment("VEREVO_WHEN");
-    if (text.empty() || text == "always") return When::kAlways;
-    if (text == "unsynchronised") return When::kUnsynchronised;
-    throw platform::Fault(platform::FaultKind::kBadSetting, "Illegal function call",
-                          "VEREVO_WHEN=\"" + text + "\": always (the default) or unsynchronised");
-}
-
-// Digits with at most one decimal point among or before them, and nothing else: "5", "0.5", ".25".
-bool IsPlainDecimal(const std::string& text) {
-    size_t digits = 0, points = 0;
-    for (char c : text) {
-        if (c >= '0' && c <= '9') {
-            ++digits;
-        } else if (c == '.') {
-            ++points;
-        } else {
-            return false;
-        }
-    }
-    return digits > 0 && points <= 1;
-}
-
-// Seconds.
-double MaximumErrorBound() {
-    const std::string text = platform::Environment("VEREVO_MAXERROR");
-    if (text.empty()) return kDefaultMaximumError;
-    const double bound = IsPlainDecimal(text) ? platform::NumberValue(text) : std::nan("");
-    if (!(bound > 0 && bound <= kLargestMaximumError)) {
-        throw platform::Fault(platform::FaultKind::kBadSetting, "Illegal function call", "VEREVO_MAXERROR=\"" + text +
-                                                           "\": give seconds above 0 and at most 16, such as 5 or "
-                                                           "0.5");
-    }
-    return bound;
-}
-
-}  // namespace
-
-void NeedForCall(Outcome& run_outcome) {
-    // Both are checked whenever the program runs, so that a wrong value shows on the first run, not on the
-    // first that would use it.
-    const When when = WhenToCall();
-    const double bound = MaximumErrorBound();
-    if (when == When::kAlways) return;
+void NeedForCall(const Settings& settings, Outcome& run_outcome) {
+    if (!settings.CallOnlyUnsynchronised) return;
+    const double bound = settings.MaximumError;
     const std::optional<double> error = platform::ClockMaximumError();
     char line[112];
     if (!error) {

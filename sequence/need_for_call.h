@@ -5,14 +5,13 @@
 #pragma once
 
 #include "outcome.h"
+#include "settings.h"
 
 namespace sequence {
 
-// Reads VEREVO_WHEN ("always", the default, or "unsynchronised") and
-// VEREVO_MAXERROR (seconds above 0 and at most 16, by default 5); any other
-// value of either is a fault. With "unsynchronised" and the kernel's maximum
-// error under the bound, says so in one line and ends the run with status 0,
+// With settings' CallOnlyUnsynchronised and the kernel's maximum error under
+// its MaximumError, says so in one line and ends the run with status 0,
 // before anything is opened, its outcome noted in run_outcome.
-void NeedForCall(Outcome& run_outcome);
+void NeedForCall(const Settings& settings, Outcome& run_outcome);
 
 }  // namespace sequence

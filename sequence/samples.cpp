@@ -15,22 +15,9 @@
 namespace sequence {
 namespace {
 
-constexpr int16_t kDefaultSamples = 8;
-constexpr int kMostSamples = 99;
 // The last marker is taken by this many seconds after the start: the hang-up's two pauses and the
 // modem's answer fit in the rest, before the watchdog's tick after kRunLimit.
 constexpr float kLastMarkerBy = kRunLimit - 5.0f;
-
-int16_t SamplesWanted() {
-    const std::string text = platform::Environment("VEREVO_SAMPLES");
-    if (text.empty()) return kDefaultSamples;
-    const int32_t samples = platform::DigitsValue(text, 2);
-    if (samples < 1) {
-        throw platform::Fault(platform::FaultKind::kBadSetting, "Illegal function call", "VEREVO_SAMPLES=\"" + text + "\": a whole number from 1 to " +
-                                                           std::to_string(kMostSamples));
-    }
-    return static_cast<int16_t>(samples);
-}
 
 // The median of sorted values first to last, both included.
 double MedianOfRun(const std::vector<double>& sorted, size_t first, size_t last) {
@@ -40,11 +27,11 @@ double MedianOfRun(const std::vector<double>& sorted, size_t first, size_t last)
 
 }  // namespace
 
-void ClockPreparation(SampleSet& samples, bool query) {
-    samples.Use = query ? SampleUse::kMeasure : platform::DaemonFeedOpen() ? SampleUse::kHand : SampleUse::kStep;
+void ClockPreparation(SampleSet& samples, platform::ClockKeeper keeper, bool query) {
+    const bool daemon = keeper != platform::ClockKeeper::kProgram;
+    samples.Use = query ? SampleUse::kMeasure : daemon ? SampleUse::kHand : SampleUse::kStep;
     // Before the port is opened: a clock this process may not set would be found only after the paid call.
     if (samples.Use == SampleUse::kStep) platform::CheckClockSettable();
-    samples.Samples = SamplesWanted();
 }
 
 void TakeSample(SampleSet& samples, const ChainNews& news, double delay) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "agreement.h"
+#include "platform.h"
 #include "line_timing.h"
 #include "time_code.h"
 
@@ -22,7 +23,7 @@ enum class SampleUse {
 
 // The samples of a call.
 struct SampleSet {
-    int16_t Samples = 1;            // on-time markers the call takes: VEREVO_SAMPLES, default 8
+    int16_t Samples = 1;            // on-time markers the call takes: the settings' Samples
     SampleUse Use = SampleUse::kStep;
     std::vector<double> Offsets;    // seconds, of each marker taken: the service's time less the clock's
     std::vector<int> OffsetChains;  // the id of the chain each of Offsets came from
@@ -38,12 +39,11 @@ struct CallEstimate {
     size_t markers = 0;  // the markers of that frame
 };
 
-// The markers a call takes, VEREVO_SAMPLES (default 8), into samples, and
-// what they are for: only measured when query (no time daemon's feed is then
-// opened); else their estimate handed to a time daemon, whose socket or
-// segment is opened now, before the call; or else to step the clock, when a
-// clock that this process may not set is a fault now.
-void ClockPreparation(SampleSet& samples, bool query);
+// What a call's samples are for: only measured when query; else their estimate handed
+// to a time daemon when keeper is one (its feed opened before, by
+// platform::OpenClockKeeper); or else to step the clock, when a clock that
+// this process may not set is a fault now.
+void ClockPreparation(SampleSet& samples, platform::ClockKeeper keeper, bool query);
 
 // Records the offset of news's sample, of its chain: seconds of the
 // service's UTC at the marker's arrival, plus delay (VEREVO_DELAY, seconds),

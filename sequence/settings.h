@@ -1,7 +1,10 @@
-// The settings of a run, read once at its start: the port and the modem from
-// KX.CNF, the numbers dialled and the fixed delay correction.
+// The settings of a run, each read once, where the run first needs it: the
+// port and the modem from KX.CNF, the numbers dialled, the fixed delay
+// correction, when a call is needed, the markers a call takes and who keeps
+// the clock.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,22 @@ struct Settings {
     platform::SerialSettings PortSettings;  // what the port opens with: PortLine's port, the program's line
     std::string ModemInit;          // the modem initialisation string as read
     float PauseLength = 0;          // seconds that each tilde of ModemInit pauses
+    // Who keeps the clock, as VEREVO_CLOCK chose: asked of the platform once, before the call, and
+    // never in a query, which leaves the clock to whoever keeps it.
+    platform::ClockKeeper Keeper = platform::ClockKeeper::kProgram;
+    bool CallOnlyUnsynchronised = false;  // VEREVO_WHEN=unsynchronised: no call while the kernel keeps the
+                                          // clock's maximum error under MaximumError
+    double MaximumError = 5;              // VEREVO_MAXERROR: seconds, above 0 and at most 16
+    int16_t Samples = 8;                  // VEREVO_SAMPLES: on-time markers a call takes, 1 to 99
 };
+
+// CallOnlyUnsynchronised from VEREVO_WHEN ("always", the default, or
+// "unsynchronised") and MaximumError from VEREVO_MAXERROR (seconds above 0
+// and at most 16, by default 5); any other value of either is a fault.
+void CallNeedLookup(Settings& settings);
+
+// The on-time markers a call takes: VEREVO_SAMPLES, 1 to 99, by default 8;
+// any other value is a fault.
+int16_t SamplesLookup();
 
 }  // namespace sequence

@@ -55,7 +55,7 @@ protected:
         };
         platform::posix::UseClock(
             std::make_unique<ReadOnlyClock>(std::make_unique<platform::posix::SystemClock>(nullptr, ReadRealtime)),
-            std::make_unique<DaemonFeed>(open_sink));
+            std::make_unique<DaemonFeed>(platform::ClockKeeper::kDaemonSock, open_sink));
     }
     void TearDown() override { platform::posix::UseClock(nullptr); }
 
@@ -64,8 +64,8 @@ protected:
 };
 
 TEST_F(SampleClockCalls, EachSampleIsHandedAtTheReadingsUtcMoment) {
-    EXPECT_TRUE(platform::DaemonFeedOpen());
-    EXPECT_TRUE(platform::DaemonFeedOpen());
+    EXPECT_EQ(platform::OpenClockKeeper(), platform::ClockKeeper::kDaemonSock);
+    EXPECT_EQ(platform::OpenClockKeeper(), platform::ClockKeeper::kDaemonSock);
     EXPECT_EQ(opened_, 1);  // the sink opened once, at the first asking
     // Read when the call has its estimate: the system clock's UTC, whatever the zone.
     const double reading = platform::ClockReading();

@@ -197,9 +197,14 @@ std::optional<double> ClockMaximumError();
 // keeps the clock: the program hands it a call's estimate as one sample and
 // never sets the clock, and StepClock is a fault. Without one no feed is open.
 
-// True when a daemon keeps the clock; the first call opens its socket or
-// segment, so that a daemon that is not there is a fault before the call.
-bool DaemonFeedOpen();
+// Who keeps the clock in this run, as VEREVO_CLOCK chose when the program
+// started: the program itself (system, virtual) or a time daemon fed
+// through chronyd's SOCK socket or the NTP shared-memory segment.
+enum class ClockKeeper { kProgram, kDaemonSock, kDaemonShm };
+
+// Who keeps the clock; when a daemon does, the first call opens its socket
+// or segment, so that a daemon that is not there is a fault before the call.
+ClockKeeper OpenClockKeeper();
 
 // Hands the daemon one sample: when ClockReading gave reading (UTC
 // seconds), the service's time was reading + offset seconds

@@ -28,9 +28,9 @@ bool KeyboardIsTerminal();
 double Monotonic();
 WallClock& Clock();
 
-// Time daemon feed, as platform.h's DaemonFeedOpen, HandDaemonSample and
+// Time daemon feed, as platform.h's OpenClockKeeper, HandDaemonSample and
 // HandedDaemonOffsets say; a back end without daemons has no feed open.
-bool DaemonFeedOpen();
+ClockKeeper OpenClockKeeper();
 void HandDaemonSample(double reading, double offset, int leap);
 std::vector<double> HandedDaemonOffsets();
 

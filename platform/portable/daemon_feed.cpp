@@ -4,7 +4,7 @@
 
 namespace platform {
 
-bool DaemonFeedOpen() { return backend::DaemonFeedOpen(); }
+ClockKeeper OpenClockKeeper() { return backend::OpenClockKeeper(); }
 
 void HandDaemonSample(double reading, double offset, int leap) { backend::HandDaemonSample(reading, offset, leap); }
 

@@ -1,8 +1,7 @@
 // The clock and the time daemon's feed of the run, as VEREVO_CLOCK chooses
-// them: the system clock (the default), a virtual clock that starts at the
-// system clock's time or at VEREVO_CLOCK_START (local) and is set only inside the
-// process, or the system clock read only while its samples go to a time
-// daemon (sock:PATH, shm:UNIT).
+// them from the table of clock kinds: the system clock (the default), a
+// virtual clock set only inside the process, or the system clock read only
+// while its samples go to a time daemon (sock:PATH, shm:UNIT).
 #include "posix/clock.h"
 
 #include <chrono>
@@ -13,9 +12,7 @@
 #include "portable/backend.h"
 #include "platform.h"
 #include "portable/local_time.h"
-#include "posix/daemon_feed/sample_sink.h"
-#include "posix/read_only_clock.h"
-#include "posix/system_clock.h"
+#include "posix/clock_kinds.h"
 #include "monotonic.h"
 
 namespace platform::posix {
@@ -34,20 +31,14 @@ InUse& Current() {
 
 void Choose() {
     InUse& run = Current();
-    const std::string& kind = ClockSetting();
-    if (kind == "system") {
-        run.clock = std::make_unique<SystemClock>(SetRealtimeClock);
-    } else if (NamesSampleSink(kind)) {
-        run.feed = std::make_unique<DaemonFeed>(SampleSinkOpener(kind));
-        run.clock = std::make_unique<ReadOnlyClock>(std::make_unique<SystemClock>(nullptr));
-    } else if (kind == "virtual") {
-        const std::string start = backend::Environment("VEREVO_CLOCK_START");
-        const double utc = start.empty() ? SystemClock(nullptr).Now() : ParseClockStart(start);
-        run.clock = std::make_unique<VirtualClock>(utc, backend::Monotonic);
-    } else {
-        throw Fault(FaultKind::kBadSetting, "Illegal function call",
-                    "VEREVO_CLOCK=\"" + kind + "\": use system, virtual, sock:PATH or shm:UNIT");
+    const std::string& setting = ClockSetting();
+    const ClockKind* kind = FindClockKind(setting);
+    if (kind == nullptr) throw UnknownClockFault(setting, false);
+    // The feed's argument is read before the clock is made: each fault of the setting comes first.
+    if (kind->parse_feed != nullptr) {
+        run.feed = std::make_unique<DaemonFeed>(kind->keeper, kind->parse_feed(setting, ClockArgument(*kind, setting)));
     }
+    run.clock = kind->make_clock();
 }
 
 InUse& Chosen() {
@@ -96,10 +87,11 @@ double Monotonic() { return wire::MonotonicSeconds(); }
 
 WallClock& Clock() { return *posix::Chosen().clock; }
 
-bool DaemonFeedOpen() {
+ClockKeeper OpenClockKeeper() {
     posix::DaemonFeed* feed = posix::Chosen().feed.get();
-    if (feed != nullptr) feed->Open();
-    return feed != nullptr;
+    if (feed == nullptr) return ClockKeeper::kProgram;
+    feed->Open();
+    return feed->Keeper();
 }
 
 void HandDaemonSample(double reading, double offset, int leap) {

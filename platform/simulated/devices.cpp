@@ -95,7 +95,7 @@ std::optional<std::string> StateFile(const std::string& path) {
 }
 void AddStateFile(const std::string& path, const std::string& contents) { machine.state_files[path] = contents; }
 std::vector<ClockSetting> ClockSettings() { return machine.settings; }
-void KeepTheClockByADaemon() { machine.daemon_keeps_the_clock = true; }
+void KeepTheClockByADaemon(ClockKeeper keeper) { machine.clock_keeper = keeper; }
 std::vector<std::string> TraceLines() { return machine.trace; }
 void SetTracing(bool tracing) { machine.tracing = tracing; }
 void StallAtTrace(const std::string& text, double seconds) { machine.trace_stall = {text, seconds}; }
@@ -134,9 +134,9 @@ WallClock& Clock() {
 }
 
 // A time daemon on the simulated machine takes whatever it is handed and keeps it for the test.
-bool DaemonFeedOpen() { return machine.daemon_keeps_the_clock; }
+ClockKeeper OpenClockKeeper() { return machine.clock_keeper; }
 void HandDaemonSample(double, double offset, int) {
-    if (machine.daemon_keeps_the_clock) machine.daemon_offsets.push_back(offset);
+    if (machine.clock_keeper != ClockKeeper::kProgram) machine.daemon_offsets.push_back(offset);
 }
 std::vector<double> HandedDaemonOffsets() { return machine.daemon_offsets; }
 

@@ -69,7 +69,7 @@ struct Machine {
     } trace_stall;
     std::vector<ClockSetting> settings;
     std::optional<double> clock_maximum_error;  // seconds; nothing: the kernel counts the clock unsynchronised
-    bool daemon_keeps_the_clock = false;
+    ClockKeeper clock_keeper = ClockKeeper::kProgram;
     std::vector<double> daemon_offsets;  // seconds, as handed
     SerialPeer serial;
 };

@@ -10,7 +10,8 @@
 
 namespace platform::posix {
 
-DaemonFeed::DaemonFeed(OpenSink open_sink) : open_sink_(std::move(open_sink)) {}
+DaemonFeed::DaemonFeed(ClockKeeper keeper, SinkOpener open_sink)
+    : keeper_(keeper), open_sink_(std::move(open_sink)) {}
 
 void DaemonFeed::Open() {
     if (!sink_) sink_ = open_sink_();

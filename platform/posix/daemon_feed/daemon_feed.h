@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform.h"
 #include "posix/daemon_feed/sample_sink.h"
 
 namespace platform::posix {
@@ -15,9 +16,11 @@ namespace platform::posix {
 // is the sample's receive time.
 class DaemonFeed {
 public:
-    using OpenSink = std::function<std::unique_ptr<SampleSink>()>;
-    // open_sink is called once, at the first Open or the first sample.
-    explicit DaemonFeed(OpenSink open_sink);
+    // keeper: the daemon and its way in (SOCK or SHM); open_sink is called
+    // once, at the first Open or the first sample.
+    DaemonFeed(ClockKeeper keeper, SinkOpener open_sink);
+
+    ClockKeeper Keeper() const { return keeper_; }
 
     // Opens the daemon's socket or segment if it is not open yet; a daemon
     // that is not there is a fault.
@@ -29,7 +32,8 @@ public:
     const std::vector<double>& Offsets() const { return offsets_; }
 
 private:
-    OpenSink open_sink_;
+    ClockKeeper keeper_;
+    SinkOpener open_sink_;
     std::unique_ptr<SampleSink> sink_;
     std::vector<double> offsets_;
 };

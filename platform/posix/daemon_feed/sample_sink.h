@@ -21,15 +21,15 @@ public:
     virtual void Deliver(const timespec& receive_time, double offset_seconds, int leap) = 0;
 };
 
-// The sink that clock_setting names: "sock:PATH" or "shm:UNIT" (0 to 255).
-// A malformed setting is a fault, and so is a SOCK socket that no chronyd
-// listens on or a segment that no daemon has made and attached, found here,
-// before any call is made.
-std::unique_ptr<SampleSink> MakeSampleSink(const std::string& clock_setting);
+// A sink as a setting names it, opened when called: a daemon that is not
+// there is a fault then.
+using SinkOpener = std::function<std::unique_ptr<SampleSink>()>;
 
-// The same setting read now and opened later, when the function is called: a
-// malformed setting is a fault here, a daemon that is not there one there.
-std::function<std::unique_ptr<SampleSink>()> SampleSinkOpener(const std::string& clock_setting);
+// The sink that clock_setting names, opened now: "sock:PATH" or "shm:UNIT"
+// (0 to 255), as the table of clock kinds reads them. A malformed setting is
+// a fault, and so is a SOCK socket that no chronyd listens on or a segment
+// that no daemon has made and attached.
+std::unique_ptr<SampleSink> MakeSampleSink(const std::string& clock_setting);
 
 // Whether clock_setting names a sample sink at all ("sock:" or "shm:" in front).
 bool NamesSampleSink(const std::string& clock_setting);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform.h"
+
 namespace platform::simulated {
 
 // A fresh machine whose clock reads date ("MM-DD-YYYY") and time
@@ -65,10 +67,10 @@ std::vector<ClockSetting> ClockSettings();
 // The kernel's clock status that ClockMaximumError reads: the maximum error
 // in seconds, or nothing for a clock it counts unsynchronised (after Reset).
 void SetClockMaximumError(std::optional<double> seconds);
-// A time daemon keeps the clock (as VEREVO_CLOCK=sock: or shm: says): the
-// program hands it samples, which platform::HandedDaemonOffsets gives, and
-// sets no clock.
-void KeepTheClockByADaemon();
+// A time daemon keeps the clock (as VEREVO_CLOCK=sock: or shm: says), fed
+// the way keeper says: the program hands it samples, which
+// platform::HandedDaemonOffsets gives, and sets no clock.
+void KeepTheClockByADaemon(ClockKeeper keeper = ClockKeeper::kDaemonSock);
 
 // Lines the trace file would hold, without their timestamps.
 std::vector<std::string> TraceLines();
