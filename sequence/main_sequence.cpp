@@ -14,6 +14,8 @@
 #include "unknown_settings.h"
 #include "zone.h"
 
+#include <utility>
+
 namespace sequence {
 
 namespace {
@@ -26,7 +28,10 @@ void (*run_body)(Run&) = nullptr;
 
 // The run's calls, their samples only measured when query.
 void CallSequence(Run& run, bool query) {
+    // The services are the ones the run was handed; everything else starts afresh.
+    ServiceTable services = std::move(run.reception.services);
     run = Run{};
+    run.reception.services = std::move(services);
     run.dialogue.StartTime = calendar::TakeStamp();
     platform::ArmTick(kWatchdogPeriod, Watchdog);
     platform::Step();
@@ -78,7 +83,7 @@ void Watchdog() {
     if (calendar::ElapsedSince(run.dialogue.StartTime) > kRunLimit) {
         platform::PrintLine("ERROR: TIMEOUT!");
         NoteOutcome(run.RunOutcome, TimeoutOutcome(run.dialogue.DialTime != 0, run.dialogue.Answered,
-                                                   !run.reception.usno.TimeLine.empty()));
+                                                   run.reception.services.AnyLineCaptured()));
         EndOnTimeout(run.dialogue);
     }
 }
