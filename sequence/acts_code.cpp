@@ -42,8 +42,6 @@ bool EndsInTheForm(const std::string& buffer) {
 
 }  // namespace
 
-std::unique_ptr<ServiceReception> ActsReception::Clone() const { return std::make_unique<ActsReception>(*this); }
-
 LineEnd ActsReception::Ends(const ReceivedBytes& bytes) const {
     if (!IsMarker(bytes.LastReceived)) return LineEnd::kNone;
     if (EndsInTheForm(bytes.RxBuffer)) return LineEnd::kItsForm;
@@ -77,9 +75,5 @@ std::optional<OnTimeMarker> ActsReception::Marker(const ReceivedBytes& bytes, Ma
     JudgeMarker(count, marker);
     return marker;
 }
-
-bool ActsReception::LineCaptured() const { return false; }
-
-void ActsReception::ForgetLines() {}
 
 }  // namespace sequence

@@ -17,17 +17,13 @@ inline constexpr Service kActs{"NIST"};
 // echoed at once when fresh (the service measures the line from the echoes),
 // then its line checked. It keeps nothing of the call but the markers it
 // counts and echoes.
-class ActsReception final : public ServiceReception {
+class ActsReception final : public CopiedAs<ActsReception> {
 public:
-    std::unique_ptr<ServiceReception> Clone() const override;
     // A marker of a line of the form, whatever its fields say, or of a line
     // of its length whose characters were damaged.
     LineEnd Ends(const ReceivedBytes& bytes) const override;
     std::optional<OnTimeMarker> Marker(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
                                        double arrival) override;
-    // Its lines are read whole at their markers, never captured.
-    bool LineCaptured() const override;
-    void ForgetLines() override;
 };
 
 }  // namespace sequence

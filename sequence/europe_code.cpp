@@ -118,8 +118,6 @@ std::optional<TimeCode> EuropeLine(std::string_view line) {
     return TimeCode{kEurope, mjd, hour, minute, second, *leap};
 }
 
-std::unique_ptr<ServiceReception> EuropeReception::Clone() const { return std::make_unique<EuropeReception>(*this); }
-
 LineEnd EuropeReception::Ends(const ReceivedBytes& bytes) const {
     const std::string_view buffer = bytes.RxBuffer;
     const bool at_marker = IsMarker(bytes.LastReceived);
@@ -155,9 +153,5 @@ std::optional<OnTimeMarker> EuropeReception::Marker(const ReceivedBytes& bytes, 
     JudgeMarker(count, marker);
     return marker;
 }
-
-bool EuropeReception::LineCaptured() const { return false; }
-
-void EuropeReception::ForgetLines() {}
 
 }  // namespace sequence

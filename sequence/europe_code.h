@@ -19,9 +19,8 @@ inline constexpr Service kEurope{"PTB"};
 // fresh (the service times the echoes) and counted; the on-time moment at
 // the CR after it, with its line checked. It keeps nothing of the call but
 // the markers it counts and echoes.
-class EuropeReception final : public ServiceReception {
+class EuropeReception final : public CopiedAs<EuropeReception> {
 public:
-    std::unique_ptr<ServiceReception> Clone() const override;
     // The marker of a line of the form or the CR right after one, or the
     // same of a line of its length whose characters were damaged but for its
     // marker.
@@ -30,9 +29,6 @@ public:
     // a burst.
     std::optional<OnTimeMarker> Marker(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
                                        double arrival) override;
-    // Its lines are read whole at their CR, never captured.
-    bool LineCaptured() const override;
-    void ForgetLines() override;
 };
 
 // The line of the form (78 characters, marker included) read, if every field

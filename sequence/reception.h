@@ -32,10 +32,10 @@ struct CodeHandled {
 
 // Part of the call loop, once for each byte received (the one that
 // reception's RxBuffer ends in): the byte's arrival stamped first and kept
-// among the call's recent bytes; the byte handed to the service of
-// reception's table whose line it ends (ServiceTable::ReaderOf), and of
-// its line, each fresh on-time marker added to the chains and its sample,
-// with delay (seconds), to samples. start_time: monotonic seconds at the
+// among the call's recent bytes; then handed to the service of reception's
+// table whose line it ends (ServiceTable::ReaderOf), and the fresh on-time
+// marker that service reads in it added to the chains and its sample, with
+// delay (seconds), to samples. start_time: monotonic seconds at the
 // start of the run or of the call.
 CodeHandled TimeCodeHandling(Reception& reception, SampleSet& samples, double delay, double start_time);
 

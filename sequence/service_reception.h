@@ -43,11 +43,21 @@ public:
     virtual std::optional<OnTimeMarker> Marker(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
                                                double arrival) = 0;
 
-    // Whether it has captured a line of the call, whatever the line said.
-    virtual bool LineCaptured() const = 0;
+    // Whether it has captured a line of the call, whatever the line said. A
+    // service that reads each line whole at its marker captures none.
+    virtual bool LineCaptured() const { return false; }
 
     // Forgets the lines it holds: what it read belongs to a moment long past.
-    virtual void ForgetLines() = 0;
+    virtual void ForgetLines() {}
+};
+
+// A service's reception that is copied as what it is, Kind.
+template <class Kind>
+class CopiedAs : public ServiceReception {
+public:
+    std::unique_ptr<ServiceReception> Clone() const final {
+        return std::make_unique<Kind>(static_cast<const Kind&>(*this));
+    }
 };
 
 }  // namespace sequence

@@ -78,8 +78,6 @@ void SpendSecond(UsnoCapture& capture, const char* why) {
 
 }  // namespace
 
-std::unique_ptr<ServiceReception> UsnoReception::Clone() const { return std::make_unique<UsnoReception>(*this); }
-
 LineEnd UsnoReception::Ends(const ReceivedBytes&) const { return LineEnd::kAnyByte; }
 
 bool UsnoReception::LineCaptured() const { return !capture_.TimeLine.empty(); }

@@ -28,9 +28,8 @@ struct UsnoCapture {
 // The reception of the USNO lines. Its line is captured at whichever byte
 // completes it and its second is spent by any byte out of place, so it
 // follows every byte that no other service's line ends in (LineEnd::kAnyByte).
-class UsnoReception final : public ServiceReception {
+class UsnoReception final : public CopiedAs<UsnoReception> {
 public:
-    std::unique_ptr<ServiceReception> Clone() const override;
     LineEnd Ends(const ReceivedBytes& bytes) const override;
     // Captures the latest USNO line in bytes' RxBuffer, and gives its
     // second's marker, a fresh '*' that is the only byte between the line's

@@ -28,10 +28,8 @@ constexpr int32_t kTickMjd = 49740;
 // The line up to its marker, which ends it on the second.
 constexpr std::string_view kTickForm = "T dd:dd:dd m";
 
-class TickReception final : public sequence::ServiceReception {
+class TickReception final : public sequence::CopiedAs<TickReception> {
 public:
-    std::unique_ptr<ServiceReception> Clone() const override { return std::make_unique<TickReception>(*this); }
-
     LineEnd Ends(const ReceivedBytes& bytes) const override {
         const std::string_view buffer = bytes.RxBuffer;
         if (buffer.size() <= kTickForm.size() || buffer[buffer.size() - kTickForm.size() - 1] != '\n') {
@@ -56,9 +54,6 @@ public:
         }
         return marker;
     }
-
-    bool LineCaptured() const override { return false; }
-    void ForgetLines() override {}
 };
 
 // A call of one marker, the clock two minutes behind the service: the third of its agreeing markers, at
