@@ -1,6 +1,8 @@
 // The program's one linear main sequence, its watchdog and its error trap.
 #include "main_sequence.h"
 
+#include <utility>
+
 #include "banner.h"
 #include "configuration.h"
 #include "delay.h"
@@ -13,8 +15,6 @@
 #include "samples.h"
 #include "unknown_settings.h"
 #include "zone.h"
-
-#include <utility>
 
 namespace sequence {
 
