@@ -18,9 +18,6 @@ namespace {
 // as it is.
 constexpr std::string_view kForm = "ddddd dd-dd-dd dd:dd:dd dd d s.d ddd.d UTC(NIST) m";
 static_assert(kForm.size() == 50, "the marker stands in column 50");
-// A service that has not sent '#' after this many '*' does not hear the
-// echoes (a modem or line without loop-back): the clock then takes a '*'.
-constexpr int kStarsWithoutLoopBack = 10;
 
 // The line of the form, if every field is right: a two-digit year takes its
 // century from the MJD, which must be the day of YR-MO-DA; the time within
@@ -35,7 +32,7 @@ std::optional<TimeCode> ActsLine(const std::string& line) {
     const int32_t hour = DigitsAt(line, 16, 2), minute = DigitsAt(line, 19, 2), second = DigitsAt(line, 22, 2);
     const int32_t leap = DigitsAt(line, 28, 1);
     if (!date_matches || !IsTimeOfDay(mjd, hour, minute, second) || leap > 2) return std::nullopt;
-    return TimeCode{Service::kActs, mjd, hour, minute, second, static_cast<int16_t>(leap)};
+    return TimeCode{kActs, mjd, hour, minute, second, static_cast<int16_t>(leap)};
 }
 
 // Whether RxBuffer ends in a line of the form, its marker just received.
@@ -45,18 +42,15 @@ bool EndsInTheForm(const std::string& buffer) {
 
 }  // namespace
 
-bool EndsActsLine(const ReceivedBytes& bytes) {
-    // A line of the form, or one of its length whose characters were damaged: its marker stands in its place.
-    return EndsActsForm(bytes) || ((bytes.LastReceived == '*' || bytes.LastReceived == '#') &&
-                                   EndsInALineOf(bytes.RxBuffer, kForm.size()));
+LineEnd ActsReception::Ends(const ReceivedBytes& bytes) const {
+    if (!IsMarker(bytes.LastReceived)) return LineEnd::kNone;
+    if (EndsInTheForm(bytes.RxBuffer)) return LineEnd::kItsForm;
+    // A line of its length whose characters were damaged: its marker stands in its place.
+    return EndsInALineOf(bytes.RxBuffer, kForm.size()) ? LineEnd::kItsLength : LineEnd::kNone;
 }
 
-bool EndsActsForm(const ReceivedBytes& bytes) {
-    return (bytes.LastReceived == '*' || bytes.LastReceived == '#') && EndsInTheForm(bytes.RxBuffer);
-}
-
-std::optional<OnTimeMarker> ActsMarker(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
-                                       double arrival) {
+std::optional<OnTimeMarker> ActsReception::Marker(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
+                                                  double arrival) {
     const char received = bytes.LastReceived;
     // Whether earlier echoes swell this marker's advance, before its own echo counts.
     const bool after_late_echo = AdvanceSwollen(loopback);
@@ -67,19 +61,18 @@ std::optional<OnTimeMarker> ActsMarker(const ReceivedBytes& bytes, MarkerCount& 
     // the service measures the line from the echoes, three in a row, and half of whatever delays one goes
     // into the marker's advance.
     if (fresh) EchoMarker(loopback, bytes, arrival);
-    if (received == '*') ++count.StarMarkers;
+    CountMarker(count, received);
     if (!fresh) return std::nullopt;
     const bool of_the_form = EndsInTheForm(bytes.RxBuffer);
     OnTimeMarker marker = MarkerArrivedAt(received, arrival);
-    marker.service = Service::kActs;
+    marker.service = kActs;
     marker.in_place = true;
     marker.after_late_echo = after_late_echo;
     if (of_the_form) marker.line = ActsLine(bytes.RxBuffer.substr(bytes.RxBuffer.size() - kForm.size()));
-    if (marker.line && marker.marker == '#') count.MeasuredMarkerSeen = true;
     // A '*' is advanced by a fixed 45 ms for an assumed line and leaves at that moment; the program reads it
     // one character later. A '#' is advanced by the measured round trip, characters included.
     marker.lateness = marker.marker == '*' ? kCharacterTime : 0.0;
-    marker.counts = marker.marker == '#' || (!count.MeasuredMarkerSeen && count.StarMarkers > kStarsWithoutLoopBack);
+    JudgeMarker(count, marker);
     return marker;
 }
 

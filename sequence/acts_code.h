@@ -3,26 +3,27 @@
 // own on-time marker, and the loop-back of those markers.
 #pragma once
 
+#include <memory>
 #include <optional>
 
-#include "loopback.h"
-#include "time_code.h"
+#include "service_reception.h"
 
 namespace sequence {
 
-// Whether the byte just received is the on-time marker of a line of the ACTS
-// form, or of a line of its length whose characters were damaged.
-bool EndsActsLine(const ReceivedBytes& bytes);
+// ACTS, in what the program tells: "NIST".
+inline constexpr Service kActs{"NIST"};
 
-// Whether the byte just received is the on-time marker of a line of the ACTS
-// form, whatever its fields say.
-bool EndsActsForm(const ReceivedBytes& bytes);
-
-// At such a marker, read at arrival (monotonic seconds): echoed at once when
-// fresh (the service measures the line from the echoes), then its line
-// checked; each '*' counted in count, each echo in loopback. Nothing for a
-// marker that waited in the port or came in a burst.
-std::optional<OnTimeMarker> ActsMarker(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
-                                       double arrival);
+// The reception of ACTS's lines: each read at its own marker, which is
+// echoed at once when fresh (the service measures the line from the echoes),
+// then its line checked. It keeps nothing of the call but the markers it
+// counts and echoes.
+class ActsReception final : public CopiedAs<ActsReception> {
+public:
+    // A marker of a line of the form, whatever its fields say, or of a line
+    // of its length whose characters were damaged.
+    LineEnd Ends(const ReceivedBytes& bytes) const override;
+    std::optional<OnTimeMarker> Marker(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
+                                       double arrival) override;
+};
 
 }  // namespace sequence

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform.h"
+#include "usno_code.h"
 
 namespace sequence {
 namespace {
@@ -118,7 +119,7 @@ std::optional<CallEstimate> ClockSettingAndReport(const SampleSet& samples, Cloc
     std::snprintf(line, sizeof line, "estimate offset %+.6f of %zu markers", estimate.offset, estimate.markers);
     platform::Trace(line);
     if (samples.Use == SampleUse::kMeasure) {
-        QueryReport(estimate, samples.From.value_or(Service::kUsno));
+        QueryReport(estimate, samples.From.value_or(kUsno));
         NoteOutcome(run_outcome, Outcome::kClockSet);
         return estimate;
     }

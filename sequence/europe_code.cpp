@@ -33,8 +33,6 @@ struct KnownZone {
     int minutes;                   // local time less UTC
 };
 constexpr KnownZone kKnownZones[] = {{"MEZ ", 60}, {"MESZ", 120}};
-// A service that has not sent '#' after this many '*' does not hear the echoes.
-constexpr int kStarsWithoutLoopBack = 10;
 
 // The codes of the European form that the shared ones do not cover.
 std::optional<bool> EuropeCode(char code, char c) {
@@ -117,43 +115,42 @@ std::optional<TimeCode> EuropeLine(std::string_view line) {
                                  Field(line, 28, 3) == civil::DayOfYear(*local);
     const std::optional<int16_t> leap = LeapIndicator(line, *utc);
     if (!local_day_right || !ChangeoverIsATime(line) || !leap) return std::nullopt;
-    return TimeCode{Service::kEurope, mjd, hour, minute, second, *leap};
+    return TimeCode{kEurope, mjd, hour, minute, second, *leap};
 }
 
-bool EndsEuropeLine(const ReceivedBytes& bytes) {
+LineEnd EuropeReception::Ends(const ReceivedBytes& bytes) const {
     const std::string_view buffer = bytes.RxBuffer;
-    const bool at_marker = bytes.LastReceived == '*' || bytes.LastReceived == '#';
-    if (!at_marker && bytes.LastReceived != '\r') return false;
+    const bool at_marker = IsMarker(bytes.LastReceived);
+    if (!at_marker && bytes.LastReceived != '\r') return LineEnd::kNone;
     const std::string_view line = buffer.substr(0, at_marker ? buffer.size() : buffer.size() - 1);
-    if (line.size() >= kForm.size() && IsOfForm(line.substr(line.size() - kForm.size()))) return true;
+    if (line.size() >= kForm.size() && IsOfForm(line.substr(line.size() - kForm.size()))) return LineEnd::kItsForm;
     // A line of the length whose characters were damaged, its marker still in its column.
-    return EndsInALineOf(line, kForm.size()) && (line.back() == '*' || line.back() == '#');
+    return EndsInALineOf(line, kForm.size()) && IsMarker(line.back()) ? LineEnd::kItsLength : LineEnd::kNone;
 }
 
-std::optional<OnTimeMarker> EuropeByte(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
-                                       double arrival) {
+std::optional<OnTimeMarker> EuropeReception::Marker(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
+                                                    double arrival) {
     if (bytes.LastReceived != '\r') {
         // The marker, echoed as it arrives, before anything else, its line's digits damaged or not, so that
         // the service measures the line; not one that waited in the port or came in a burst, whose echo would
         // measure the wait.
-        if (bytes.Backlog <= kFreshBacklog && !CameInABurst(bytes, arrival)) EchoMarker(loopback, bytes, arrival);
-        if (bytes.LastReceived == '*') ++count.StarMarkers;
+        if (ArrivedOnTime(bytes, arrival)) EchoMarker(loopback, bytes, arrival);
+        CountMarker(count, bytes.LastReceived);
         return std::nullopt;
     }
     if (!IsFresh(bytes, arrival)) return std::nullopt;
     OnTimeMarker marker = MarkerArrivedAt(bytes.LastReceived, arrival);
     const std::string_view line = std::string_view(bytes.RxBuffer).substr(bytes.RxBuffer.size() - 1 - kForm.size());
-    marker.service = Service::kEurope;
+    marker.service = kEurope;
     marker.in_place = true;
     marker.marker = line[kMarkerColumn];
     // Its own echo has not yet been timed: the byte it waits for is this CR.
     marker.after_late_echo = AdvanceSwollen(loopback);
     marker.line = EuropeLine(line.substr(0, kForm.size()));
-    if (marker.line && marker.marker == '#') count.MeasuredMarkerSeen = true;
     // The line is advanced so that its CR ends on the second: by the assumed delay for '*', by the measured
     // one for '#'. The program reads the CR when it has ended.
     marker.lateness = 0;
-    marker.counts = marker.marker == '#' || (!count.MeasuredMarkerSeen && count.StarMarkers > kStarsWithoutLoopBack);
+    JudgeMarker(count, marker);
     return marker;
 }
 

@@ -4,26 +4,32 @@
 // on-time marker in column 77, then CR LF. The second begins as the CR ends.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
-#include "loopback.h"
-#include "time_code.h"
+#include "service_reception.h"
 
 namespace sequence {
 
-// Whether the byte just received is the marker of a line of the European form
-// or the CR right after one, or the same of a line of its length whose
-// characters were damaged but for its marker.
-bool EndsEuropeLine(const ReceivedBytes& bytes);
+// The European code, in what the program tells: "PTB", whichever institute sends it.
+inline constexpr Service kEurope{"PTB"};
 
-// At such a marker, read at arrival (monotonic seconds): echoed at once when
-// fresh (the service times the echoes, each one counted in loopback), and
-// counted in count. At the CR after it: the on-time moment, with its line
-// checked. Nothing at the marker, nor for a CR that waited in the port or came
-// in a burst.
-std::optional<OnTimeMarker> EuropeByte(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
-                                       double arrival);
+// The reception of the European lines: each marker echoed as it arrives when
+// fresh (the service times the echoes) and counted; the on-time moment at
+// the CR after it, with its line checked. It keeps nothing of the call but
+// the markers it counts and echoes.
+class EuropeReception final : public CopiedAs<EuropeReception> {
+public:
+    // The marker of a line of the form or the CR right after one, or the
+    // same of a line of its length whose characters were damaged but for its
+    // marker.
+    LineEnd Ends(const ReceivedBytes& bytes) const override;
+    // Nothing at the marker, nor for a CR that waited in the port or came in
+    // a burst.
+    std::optional<OnTimeMarker> Marker(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
+                                       double arrival) override;
+};
 
 // The line of the form (78 characters, marker included) read, if every field
 // is right; nothing otherwise.

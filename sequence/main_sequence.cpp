@@ -1,6 +1,8 @@
 // The program's one linear main sequence, its watchdog and its error trap.
 #include "main_sequence.h"
 
+#include <utility>
+
 #include "banner.h"
 #include "configuration.h"
 #include "delay.h"
@@ -20,7 +22,10 @@ namespace {
 
 // The run's calls, their samples only measured when query.
 void CallSequence(Run& run, bool query) {
+    // The services are the ones the run was handed; everything else starts afresh.
+    ServiceTable services = std::move(run.reception.services);
     run = Run{};
+    run.reception.services = std::move(services);
     run.dialogue.StartTime = calendar::TakeStamp();
     platform::ArmTick(kWatchdogPeriod, [&run] { Watchdog(run); });
     platform::Step();
@@ -72,7 +77,7 @@ void Watchdog(Run& run) {
     if (calendar::ElapsedSince(run.dialogue.StartTime) > kRunLimit) {
         platform::PrintLine("ERROR: TIMEOUT!");
         NoteOutcome(run.RunOutcome, TimeoutOutcome(run.dialogue.DialTime != 0, run.dialogue.Answered,
-                                                   !run.reception.usno.TimeLine.empty()));
+                                                   run.reception.services.AnyLineCaptured()));
         EndOnTimeout(run.dialogue);
     }
 }

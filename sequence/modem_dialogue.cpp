@@ -77,7 +77,7 @@ bool ReceiveStep(Reception& reception, double wake_at) {
     if (platform::WasSuspended()) {
         // The program was stopped: what it had read belongs to a moment long past.
         reception.bytes.RxBuffer.clear();
-        reception.usno = {};
+        reception.services.ForgetLines();
         reception.Chains.clear();
     }
     if (waiting == 0) {

@@ -4,8 +4,6 @@
 
 #include <optional>
 
-#include "acts_code.h"
-#include "europe_code.h"
 #include "platform.h"
 
 namespace sequence {
@@ -15,16 +13,10 @@ CodeHandled TimeCodeHandling(Reception& reception, SampleSet& samples, double de
     // Stamped before anything else is done with the byte, so that neither the work below nor an echo delays it.
     const double arrival = platform::MonotonicSeconds();
     bytes.RecentBytes[bytes.BytesArrived++ % kRecentBytes] = {bytes.LastReceived, arrival};
-    // The European and the ACTS lines are recognised by their whole form, so that they never reach the
-    // USNO rule, nor one of them the other's. A marker that ends a line of ACTS's form is ACTS's even where
-    // a damaged line of the European length would end in it too (a line feed 78 characters before it):
-    // only a line of no service's form is read by its length.
     const bool measured_before = reception.markers.MeasuredMarkerSeen;
-    const std::optional<OnTimeMarker> marker = !EndsActsForm(bytes) && EndsEuropeLine(bytes)
-                                                   ? EuropeByte(bytes, reception.markers, reception.loopback, arrival)
-                                               : EndsActsLine(bytes)
-                                                   ? ActsMarker(bytes, reception.markers, reception.loopback, arrival)
-                                                   : UsnoMarker(bytes, reception.usno, arrival);
+    ServiceReception* const reader = reception.services.ReaderOf(bytes);
+    const std::optional<OnTimeMarker> marker =
+        reader ? reader->Marker(bytes, reception.markers, reception.loopback, arrival) : std::nullopt;
     // After the byte's own marker was handled: an echo's lateness tells on the markers after it, never on its own.
     EchoTimed(reception.loopback, bytes, arrival);
     // The '*' samples taken before it were advanced by the service's assumed delay, not the line's: once

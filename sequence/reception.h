@@ -7,16 +7,17 @@
 
 #include "agreement.h"
 #include "loopback.h"
+#include "marker_count.h"
 #include "samples.h"
+#include "service_table.h"
 #include "time_code.h"
-#include "usno_code.h"
 
 namespace sequence {
 
 // What a call has received of the service.
 struct Reception {
     ReceivedBytes bytes;        // RxBuffer, the latest byte, its backlog and the arrival stamps
-    UsnoCapture usno;           // TimeLine, CapturedLine, and a '*' held for the byte after it
+    ServiceTable services = StandardServices();  // the services whose lines it reads, each with its state
     MarkerCount markers;        // StarMarkers and MeasuredMarkerSeen
     Loopback loopback;          // the echoes of the markers and how late they left
     std::vector<Chain> Chains;  // the live chains of agreeing markers, oldest first
@@ -31,9 +32,10 @@ struct CodeHandled {
 
 // Part of the call loop, once for each byte received (the one that
 // reception's RxBuffer ends in): the byte's arrival stamped first and kept
-// among the call's recent bytes; the latest line of whichever service
-// answers, each fresh on-time marker added to the chains and its sample,
-// with delay (seconds), to samples. start_time: monotonic seconds at the
+// among the call's recent bytes; then handed to the service of reception's
+// table whose line it ends (ServiceTable::ReaderOf), and the fresh on-time
+// marker that service reads in it added to the chains and its sample, with
+// delay (seconds), to samples. start_time: monotonic seconds at the
 // start of the run or of the call.
 CodeHandled TimeCodeHandling(Reception& reception, SampleSet& samples, double delay, double start_time);
 

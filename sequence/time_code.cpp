@@ -15,14 +15,7 @@ bool IsLastDayOfMonth(int32_t mjd) { return DateOfMjd(mjd + 1).day() == std::chr
 
 }  // namespace
 
-const char* ServiceName(Service service) {
-    switch (service) {
-        case Service::kUsno: return "USNO";
-        case Service::kActs: return "NIST";
-        case Service::kEurope: return "PTB";
-    }
-    return "USNO";
-}
+const char* ServiceName(Service service) { return service.name; }
 
 std::chrono::year_month_day DateOfMjd(int32_t mjd) {
     return civil::DateOfMjd(mjd);
@@ -56,7 +49,7 @@ bool HasForm(std::string_view line, std::string_view form, std::optional<bool> (
         } else if (form[i] == 's') {
             fits = c == '+' || c == '-';
         } else if (form[i] == 'm') {
-            fits = c == '*' || c == '#';
+            fits = IsMarker(c);
         } else {
             fits = c == form[i];
         }
@@ -88,9 +81,13 @@ bool CameInABurst(const ReceivedBytes& bytes, double arrival) {
     return !before || arrival - before->at < kBurstGap;
 }
 
+bool ArrivedOnTime(const ReceivedBytes& bytes, double arrival) {
+    return bytes.Backlog <= kFreshBacklog && !CameInABurst(bytes, arrival);
+}
+
 bool IsFresh(const ReceivedBytes& bytes, double arrival) {
+    if (ArrivedOnTime(bytes, arrival)) return true;
     if (bytes.Backlog > kFreshBacklog) return false;
-    if (!CameInABurst(bytes, arrival)) return true;
     const std::optional<ArrivedByte> before = ByteBefore(bytes, kBurstLookBack);
     char text[112];
     std::snprintf(text, sizeof text, "not on time, in a burst: a marker read %.6f s after the byte %d before it",

@@ -14,8 +14,14 @@
 
 namespace sequence {
 
-// The services whose lines the program reads, each recognised by its whole form.
-enum class Service { kUsno, kActs, kEurope };
+// A service whose lines the program reads, known by the name the program
+// tells of it; each service's own file names its own (usno_code.h's kUsno).
+// Markers of two services never agree, whatever their lines say.
+struct Service {
+    const char* name = "";
+
+    friend constexpr bool operator==(Service a, Service b) { return std::string_view(a.name) == b.name; }
+};
 
 // The service's name in what the program tells: "USNO", "NIST" (ACTS), and
 // "PTB" for the European code, whichever institute sends it.
@@ -24,7 +30,7 @@ const char* ServiceName(Service service);
 // A time-code line whose fields have all been checked: the UTC second it
 // announces and its leap-second announcement.
 struct TimeCode {
-    Service service = Service::kUsno;
+    Service service;
     int32_t mjd = 0;      // the UTC day, Modified Julian Date
     int32_t hour = 0;     // UTC, [0, 23]
     int32_t minute = 0;   // [0, 59]
@@ -34,7 +40,7 @@ struct TimeCode {
 
 // An on-time marker as the program read it.
 struct OnTimeMarker {
-    Service service = Service::kUsno;  // whose form it stands in
+    Service service;               // whose form it stands in
     std::optional<TimeCode> line;  // its line, or nothing when no whole valid line goes with it
     bool in_place = false;         // it stands where its service's form puts it, its line of the right length
                                    // whatever its digits (always, with a whole line)
@@ -66,6 +72,9 @@ bool IsTimeOfDay(int32_t mjd, int32_t hour, int32_t minute, int32_t second);
 // Whether buffer ends in length bytes, none a line end, right after a line feed:
 // a line of that length whole, whatever its characters.
 bool EndsInALineOf(std::string_view buffer, size_t length);
+
+// Whether c is an on-time marker: '*', or '#' from a service that measured the line.
+constexpr bool IsMarker(char c) { return c == '*' || c == '#'; }
 
 // Whether line has form, column by column: d a digit, s a sign ('+' or '-'),
 // m an on-time marker ('*' or '#'); a code of the caller's own where
@@ -102,12 +111,6 @@ struct ReceivedBytes {
     uint64_t BytesArrived = 0;      // bytes of the call handled; the latest is RecentBytes[(BytesArrived - 1) % kRecentBytes]
 };
 
-// The on-time markers of the services that echo them (ACTS, European), as counted in a call.
-struct MarkerCount {
-    int StarMarkers = 0;            // markers '*' received in the call; after ten the clock takes a '*'
-    bool MeasuredMarkerSeen = false;  // a '#' of a valid line came: from then on only '#' counts
-};
-
 // The byte places before the one just received (0: that one), while the
 // call's recent bytes still hold it; nothing before the call has had as many.
 std::optional<ArrivedByte> ByteBefore(const ReceivedBytes& bytes, int places);
@@ -117,9 +120,13 @@ std::optional<ArrivedByte> ByteBefore(const ReceivedBytes& bytes, int places);
 // has not yet had kBurstLookBack bytes before it.
 bool CameInABurst(const ReceivedBytes& bytes, double arrival);
 
-// Whether the on-time byte just received, read at arrival, is on time: it
-// did not wait in the port behind more than kFreshBacklog bytes, nor come in
-// a burst (which the trace says).
+// Whether the byte just received, read at arrival (monotonic seconds), is on
+// time: it did not wait in the port behind more than kFreshBacklog bytes,
+// nor come in a burst.
+bool ArrivedOnTime(const ReceivedBytes& bytes, double arrival);
+
+// Whether the on-time byte just received, read at arrival, is on time
+// (ArrivedOnTime); one that came in a burst the trace says.
 bool IsFresh(const ReceivedBytes& bytes, double arrival);
 
 // The marker character read at arrival (monotonic seconds) with the clock's

@@ -55,7 +55,7 @@ std::optional<TimeCode> UsnoLineAt(const std::string& buffer, size_t position) {
                         Mid(buffer, position - 1, 1) == " ";
     if (!blanks || mjd < 0 || !IsSettableDay(mjd) || !IsTimeOfDay(mjd, hour, minute, second)) return std::nullopt;
     if (day_of_year != civil::DayOfYear(DateOfMjd(mjd))) return std::nullopt;
-    return TimeCode{Service::kUsno, mjd, hour, minute, second, 0};
+    return TimeCode{kUsno, mjd, hour, minute, second, 0};
 }
 
 // The line whose "UTC" the byte just received completes, captured when that is RxBuffer's first "UTC" and
@@ -78,49 +78,56 @@ void SpendSecond(UsnoCapture& capture, const char* why) {
 
 }  // namespace
 
-std::optional<OnTimeMarker> UsnoMarker(const ReceivedBytes& bytes, UsnoCapture& capture, double arrival) {
+LineEnd UsnoReception::Ends(const ReceivedBytes&) const { return LineEnd::kAnyByte; }
+
+bool UsnoReception::LineCaptured() const { return !capture_.TimeLine.empty(); }
+
+void UsnoReception::ForgetLines() { capture_ = {}; }
+
+std::optional<OnTimeMarker> UsnoReception::Marker(const ReceivedBytes& bytes, MarkerCount&, Loopback&,
+                                                  double arrival) {
     const char received = bytes.LastReceived;
-    if (capture.HeldMarker) {
+    if (capture_.HeldMarker) {
         // Noise read as '*' in the silence before the real one agrees with the chain as well as the real one
         // does: only the byte after a '*' tells which it was. Its own CR next, and it was the only one. When
         // that CR comes is no sign: an error-correcting modem may hold it for its next frame.
-        const OnTimeMarker held = *capture.HeldMarker;
-        capture.HeldMarker.reset();
-        if (received == '\r' && bytes.BytesArrived == capture.HeldByte + 1) return held;
+        const OnTimeMarker held = *capture_.HeldMarker;
+        capture_.HeldMarker.reset();
+        if (received == '\r' && bytes.BytesArrived == capture_.HeldByte + 1) return held;
         platform::Trace("USNO second without a marker: another byte than its line end right after its '*'");
     }
-    CaptureLine(bytes, capture);
-    const bool captured = capture.CaptureByte != 0;
-    const uint64_t after_capture = bytes.BytesArrived - capture.CaptureByte;
+    CaptureLine(bytes, capture_);
+    const bool captured = capture_.CaptureByte != 0;
+    const uint64_t after_capture = bytes.BytesArrived - capture_.CaptureByte;
     if (received != '*') {
         // Between a line and its '*' stand only the line's own CR LF; any other byte there could as well be
         // the marker, mangled, as noise.
         const bool line_end =
             after_capture == 0 || (after_capture == 1 && received == '\r') || (after_capture == 2 && received == '\n');
-        if (captured && !line_end) SpendSecond(capture, "another byte between its line and its '*'");
+        if (captured && !line_end) SpendSecond(capture_, "another byte between its line and its '*'");
         return std::nullopt;
     }
     if (captured && after_capture != kCaptureToMarker) {
-        SpendSecond(capture, "a '*' in its line's CR LF");
+        SpendSecond(capture_, "a '*' in its line's CR LF");
         return std::nullopt;
     }
-    // One after no capture may still stand in its place after a line whose "UTC" was damaged.
+    // One after no capture_ may still stand in its place after a line whose "UTC" was damaged.
     const bool in_place = StarInPlace(bytes);
     if (!captured && !in_place) return std::nullopt;
     // Whatever comes of this '*', the line it belongs to is spent: the next marker needs a line of its own.
-    capture.CaptureByte = 0;
+    capture_.CaptureByte = 0;
     // The marker is acted on in the pass that reads it; one read in an earlier pass, one that waited in the
     // port, or one that came in a burst, is not on time.
     if (!IsFresh(bytes, arrival)) return std::nullopt;
     OnTimeMarker marker = MarkerArrivedAt(received, arrival);
-    marker.service = Service::kUsno;
-    if (captured) marker.line = capture.CapturedLine;
+    marker.service = kUsno;
+    if (captured) marker.line = capture_.CapturedLine;
     marker.in_place = in_place || marker.line;
     // The '*' begins to leave just after the second; the program reads it when its last bit is in.
     marker.lateness = kMarkerAfterSecond + kCharacterTime;
     marker.counts = true;
-    capture.HeldMarker = marker;
-    capture.HeldByte = bytes.BytesArrived;
+    capture_.HeldMarker = marker;
+    capture_.HeldByte = bytes.BytesArrived;
     return std::nullopt;
 }
 

@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "time_code.h"
+#include "service_reception.h"
 
 namespace sequence {
+
+// The Naval Observatory, in what the program tells: "USNO".
+inline constexpr Service kUsno{"USNO"};
 
 // The latest USNO line captured from RxBuffer, and its second's marker.
 struct UsnoCapture {
@@ -21,16 +25,28 @@ struct UsnoCapture {
     uint64_t HeldByte = 0;                 // the call's byte (BytesArrived) that the held '*' was
 };
 
-// Once for each byte received, read at arrival (monotonic seconds): captures
-// the latest USNO line in bytes' RxBuffer into capture, and gives its second's
-// marker, a fresh '*' that is the only byte between the line's CR LF and
-// itself, once its own CR is the next byte (the marker still stamped at the
-// '*'). A '*' in its place after a line of the service's length gives its
-// marker the same way, without a line when its line was not captured or failed
-// its checks. A second gives nothing, and its line is spent, when any other
-// byte comes between its line and the '*', when the '*' waited in the port or
-// came in a burst, or when anything but its CR follows it; the trace says which.
-// Nothing for any other byte.
-std::optional<OnTimeMarker> UsnoMarker(const ReceivedBytes& bytes, UsnoCapture& capture, double arrival);
+// The reception of the USNO lines. Its line is captured at whichever byte
+// completes it and its second is spent by any byte out of place, so it
+// follows every byte that no other service's line ends in (LineEnd::kAnyByte).
+class UsnoReception final : public CopiedAs<UsnoReception> {
+public:
+    LineEnd Ends(const ReceivedBytes& bytes) const override;
+    // Captures the latest USNO line in bytes' RxBuffer, and gives its
+    // second's marker, a fresh '*' that is the only byte between the line's
+    // CR LF and itself, once its own CR is the next byte (the marker still
+    // stamped at the '*'). A '*' in its place after a line of the service's
+    // length gives its marker the same way, without a line when its line was
+    // not captured or failed its checks. A second gives nothing, and its line
+    // is spent, when any other byte comes between its line and the '*', when
+    // the '*' waited in the port or came in a burst, or when anything but its
+    // CR follows it; the trace says which. Nothing for any other byte.
+    std::optional<OnTimeMarker> Marker(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
+                                       double arrival) override;
+    bool LineCaptured() const override;
+    void ForgetLines() override;
+
+private:
+    UsnoCapture capture_;
+};
 
 }  // namespace sequence

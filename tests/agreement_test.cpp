@@ -33,14 +33,14 @@ enum class Leap { kNone, kInserted, kDeleted };  // at the end of 30 June
 // The labels of the service's seconds from hh:mm:ss of 30 June on, as the service counts them.
 std::vector<TimeCode> Labels(int hour, int minute, int second, int count, Leap leap) {
     std::vector<TimeCode> labels;
-    TimeCode code{Service::kUsno, kJune30, hour, minute, second, 0};
+    TimeCode code{sequence::kUsno, kJune30, hour, minute, second, 0};
     for (int i = 0; i < count; ++i) {
         labels.push_back(code);
         const bool last_second = code.mjd == kJune30 && code.hour == 23 && code.minute == 59;
         if (last_second && code.second == 59 && leap == Leap::kInserted) {
             code.second = 60;
         } else if (last_second && code.second >= (leap == Leap::kDeleted ? 58 : 59)) {
-            code = {Service::kUsno, kJuly1, 0, 0, 0, 0};
+            code = {sequence::kUsno, kJuly1, 0, 0, 0, 0};
         } else if (++code.second == 60) {
             code.second = 0;
             if (++code.minute == 60) {
@@ -107,7 +107,7 @@ constexpr double kFirstMarker = 6.5;
 // The clock reads 17:05:05.5 at the first marker: a marker on time gives the offset -5.5 s and its lateness.
 constexpr const char* kClockStart = "17:04:59";
 // An ACTS line is whole a moment before its marker; USNO's half a second.
-double LineBefore(Service service) { return service == Service::kUsno ? 0.5 : 0.05; }
+double LineBefore(Service service) { return service == sequence::kUsno ? 0.5 : 0.05; }
 
 // A burst of noise in place of a line: markers, digits and a "UTC" where a line would have it, but no line of
 // either form.
@@ -132,15 +132,15 @@ TEST_P(LineFaults, SetTheClockOnlyFromAgreeingMarkers) {
         const double line_at = marker_at - LineBefore(c.service);
         if (line_at < line_free_at || (k >= c.fault_at - c.lost && k < c.fault_at)) continue;
         const bool faulty = k == c.fault_at || c.fault_at == kEveryMarker;
-        std::string line = c.service == Service::kUsno ? UsnoLine(labels[k]) : ActsLine(labels[k]);
+        std::string line = c.service == sequence::kUsno ? UsnoLine(labels[k]) : ActsLine(labels[k]);
         if (faulty && c.fault == Fault::kDigit) {
             ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(line[c.column - 1]))) << line;
             line[c.column - 1] = c.digit;
         }
         if (faulty && c.fault == Fault::kBurst) line = kNoise;
         const double late = faulty && c.fault == Fault::kLate ? c.late : 0.0;
-        sim::PeerSend(line_at, c.service == Service::kUsno ? line + "\r\n" : line);
-        sim::PeerSend(marker_at + late, c.service == Service::kUsno ? "*\r\n" : "#\r\n");
+        sim::PeerSend(line_at, c.service == sequence::kUsno ? line + "\r\n" : line);
+        sim::PeerSend(marker_at + late, c.service == sequence::kUsno ? "*\r\n" : "#\r\n");
         line_free_at = marker_at + late;
     }
     const RunResult run = RunProgram();
@@ -169,8 +169,8 @@ TEST_P(LineFaults, SetTheClockOnlyFromAgreeingMarkers) {
         << run.console;
 }
 
-constexpr Service kUsno = Service::kUsno;
-constexpr Service kActs = Service::kActs;
+constexpr Service kUsno = sequence::kUsno;
+constexpr Service kActs = sequence::kActs;
 
 // A digit of one field flipped in the line of 17:05:04, the fifth marker, as one flipped bit does; the call
 // takes five markers, the first two of a chain never. The chain goes on past it: the line of 17:05:05 agrees
@@ -380,7 +380,7 @@ TEST_P(BadLines, KeepTheChainAndItsMarkers) {
         const double at = 6.0 + static_cast<double>(i) + (bad ? c.shift : 0.0);
         std::string line = ServiceLine(service, 30, static_cast<int>(i)) + "\r\n";
         if (bad) line[0] = 'x';  // the first digit of the MJD, or of the local year
-        if (service == Service::kUsno) {
+        if (service == sequence::kUsno) {
             PeerSendLine(at - 0.5, line);
             sim::PeerSend(at, "*\r\n");
         } else {
@@ -402,12 +402,12 @@ TEST_P(BadLines, KeepTheChainAndItsMarkers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadLines,
-                         ::testing::Combine(::testing::Values(Service::kUsno, Service::kActs, Service::kEurope),
+                         ::testing::Combine(::testing::Values(sequence::kUsno, sequence::kActs, sequence::kEurope),
                                             ::testing::ValuesIn(kBadLinesCases)),
                          [](const auto& param_info) {
                              const Service service = std::get<0>(param_info.param);
-                             return std::string(service == Service::kUsno   ? "Usno"
-                                                : service == Service::kActs ? "Acts"
+                             return std::string(service == sequence::kUsno   ? "Usno"
+                                                : service == sequence::kActs ? "Acts"
                                                                             : "Europe") +
                                     std::get<1>(param_info.param).name;
                          });
@@ -419,7 +419,7 @@ struct ConsecutiveCase {
     bool consecutive;
 };
 
-TimeCode At(int mjd, int hour, int minute, int second) { return {Service::kUsno, mjd, hour, minute, second, 0}; }
+TimeCode At(int mjd, int hour, int minute, int second) { return {sequence::kUsno, mjd, hour, minute, second, 0}; }
 
 TEST(Consecutive, OneSecondOnAcrossEveryEnd) {
     const ConsecutiveCase cases[] = {
@@ -467,17 +467,17 @@ TEST(Agree, OnTimeMomentsOneSecondApartWithinTheWindow) {
         m.lateness = lateness;
         return m;
     };
-    const sequence::OnTimeMarker first = marker(Service::kUsno, 7, 10.0, 0.010033);
-    EXPECT_TRUE(sequence::Agree(first, marker(Service::kUsno, 8, 11.0, 0.010033)));
-    EXPECT_TRUE(sequence::Agree(first, marker(Service::kUsno, 8, 11.024, 0.010033)));
-    EXPECT_TRUE(sequence::Agree(first, marker(Service::kUsno, 8, 10.976, 0.010033)));
-    EXPECT_FALSE(sequence::Agree(first, marker(Service::kUsno, 8, 11.026, 0.010033)));
-    EXPECT_FALSE(sequence::Agree(first, marker(Service::kUsno, 8, 10.974, 0.010033)));
-    EXPECT_FALSE(sequence::Agree(first, marker(Service::kUsno, 9, 11.0, 0.010033)));
-    EXPECT_FALSE(sequence::Agree(first, marker(Service::kActs, 8, 11.0, 0.010033)));
+    const sequence::OnTimeMarker first = marker(sequence::kUsno, 7, 10.0, 0.010033);
+    EXPECT_TRUE(sequence::Agree(first, marker(sequence::kUsno, 8, 11.0, 0.010033)));
+    EXPECT_TRUE(sequence::Agree(first, marker(sequence::kUsno, 8, 11.024, 0.010033)));
+    EXPECT_TRUE(sequence::Agree(first, marker(sequence::kUsno, 8, 10.976, 0.010033)));
+    EXPECT_FALSE(sequence::Agree(first, marker(sequence::kUsno, 8, 11.026, 0.010033)));
+    EXPECT_FALSE(sequence::Agree(first, marker(sequence::kUsno, 8, 10.974, 0.010033)));
+    EXPECT_FALSE(sequence::Agree(first, marker(sequence::kUsno, 9, 11.0, 0.010033)));
+    EXPECT_FALSE(sequence::Agree(first, marker(sequence::kActs, 8, 11.0, 0.010033)));
     // An ACTS '*' then a '#': each moment is its own arrival less its own lateness.
-    EXPECT_TRUE(sequence::Agree(marker(Service::kActs, 7, 10.0, 0.008333), marker(Service::kActs, 8, 10.9917, 0.0)));
-    sequence::OnTimeMarker without_line = marker(Service::kUsno, 8, 11.0, 0.010033);
+    EXPECT_TRUE(sequence::Agree(marker(sequence::kActs, 7, 10.0, 0.008333), marker(sequence::kActs, 8, 10.9917, 0.0)));
+    sequence::OnTimeMarker without_line = marker(sequence::kUsno, 8, 11.0, 0.010033);
     without_line.line.reset();
     EXPECT_FALSE(sequence::Agree(first, without_line));
 }
@@ -488,7 +488,7 @@ TEST(Agree, OnTimeMomentsOneSecondApartWithinTheWindow) {
 TEST(Agree, KSecondsLaterInTheLabelAndInTheArrival) {
     const auto marker = [](int mjd, int hour, int minute, int second, double arrival, int16_t leap = 0) {
         sequence::OnTimeMarker m;
-        m.line = TimeCode{Service::kUsno, mjd, hour, minute, second, leap};
+        m.line = TimeCode{sequence::kUsno, mjd, hour, minute, second, leap};
         m.arrival = arrival;
         m.lateness = 0.010033;
         return m;
@@ -553,8 +553,8 @@ TEST(LeapSecond, MovesOnlyTheSamplesOfTheChainThatPassedIt) {
 TEST(ChainMarker, BridgesEachSecondOnce) {
     const auto marker = [](std::optional<int> second, double arrival) {
         sequence::OnTimeMarker m;
-        m.service = Service::kActs;
-        if (second) m.line = TimeCode{Service::kActs, 49002, 17, 5, *second, 0};
+        m.service = sequence::kActs;
+        if (second) m.line = TimeCode{sequence::kActs, 49002, 17, 5, *second, 0};
         m.in_place = true;
         m.marker = '#';
         m.arrival = arrival;
@@ -582,7 +582,7 @@ TEST(ChainMarker, BridgesEachSecondOnce) {
 // since, never where a leap second may fall.
 TEST(BridgedLabel, CountsOnFromTheLastWholeLineButNotIntoAMonthsLastMinute) {
     const auto label = [](int mjd, int hour, int minute, int second, int seconds) {
-        const std::optional<TimeCode> got = sequence::BridgedLabel({Service::kActs, mjd, hour, minute, second, 1},
+        const std::optional<TimeCode> got = sequence::BridgedLabel({sequence::kActs, mjd, hour, minute, second, 1},
                                                                    seconds);
         char text[32];
         if (got) std::snprintf(text, sizeof text, "%d %02d:%02d:%02d %d", got->mjd, got->hour, got->minute,

@@ -51,7 +51,7 @@ void Serve(Service service, const std::string& pattern, double early = 0) {
             case 'S': SendServiceSecond(service, at - kStarEarly, 30, second, '*'); break;
             case 'R': {
                 // The European marker comes a character before its CR, the on-time byte.
-                const size_t marker = OnTimeIndex(service) - (service == Service::kEurope ? 1 : 0);
+                const size_t marker = OnTimeIndex(service) - (service == sequence::kEurope ? 1 : 0);
                 PeerSendLineReadLate(at, ServiceLine(service, 30, second) + "\r\n", marker);
                 break;
             }
@@ -96,7 +96,7 @@ void ExpectHandedAlone(bool daemon, double estimate) {
     }
 }
 
-constexpr Service kServices[] = {Service::kUsno, Service::kActs, Service::kEurope};
+constexpr Service kServices[] = {sequence::kUsno, sequence::kActs, sequence::kEurope};
 
 std::string JoinedTrace() {
     std::string trace;
@@ -105,7 +105,7 @@ std::string JoinedTrace() {
 }
 
 std::string ServiceCaseName(Service service) {
-    return service == Service::kUsno ? "Usno" : service == Service::kActs ? "Acts" : "Europe";
+    return service == sequence::kUsno ? "Usno" : service == sequence::kActs ? "Acts" : "Europe";
 }
 
 // A consistent wrong pair: two lines of the minute after, agreeing with each other, at the start, in the
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EarlyMarkers,
 // A marker read late, so that its echo leaves late: a service that averages its last three round trips
 // sends the next three markers early, and the estimate leaves those out.
 TEST(LateEcho, TheMarkersItMakesEarlyAreNotTakenAsLeastDelayed) {
-    for (const Service service : {Service::kActs, Service::kEurope}) {
+    for (const Service service : {sequence::kActs, sequence::kEurope}) {
         SCOPED_TRACE(ServiceCaseName(service));
         const Call call = RunCall(service, "GGGGRAAAGGGG", "8", false);
         ASSERT_TRUE(call.estimate) << sim::Console();
@@ -299,7 +299,7 @@ TEST(LateEcho, TheMarkersItMakesEarlyAreNotTakenAsLeastDelayed) {
 // '#' markers come, the '*' samples before are dropped, and the frame is of '#' alone, however many '*' it
 // would have held.
 TEST(StarsThenHashes, AFrameIsOfOneKindOfMarker) {
-    for (const Service service : {Service::kActs, Service::kEurope}) {
+    for (const Service service : {sequence::kActs, sequence::kEurope}) {
         SCOPED_TRACE(ServiceCaseName(service));
         const Call call = RunCall(service, "SSSSSSSSSSSSSSSGGGGGGGGGG", "8", false);
         ASSERT_TRUE(call.estimate) << sim::Console();

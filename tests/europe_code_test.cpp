@@ -37,7 +37,7 @@ TEST_P(EuropeValidLines, GiveTheUtcFields) {
     const ValidCase& c = GetParam();
     const std::optional<TimeCode> code = EuropeLine(c.line);
     ASSERT_TRUE(code) << c.line;
-    EXPECT_EQ(code->service, sequence::Service::kEurope);
+    EXPECT_EQ(code->service, sequence::kEurope);
     EXPECT_EQ(code->mjd, c.code.mjd);
     EXPECT_EQ(code->hour, c.code.hour);
     EXPECT_EQ(code->minute, c.code.minute);
@@ -45,7 +45,7 @@ TEST_P(EuropeValidLines, GiveTheUtcFields) {
     EXPECT_EQ(code->leap, c.code.leap);
 }
 
-constexpr sequence::Service kEurope = sequence::Service::kEurope;
+constexpr sequence::Service kEurope = sequence::kEurope;
 const ValidCase kValidCases[] = {
     {"Winter", kWinter, {kEurope, 49740, 19, 58, 51, 0}},
     {"Summer", kSummer, {kEurope, 61236, 10, 30, 0, 0}},

@@ -151,10 +151,10 @@ std::vector<double> OneMarkerCall(int lines, const Send& send) {
 // A second's bytes: the line, its line end and for USNO the '*' and its own; and where its on-time byte is.
 std::string SecondsBytes(Service service, int second, char marker) {
     const std::string line = ServiceLine(service, 30, second, marker) + "\r\n";
-    return service == Service::kUsno ? line + "*\r\n" : line;
+    return service == sequence::kUsno ? line + "*\r\n" : line;
 }
 size_t OnTime(Service service, const std::string& bytes) {
-    return service == Service::kUsno ? bytes.size() - 3 : OnTimeIndex(service);
+    return service == sequence::kUsno ? bytes.size() - 3 : OnTimeIndex(service);
 }
 
 // Each marker is taken out as its service sends it: USNO's '*' 1.7 ms after the second and a character
@@ -168,11 +168,11 @@ TEST(Reception, EachMarkerIsTakenOutByItsOwnLateness) {
         char marker;
         double lateness;
     } cases[] = {
-        {"UsnoStar", Service::kUsno, '*', 0.0017 + 10.0 / 1200.0},
-        {"ActsStar", Service::kActs, '*', 10.0 / 1200.0},
-        {"ActsHash", Service::kActs, '#', 0.0},
-        {"EuropeStar", Service::kEurope, '*', 0.0},
-        {"EuropeHash", Service::kEurope, '#', 0.0},
+        {"UsnoStar", sequence::kUsno, '*', 0.0017 + 10.0 / 1200.0},
+        {"ActsStar", sequence::kActs, '*', 10.0 / 1200.0},
+        {"ActsHash", sequence::kActs, '#', 0.0},
+        {"EuropeStar", sequence::kEurope, '*', 0.0},
+        {"EuropeHash", sequence::kEurope, '#', 0.0},
     };
     for (const auto& c : cases) {
         const std::vector<double> offsets = OneMarkerCall(12, [&c](double at, int second) {
@@ -189,9 +189,9 @@ TEST(Reception, EachMarkerIsTakenOutByItsOwnLateness) {
 // time at all. It counts when the byte eight places before it was read five character times (41.7 ms)
 // before it.
 TEST(Reception, AMarkerThatCameWithTheBytesBeforeItCountsForNothing) {
-    for (const Service service : {Service::kUsno, Service::kActs, Service::kEurope}) {
+    for (const Service service : {sequence::kUsno, sequence::kActs, sequence::kEurope}) {
         for (const double gap : {0.0, 0.040, 0.043}) {
-            SCOPED_TRACE(std::to_string(static_cast<int>(service)) + " gap " + std::to_string(gap));
+            SCOPED_TRACE(std::string(sequence::ServiceName(service)) + " gap " + std::to_string(gap));
             const std::vector<double> offsets = OneMarkerCall(4, [service, gap](double at, int second) {
                 const std::string bytes = SecondsBytes(service, second, '#');
                 const size_t on_time = OnTime(service, bytes);
@@ -213,9 +213,9 @@ TEST(Reception, AMarkerThatCameWithTheBytesBeforeItCountsForNothing) {
 // A marker read with more than three bytes already behind it waited in the port that long: it counts for
 // nothing. Three, its own line end and one more, are still on time.
 TEST(Reception, AMarkerWithMoreThanThreeBytesBehindItCountsForNothing) {
-    for (const Service service : {Service::kUsno, Service::kActs, Service::kEurope}) {
+    for (const Service service : {sequence::kUsno, sequence::kActs, sequence::kEurope}) {
         for (const size_t behind : {3u, 4u}) {
-            SCOPED_TRACE(std::to_string(static_cast<int>(service)) + " behind " + std::to_string(behind));
+            SCOPED_TRACE(std::string(sequence::ServiceName(service)) + " behind " + std::to_string(behind));
             const std::vector<double> offsets = OneMarkerCall(3, [service, behind](double at, int second) {
                 std::string bytes = SecondsBytes(service, second, '#');
                 const size_t on_time = OnTime(service, bytes);
@@ -250,14 +250,14 @@ TEST(Reception, AUsnoSecondWithAnotherByteBeforeItsStarGivesNoSample) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<double> offsets = OneMarkerCall(8, [&c](double at, int second) {
-            PeerSendLine(at - 0.5, ServiceLine(Service::kUsno, 30, second) + "\r\n");
+            PeerSendLine(at - 0.5, ServiceLine(sequence::kUsno, 30, second) + "\r\n");
             const bool spoilt = second == 2;
             if (spoilt && c.stray_before > 0) sim::PeerSend(at - c.stray_before, c.stray);
             sim::PeerSend(at, spoilt ? c.at_the_second : "*\r\n");
             if (spoilt && *c.noise_after != '\0') sim::PeerSend(at + 0.05, c.noise_after);
         });
         ASSERT_EQ(offsets.size(), 1u);
-        EXPECT_NEAR(offsets[0], Lateness(Service::kUsno), 1e-6);
+        EXPECT_NEAR(offsets[0], Lateness(sequence::kUsno), 1e-6);
         const std::vector<std::string> trace = sim::TraceLines();
         char sample[40];
         std::snprintf(sample, sizeof sample, "marker * 49740 19:30:%02d UTC", c.first_sample);

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include "acts_code.h"
+#include "europe_code.h"
 #include "simulated_run.h"
 #include "time_code.h"
+#include "usno_code.h"
 
 namespace testing_support {
 
@@ -21,11 +24,9 @@ inline std::string ServiceLine(sequence::Service service, int minute, int second
     char mm[8], ss[8];
     std::snprintf(mm, sizeof mm, "%02d", minute % 100);
     std::snprintf(ss, sizeof ss, "%02d", second % 100);
-    switch (service) {
-        case sequence::Service::kUsno: return "49740 023 19" + std::string(mm) + ss + " UTC";
-        case sequence::Service::kActs:
-            return "49740 95-01-23 19:" + std::string(mm) + ":" + ss + " 00 0 +.1 045.0 UTC(NIST) " + marker;
-        case sequence::Service::kEurope: break;
+    if (service == sequence::kUsno) return "49740 023 19" + std::string(mm) + ss + " UTC";
+    if (service == sequence::kActs) {
+        return "49740 95-01-23 19:" + std::string(mm) + ":" + ss + " 00 0 +.1 045.0 UTC(NIST) " + marker;
     }
     // German winter time, UTC + 1 hour, on a Monday in ISO week 4, the 23rd day of the year.
     std::string line = "1995-01-23 20:58:51 MEZ  10402303260219950123195849740+40000500              *";
@@ -37,7 +38,7 @@ inline std::string ServiceLine(sequence::Service service, int minute, int second
 // The index of the on-time byte in ServiceLine(...) + CR LF: USNO's '*' comes
 // apart, ACTS's marker is it, the European CR after the marker is it.
 inline size_t OnTimeIndex(sequence::Service service) {
-    return service == sequence::Service::kActs ? 49 : 78;
+    return service == sequence::kActs ? 49 : 78;
 }
 
 // Sends line, ServiceLine's text or one damaged in its place, with its line
@@ -45,7 +46,7 @@ inline size_t OnTimeIndex(sequence::Service service) {
 // the line's pace, USNO's half a second before its '*'.
 inline void SendServiceLine(sequence::Service service, double at, const std::string& text) {
     const std::string line = text + "\r\n";
-    if (service == sequence::Service::kUsno) {
+    if (service == sequence::kUsno) {
         PeerSendLine(at - 0.5, line);
         sim::PeerSend(at, "*\r\n");
         return;
@@ -62,7 +63,7 @@ inline void SendServiceSecond(sequence::Service service, double at, int minute, 
 // markers that these far ends send on the second: USNO's '*' leaves 1.7 ms
 // after it and takes a character; ACTS's '#' and the European CR arrive on it.
 inline double Lateness(sequence::Service service) {
-    return service == sequence::Service::kUsno ? 0.0017 + 10.0 / 1200.0 : 0.0;
+    return service == sequence::kUsno ? 0.0017 + 10.0 / 1200.0 : 0.0;
 }
 
 }  // namespace testing_support
