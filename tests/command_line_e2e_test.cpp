@@ -143,7 +143,12 @@ TEST_P(Check, TakesThePortAndItsLockAndLetsThemGoWithoutDialling) {
 
     rig.StopModem();
     const std::string log = rig.ModemLog();
-    EXPECT_NE(log.find("< ATZ"), std::string::npos) << log;
+    // What the modem read, joined: a command may come in more than one read.
+    std::string received;
+    for (size_t at = log.find(" < "); at != std::string::npos; at = log.find(" < ", at + 3)) {
+        received += log.substr(at + 3, log.find('\n', at) - at - 3);
+    }
+    EXPECT_NE(received.find("ATZ"), std::string::npos) << log;
     EXPECT_NE(log.find("port closed"), std::string::npos) << log;
     EXPECT_EQ(log.find("ATD"), std::string::npos) << log;
 }
