@@ -87,10 +87,12 @@ void PrintEarlyMarkers(const std::string& work, int calls, int parallel) {
 void PrintLoaded(const std::string& work, int calls, int parallel) {
     const Load load;
     std::printf("ACTS '#' at 8 markers, %zu busy threads of the benchmark's own on %u cores, %d calls, %d at a time, "
-                "twice (goal: p95 <= 0.150 ms each time):\n",
+                "twice, the emulator at a real-time priority as a far end elsewhere (goal: p95 <= 0.150 ms each "
+                "time):\n",
                 load.Threads(), std::thread::hardware_concurrency(), calls, parallel);
     for (int round = 1; round <= 2; ++round) {
-        const std::vector<Call> done = Calls(work, {"--service", "acts"}, calls, parallel, {{"VEREVO_SAMPLES", "8"}});
+        const std::vector<Call> done =
+            Calls(work, {"--service", "acts", "--realtime"}, calls, parallel, {{"VEREVO_SAMPLES", "8"}});
         const std::vector<double> sizes = ErrorSizes(done);
         if (sizes.empty()) {
             std::printf("  run %d: no clock set (%d failed)\n", round, Failed(done));

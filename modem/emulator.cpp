@@ -3,6 +3,7 @@
 #include "emulator.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -194,9 +195,20 @@ private:
     double utc_minus_monotonic_ = std::numeric_limits<double>::quiet_NaN();  // as last logged
 };
 
+// The emulator stamps the computer's bytes when it reads them: on a loaded machine a late read would
+// lengthen the round trips it measures, which a far end elsewhere never sees.
+void RaisePriority() {
+    sched_param priority{};
+    priority.sched_priority = 10;
+    if (sched_setscheduler(0, SCHED_FIFO, &priority) != 0) {
+        std::fprintf(stderr, "verevo-modem: --realtime: %s; running at the usual priority\n", std::strerror(errno));
+    }
+}
+
 }  // namespace
 
 int RunEmulator(EmulatorOptions options) {
+    if (options.realtime) RaisePriority();
     const double start = wire::MonotonicSeconds();
     const double utc_at_start = options.utc ? static_cast<double>(*options.utc) : RealUtc();
     options.modem.utc_minus_monotonic = utc_at_start - start;

@@ -19,7 +19,7 @@ constexpr const char* kUsage =
     "                    [--connect-delay SECONDS] [--line-delay MS] [--utc \"YYYY-MM-DD HH:MM:SS\"]\n"
     "                    [--spoil-every N] [--hang-up-error]\n"
     "                    [--leap insert|delete] [--bit-errors RATE] [--jitter MS] [--seed N]\n"
-    "                    [--early MS:N[,N...]]\n"
+    "                    [--early MS:N[,N...]] [--realtime]\n"
     "                    [--no-pacing] [--log FILE] [--lifetime SECONDS] [--stay]\n"
     "       verevo-modem -h | --help | -V | --version\n"
     "scenarios: answer busy no-dial-tone no-dial-tone-spaced no-carrier silent drop noise mute\n";
@@ -47,6 +47,8 @@ constexpr const char* kHelp =
     "  --seed N              seed of the bit errors and the jitter (by default taken from the clock\n"
     "                        at the start; the log's \"seed\" line gives it, to repeat a run)\n"
     "  --no-pacing           bytes arrive as they leave, without the 1200 bit/s character time\n"
+    "  --realtime            run at a real-time priority (SCHED_FIFO), so that a load on the machine\n"
+    "                        falls on the program alone, as it would with the far end elsewhere\n"
     "  --log FILE            log every byte both ways, each on-time marker and the service's UTC\n"
     "  --lifetime S          end after this many seconds (120)\n"
     "  --stay                keep running when the program closes the port\n"
@@ -185,6 +187,8 @@ void TakeOption(int argc, char** argv, int& at, EmulatorOptions& options) {
         modem.hang_up_error = true;
     } else if (flag == "--no-pacing") {
         modem.character_time = 0;
+    } else if (flag == "--realtime") {
+        options.realtime = true;
     } else if (flag == "--stay") {
         options.stay = true;
     } else {

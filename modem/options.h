@@ -18,6 +18,7 @@ struct EmulatorOptions {
     double lifetime = 120.0;             // seconds, from the start
     std::optional<int64_t> utc;          // --utc: the service's UTC at the start, seconds since 1970
     bool seeded = false;                 // --seed given
+    bool realtime = false;               // --realtime: run at a real-time priority, as a far end apart
 };
 
 // The options of argv. Prints the usage and ends the program (status 2) when
