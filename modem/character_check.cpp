@@ -33,6 +33,7 @@ CharacterCheck::CharacterCheck(std::string direction, double audio_delay, bool l
 
 void CharacterCheck::Handed(const std::string& bytes, double due, const std::string& marker) {
     if (bytes.empty()) return;
+    handed_ = true;
     for (char byte : bytes) {
         last_due_ = std::max(due, last_due_ + kCharacterTime);
         pending_.push_back({byte, last_due_, std::nullopt, marker, pieces_handed_});
@@ -101,19 +102,25 @@ void CharacterCheck::Resolve(std::optional<char> byte, double at) {
     }
 }
 
-void CharacterCheck::Close(double now) {
+std::string CharacterCheck::Figures() const {
     char text[160];
     if (latencies_.empty()) {
         std::snprintf(text, sizeof text, "no character unchanged, %d changed, %d lost, %d added", changed_, lost_, added_);
-    } else {
-        std::vector<double> sorted = latencies_;
-        std::sort(sorted.begin(), sorted.end());
-        std::snprintf(text, sizeof text,
-                      "%zu characters unchanged, latency median %.3f ms (%.3f to %.3f), %d changed, %d lost, %d added",
-                      sorted.size(), sorted[sorted.size() / 2] * 1e3, sorted.front() * 1e3, sorted.back() * 1e3,
-                      changed_, lost_, added_);
+        return text;
     }
-    note_(now, direction_ + text);
+    std::vector<double> sorted = latencies_;
+    std::sort(sorted.begin(), sorted.end());
+    std::snprintf(text, sizeof text,
+                  "%zu characters unchanged, latency median %.3f ms (%.3f to %.3f), %d changed, %d lost, %d added",
+                  sorted.size(), sorted[sorted.size() / 2] * 1e3, sorted.front() * 1e3, sorted.back() * 1e3, changed_,
+                  lost_, added_);
+    return text;
+}
+
+void CharacterCheck::Close(double now) {
+    // Nothing to tell of a call that carried nothing this way.
+    if (handed_) note_(now, direction_ + Figures());
+    handed_ = false;
     pending_.clear();
     pieces_.clear();
     started_ = 0;

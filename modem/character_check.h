@@ -57,6 +57,8 @@ private:
         size_t unresolved;                 // its characters neither arrived nor lost yet
     };
     double ExpectedEnd(const Pending& pending) const;
+    // The characters that arrived unchanged with their latencies, and those changed, lost and added.
+    std::string Figures() const;
     // The oldest pending character arrived as byte at at, or (no byte) was lost.
     void Resolve(std::optional<char> byte, double at);
     void Lose(const std::string& why, double at);
@@ -74,6 +76,7 @@ private:
     double pair_delay_;            // seconds from a start bit leaving to its stop bit arriving, less the circuit's
     std::vector<double> latencies_;  // seconds, of the characters that arrived unchanged
     int changed_ = 0, lost_ = 0, added_ = 0;
+    bool handed_ = false;  // anything, this call
 };
 
 }  // namespace modem
