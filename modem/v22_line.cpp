@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <random>
 
 #include "audio_channel.h"
 #include "character_check.h"
@@ -15,8 +17,14 @@ namespace {
 
 constexpr int64_t kNotYet = std::numeric_limits<int64_t>::max();
 
-AudioChannelOptions Circuit(const CallLineOptions& options, uint64_t seed) {
-    return {options.line_delay, options.snr, options.band_filter, seed};
+// One direction of a call's circuit: its noise of its own, drawn from the emulator's seed, the call's number
+// and the direction.
+AudioChannelOptions Circuit(const CallLineOptions& options, uint64_t call, uint32_t direction) {
+    std::seed_seq sequence{static_cast<uint32_t>(options.seed), static_cast<uint32_t>(options.seed >> 32),
+                           static_cast<uint32_t>(call), direction};
+    uint32_t words[2];
+    sequence.generate(std::begin(words), std::end(words));
+    return {options.line_delay, options.snr, options.band_filter, (static_cast<uint64_t>(words[0]) << 32) | words[1]};
 }
 
 }  // namespace
@@ -43,8 +51,8 @@ V22Line::Call::Call(V22Line& owner, double now)
       start(now),
       to_computer("to computer", owner.options_.line_delay, true, owner.note_),
       to_service("to service", owner.options_.line_delay, false, owner.note_),
-      downlink(Circuit(owner.options_, owner.options_.seed * 4 + owner.calls_ * 2)),
-      uplink(Circuit(owner.options_, owner.options_.seed * 4 + owner.calls_ * 2 + 1)),
+      downlink(Circuit(owner.options_, owner.calls_, 0)),
+      uplink(Circuit(owner.options_, owner.calls_, 1)),
       answering(false, now,
                 {[this](const CharacterStart& s) { to_computer.Started(s); },
                  [this](const ReceivedCharacter& c) {
@@ -56,7 +64,7 @@ V22Line::Call::Call(V22Line& owner, double now)
                [this](const ReceivedCharacter& c) {
                    const CharacterCheck::Verdict verdict = to_computer.Received(c);
                    if (verdict.deliver) line.to_computer_.Arrived(std::string(1, c.byte), c.end, verdict.marker);
-                 },
+               },
                [this] { line.note_(line.TimeOf(samples), "v22 calling modem trained"); },
                [this](double at) {
                    line.carrier_lost_at_ = at;

@@ -18,29 +18,26 @@ constexpr double kBitTime = 1.0 / kBitRate;
 
 }  // namespace
 
-struct V22Modem::State {
-    v22bis_state_t* modem = nullptr;
-};
-
 V22Modem::V22Modem(bool calling, double start, Events events)
-    : events_(std::move(events)), start_(start), state_(std::make_unique<State>()) {
-    state_->modem = v22bis_init(nullptr, kBitRate, V22BIS_GUARD_TONE_NONE, calling ? 1 : 0, GetBit, this, PutBit, this);
-    v22bis_set_modem_status_handler(state_->modem, Status, this);
+    : events_(std::move(events)),
+      start_(start),
+      state_(v22bis_init(nullptr, kBitRate, V22BIS_GUARD_TONE_NONE, calling ? 1 : 0, GetBit, this, PutBit, this)) {
+    v22bis_set_modem_status_handler(state_, Status, this);
 }
 
-V22Modem::~V22Modem() { v22bis_free(state_->modem); }
+V22Modem::~V22Modem() { v22bis_free(state_); }
 
 double V22Modem::TimeOf(int64_t sample) const { return start_ + static_cast<double>(sample) / kSampleRate; }
 
 int16_t V22Modem::Transmit() {
     int16_t sample = 0;
-    v22bis_tx(state_->modem, &sample, 1);
+    v22bis_tx(state_, &sample, 1);
     ++transmitted_;
     return sample;
 }
 
 void V22Modem::Receive(int16_t sample) {
-    v22bis_rx(state_->modem, &sample, 1);
+    v22bis_rx(state_, &sample, 1);
     ++received_;
 }
 

@@ -7,10 +7,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include "framing.h"
+
+struct v22bis_state_s;  // libspandsp's modem, behind its own functions
 
 namespace modem {
 
@@ -38,7 +39,6 @@ public:
     bool Trained() const { return trained_; }
 
 private:
-    struct State;
     static int GetBit(void* modem);
     static void PutBit(void* modem, int bit);
     static void Status(void* modem, int status);
@@ -46,7 +46,7 @@ private:
 
     Events events_;
     double start_;
-    std::unique_ptr<State> state_;
+    v22bis_state_s* state_;
     FrameSender sender_;
     FrameReceiver receiver_;
     int64_t transmitted_ = 0;  // samples sent so far
