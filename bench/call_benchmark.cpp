@@ -7,7 +7,11 @@
 // when every third line is bad; the delay from a marker's arrival to its echo
 // leaving; and for plain USNO calls the time from the emulator writing the
 // last marker to the program setting its clock, CPU over wall time, peak
-// resident memory and the time from the start to the first byte on the wire.
+// resident memory and the time from the start to the first byte on the wire;
+// and on the emulator's modulated line, two V.22 modems at 40 to 3 dB of
+// signal over noise, the calls that set, the wrong seconds, the error, the
+// markers, the calls' length and the modem pair's latency (--modulated runs
+// these rows alone).
 // The error is the time set less the emulator's UTC at the monotonic moment
 // the program set it (both on the monotonic clock, from the emulator's log and
 // the program's trace).
@@ -176,10 +180,74 @@ int EarlyMain(int argc, char** argv) {
     return 0;
 }
 
+// The modulated line: for each service at each signal-to-noise ratio, at a 20 ms line delay, the calls that
+// set the clock, the wrong seconds, the size of the error, the markers, the call's length and the modem pair's
+// latency (from a character due to its stop bit at the receiver, less the circuit's delay). Then USNO once
+// more with VEREVO_DELAY taking out what the pair and the line add beyond the character time.
+void PrintModulatedLine(const std::string& work, int calls, int parallel) {
+    constexpr double kLineDelayMs = 20.0;
+    constexpr double kCharacterMs = 10.0 / 1200.0 * 1e3;
+    std::printf("modulated line (two V.22 modems of libspandsp, 20 ms line delay), %d calls a row, %d at a time\n"
+                "(goals: no wrong second; ACTS and Europe '#' within 1 ms median down to 3 dB):\n",
+                calls, parallel);
+    std::vector<double> usno_pair;
+    auto row = [&](const std::string& name, const std::vector<std::string>& options, const Environment& extra) {
+        const std::vector<Call> done = Calls(work, options, calls, parallel, extra);
+        int wrong = 0, apart = 0;
+        std::vector<double> markers, durations, pair;
+        for (const Call& call : done) {
+            if (call.ran) durations.push_back(call.duration);
+            if (call.pair_latency_ms >= 0) pair.push_back(call.pair_latency_ms);
+            apart += call.left_out_apart;
+            if (!call.set) continue;
+            wrong += std::fabs(call.error_ms) >= kWrongSecondMs ? 1 : 0;
+            markers.push_back(call.markers);
+        }
+        const std::vector<double> sizes = ErrorSizes(done);
+        std::printf("  %-22s %2zu of %d set, %d a wrong second", name.c_str(), sizes.size(), calls, wrong);
+        if (!sizes.empty()) {
+            std::printf(", |error| median %.3f ms, p95 %.3f ms, markers %.2f mean, %d left out as standing apart",
+                        Percentile(sizes, 0.5), Percentile(sizes, 0.95), Mean(markers), apart);
+        }
+        if (!durations.empty()) std::printf(", call %.1f s mean", Mean(durations));
+        if (!pair.empty()) {
+            std::printf(", pair %.3f ms median (%.3f to %.3f)", Percentile(pair, 0.5), Percentile(pair, 0),
+                        Percentile(pair, 1));
+        }
+        std::printf(" (%d failed)\n", Failed(done));
+        std::fflush(stdout);
+        return pair;
+    };
+    for (const Setup& service : kServices) {
+        for (const char* snr : {"40", "10", "4", "3"}) {
+            std::vector<std::string> options = service.modem;
+            options.insert(options.end(), {"--line", "v22", "--line-delay", "20", "--snr", snr});
+            const std::vector<double> pair = row(std::string(service.name) + " at " + snr + " dB", options, {});
+            if (service.modem.empty() && snr[0] == '4' && snr[1] == '0') usno_pair = pair;
+        }
+    }
+    if (usno_pair.empty()) return;
+    const double delay_ms = Percentile(usno_pair, 0.5) - kCharacterMs + kLineDelayMs;
+    char delay[32];
+    std::snprintf(delay, sizeof delay, "%.4f", delay_ms / 1e3);
+    row(std::string("USNO 40 dB, DELAY ") + delay, {"--line", "v22", "--line-delay", "20", "--snr", "40"},
+        {{"VEREVO_DELAY", delay}});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "early") return EarlyMain(argc - 1, argv + 1);
+    // --modulated [CALLS a row] [PARALLEL]: the modulated line's rows alone.
+    if (argc > 1 && std::string(argv[1]) == "--modulated") {
+        char pattern[] = "/tmp/verevo-bench-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return 1;
+        const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        PrintModulatedLine(pattern, argc > 2 ? std::atoi(argv[2]) : 20,
+                           std::min(cores, argc > 3 ? std::atoi(argv[3]) : cores));
+        std::filesystem::remove_all(pattern);
+        return 0;
+    }
     // [CALLS of each accuracy set-up] [NOISY CALLS of each bit-error rate and service] [PARALLEL noisy calls]
     // [JITTER CALLS of each jitter set-up]
     const int calls = argc > 1 ? std::atoi(argv[1]) : 20;
@@ -245,6 +313,7 @@ int main(int argc, char** argv) {
     }
     PrintBitErrors(work, noisy_calls, parallel);
     PrintSpoilt(work, calls, parallel);
+    PrintModulatedLine(work, calls, std::min(parallel, static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))));
     std::filesystem::remove_all(work);
     return 0;
 }

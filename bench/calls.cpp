@@ -97,6 +97,10 @@ Call OneCall(const std::string& work, const std::vector<std::string>& modem_opti
     if (Find(trace, "> (ATD)", dialled_at, ignored) && Find(trace, "(close)", closed_at, ignored)) {
         call.duration = closed_at - dialled_at;
     }
+    std::smatch pair;
+    if (std::regex_search(log, pair, std::regex("v22 to computer: [^\n]*latency median (\\S+) ms"))) {
+        call.pair_latency_ms = std::stod(pair[1].str());
+    }
     const std::regex echo("echo after (\\d+\\.\\d+) s");
     for (auto it = std::sregex_iterator(trace.begin(), trace.end(), echo); it != std::sregex_iterator(); ++it) {
         call.echo_delays.push_back(std::stod((*it)[1].str()));

@@ -28,6 +28,7 @@ struct Call {
     int late_echoes = 0;              // echoes the program found late
     int left_out_late = 0;            // markers the estimate left out as they came after a late echo
     int left_out_apart = 0;           // markers the estimate left out as they stood apart ahead of the rest
+    double pair_latency_ms = -1;      // the modulated line's modem pair, to the computer: the call's median
 };
 
 // What a call's program reads besides the rig's settings.

@@ -49,11 +49,17 @@ HayesModem::HayesModem(const ModemOptions& options, Emit emit, Note note)
       note_(note ? std::move(note) : [](double, const std::string&) {}),
       clock_(options.utc_minus_monotonic, options.leap, options.leap_month_of),
       line_(options.character_time, options.line_delay),
+      call_line_(MakeCallLine({options.line, options.character_time, options.line_delay, options.snr,
+                               options.band_filter, options.impairments.seed},
+                              line_, [this](char byte, double at) { service_.Receive(byte, at); },
+                              [this](double at, const std::string& text) { note_(at, text); })),
       service_({options.service, options.loopback, options.scenario == Scenario::kNoise, options.character_time,
                 options.impairments},
                clock_,
                options.noise_seed,
-               [this](const std::string& bytes, double at, const std::string& marker) { line_.Send(bytes, at, true, marker); },
+               [this](const std::string& bytes, double at, const std::string& marker) {
+                   call_line_->FromService(bytes, at, marker);
+               },
                [this](double at, const std::string& text) { note_(at, text); }) {
     Reset();
 }
@@ -116,8 +122,9 @@ void HayesModem::Receive(char byte, double now) {
     last_received_ = now;
     switch (mode_) {
         case Mode::kDialling:
+        case Mode::kTraining:
             // Any byte from the computer abandons the call attempt.
-            mode_ = Mode::kCommand;
+            HangUp(now);
             Result(kNoCarrierCode, now);
             return;
         case Mode::kOnline: {
@@ -129,11 +136,7 @@ void HayesModem::Receive(char byte, double now) {
             } else {
                 pluses_ = 0;
             }
-            // Data for the far end: its last bit arrives there a character and the line delay later.
-            const double arrives = std::max(now + options_.character_time + options_.line_delay,
-                                            uplink_free_ + options_.character_time);
-            uplink_free_ = arrives;
-            uplink_.emplace_back(arrives, byte);
+            call_line_->FromComputer(byte, now);
             return;
         }
         case Mode::kCommand:
@@ -171,7 +174,7 @@ const HayesModem::ActionRow* HayesModem::FindAction(const std::string& name) {
          [](HayesModem& modem, double now, Answers&) {
              // Some modems refuse to hang up a call that has already gone.
              if (modem.options_.hang_up_error && !modem.call_up_) return modem.FinalResult(kError, now);
-             modem.HangUp();
+             modem.HangUp(now);
              return AfterCommand::kNextCommand;
          }},
         {"I", 7,
@@ -247,6 +250,7 @@ HayesModem::AfterCommand HayesModem::FinalResult(int code, double now) {
 HayesModem::AfterCommand HayesModem::Dial(double now) {
     if (call_up_) return FinalResult(kError, now);
     mode_ = Mode::kDialling;
+    dialled_at_ = now;
     connect_at_ = now + options_.connect_delay;
     return AfterCommand::kResultGiven;  // when the far end has answered, or not
 }
@@ -259,8 +263,14 @@ HayesModem::AfterCommand HayesModem::ReturnOnline(double now) {
 
 std::string HayesModem::Identity() const { return LineEnd() + "VE-REVO MODEM EMULATOR 1.1"; }
 
+void HayesModem::Answer(double at) {
+    call_line_->Answer(at);
+    mode_ = Mode::kTraining;
+}
+
 void HayesModem::Connect(double now) {
     const bool new_call = !call_up_;
+    if (new_call) far_end_gone_ = false;
     mode_ = Mode::kOnline;
     call_up_ = true;
     last_received_ = now;
@@ -269,26 +279,27 @@ void HayesModem::Connect(double now) {
     if (options_.scenario != Scenario::kMute) service_.Start(now, new_call);
 }
 
-void HayesModem::HangUp() {
+void HayesModem::HangUp(double now) {
     mode_ = Mode::kCommand;
     call_up_ = false;
     pluses_ = 0;
-    uplink_.clear();
+    call_line_->HangUp(now);
 }
 
 double HayesModem::CarrierLossAt() const {
     // The carrier goes half-way between the first line and its marker.
-    if (options_.scenario != Scenario::kDrop || service_.LinesSent() == 0) return kInfinity;
+    if (options_.scenario != Scenario::kDrop || far_end_gone_ || service_.LinesSent() == 0) return kInfinity;
     return (service_.LineSendAt() + service_.MarkerSendAt()) / 2;
 }
 
 void HayesModem::RunService(double now) {
     if (options_.scenario == Scenario::kMute) return;
-    while (mode_ == Mode::kOnline) {
+    while (mode_ == Mode::kOnline && !far_end_gone_) {
         const double loss = CarrierLossAt(), next = service_.NextEvent();
         if (loss <= now && loss <= next) {
-            HangUp();
-            Result(kNoCarrierCode, loss);
+            // The far end hangs up; the modem gives NO CARRIER once it has lost the carrier.
+            far_end_gone_ = true;
+            call_line_->FarEndHangsUp(loss);
             return;
         }
         if (next > now) return;
@@ -304,8 +315,8 @@ void HayesModem::PortClosed(double now) {
         note_(now, "dtr off ignored (&D0)");
         return;
     }
-    if (mode_ == Mode::kDialling || (dtr >= 2 && call_up_)) {
-        HangUp();
+    if (mode_ == Mode::kDialling || mode_ == Mode::kTraining || (dtr >= 2 && call_up_)) {
+        HangUp(now);
         note_(now, "dtr off: hung up (&D" + std::to_string(dtr) + ")");
     } else if (mode_ == Mode::kOnline) {
         mode_ = Mode::kCommand;  // &D1: command mode, the call still up
@@ -327,7 +338,7 @@ void HayesModem::Advance(double now) {
                 Result(result_set == 2 || result_set == 4 ? kNoDialToneCode : kNoCarrierCode, now);
                 break;
             case Scenario::kNoCarrier: Result(kNoCarrierCode, now); break;
-            default: Connect(now); break;
+            default: Answer(connect_at_); break;
         }
     }
     const bool escaped = pluses_ == 3 && now - last_plus_ >= GuardTime() && now - last_received_ >= GuardTime();
@@ -337,25 +348,36 @@ void HayesModem::Advance(double now) {
         pluses_ = 0;
         Result(kOk, now);
     }
-    while (!uplink_.empty() && uplink_.front().first <= now) {
-        service_.Receive(uplink_.front().second, uplink_.front().first);
-        uplink_.pop_front();
-    }
+    // The service's bytes due by now are handed to the line before it carries what is due.
     if (mode_ == Mode::kOnline) RunService(now);
+    call_line_->Advance(now);
+    if (mode_ == Mode::kTraining) {
+        if (call_line_->Trained()) {
+            Connect(now);
+        } else if (now >= dialled_at_ + registers_[7]) {
+            HangUp(now);  // no carrier within S7 seconds of the dial command
+            Result(kNoCarrierCode, now);
+        }
+    }
+    const double carrier_lost = call_line_->CarrierLostAt();
+    if (call_up_ && carrier_lost <= now) {
+        HangUp(now);
+        Result(kNoCarrierCode, carrier_lost);
+    }
     line_.Deliver(now, emit_);
 }
 
 double HayesModem::NextEvent() const {
     double next = line_.NextArrival();
     if (mode_ == Mode::kDialling) next = std::min(next, connect_at_);
-    if (mode_ == Mode::kOnline && options_.scenario != Scenario::kMute) {
+    if (mode_ == Mode::kTraining) next = std::min(next, dialled_at_ + registers_[7]);
+    if (mode_ == Mode::kOnline && options_.scenario != Scenario::kMute && !far_end_gone_) {
         next = std::min({next, service_.NextEvent(), CarrierLossAt()});
     }
     if (mode_ == Mode::kOnline && pluses_ == 3) {
         next = std::min(next, std::max(last_plus_, last_received_) + GuardTime());
     }
-    if (!uplink_.empty()) next = std::min(next, uplink_.front().first);
-    return next;
+    return std::min(next, call_line_->NextEvent());
 }
 
 }  // namespace modem

@@ -9,11 +9,13 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "call_line.h"
 #include "hayes_command.h"
 #include "line.h"
 #include "service_clock.h"
@@ -43,8 +45,11 @@ struct ModemOptions {
     Leap leap = Leap::kNone;
     int64_t leap_month_of = 0;       // a UTC second in the month at whose end the leap second falls
     double character_time = 10.0 / 1200.0;  // seconds of one character on the line; 0 for no pacing
-    double line_delay = 0;           // seconds each way through the modem pair and the phone line
+    double line_delay = 0;           // seconds each way through the phone line (the byte line: and the modem pair)
     bool hang_up_error = false;      // H with no call up (after NO CARRIER, BUSY, NO DIALTONE) answers ERROR
+    LineKind line = LineKind::kBytes;  // what carries the call: bytes, or two modulating modems
+    std::optional<double> snr;       // the modulated line: decibels of signal over noise; none: no noise
+    bool band_filter = false;        // the modulated line: the 300-3400 Hz band of a telephone channel
     uint32_t noise_seed = 1;
     ImpairmentOptions impairments;   // bit errors and jitter of what the service sends
 };
@@ -76,7 +81,8 @@ public:
     double UtcMinusMonotonic(double now) const { return clock_.UtcMinusMonotonic(now); }
 
 private:
-    enum class Mode { kCommand, kDialling, kOnline };
+    // kTraining: the far end has answered and the modems train on each other's carrier.
+    enum class Mode { kCommand, kDialling, kTraining, kOnline };
 
     // What the rest of a command line does after one of its commands.
     enum class AfterCommand {
@@ -99,8 +105,9 @@ private:
     std::string Identity() const;
     void Result(int code, double now);
     void Say(const std::string& bytes, double now) { line_.Send(bytes, now, false); }
+    void Answer(double at);
     void Connect(double now);
-    void HangUp();
+    void HangUp(double now);
     void RunService(double now);
     double CarrierLossAt() const;
     std::string Profile() const;
@@ -114,6 +121,7 @@ private:
     Note note_;
     ServiceClock clock_;
     Line line_;
+    std::unique_ptr<CallLine> call_line_;
     TimeService service_;
 
     // Settings that Z and &F restore: "E", "V", "&D" and the rest, by their command's name.
@@ -123,10 +131,9 @@ private:
     Mode mode_ = Mode::kCommand;
     std::string typed_;           // command line being typed
     bool call_up_ = false;        // a call is up (online, or in command mode after "+++")
+    double dialled_at_ = 0;
     double connect_at_ = 0;
-    // Bytes from the computer on their way to the far end, with their arrival there.
-    std::deque<std::pair<double, char>> uplink_;
-    double uplink_free_ = -1e300;
+    bool far_end_gone_ = false;   // the far end hung up (the scenario drop); the modem has yet to notice
     // Escape sequence.
     double last_received_ = 0;
     double last_plus_ = 0;

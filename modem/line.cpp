@@ -10,8 +10,15 @@ void Line::Send(const std::string& bytes, double send_at, bool remote, const std
     if (bytes.empty() || !open_) return;
     const double character = remote ? std::max(character_time_, port_character_time_) : port_character_time_;
     const double first = std::max(send_at + character + (remote ? line_delay_ : 0.0), last_arrival_ + character);
-    pieces_.push_back({bytes, first, character, marker});
+    pieces_.push_back({bytes, first, character, marker, true});
     last_arrival_ = first + static_cast<double>(bytes.size() - 1) * character;
+}
+
+void Line::Arrived(const std::string& bytes, double at, const std::string& marker) {
+    if (bytes.empty() || !open_) return;
+    const double first = std::max(at, last_arrival_ + port_character_time_);
+    pieces_.push_back({bytes, first, port_character_time_, marker, false});
+    last_arrival_ = first + static_cast<double>(bytes.size() - 1) * port_character_time_;
 }
 
 void Line::Deliver(double now, const std::function<void(const Delivery&)>& deliver) {
@@ -24,8 +31,9 @@ void Line::Deliver(double now, const std::function<void(const Delivery&)>& deliv
                piece.first + static_cast<double>(piece.delivered + count) * piece.character_time <= now) {
             ++count;
         }
-        deliver({piece.bytes.substr(piece.delivered, count), next, piece.delivered == 0 ? piece.bytes : std::string(),
-                 piece.delivered == 0 ? piece.marker : std::string()});
+        const bool begins = piece.delivered == 0;
+        deliver({piece.bytes.substr(piece.delivered, count), next, begins && piece.logged ? piece.bytes : std::string(),
+                 begins ? piece.marker : std::string()});
         piece.delivered += count;
         if (piece.delivered == piece.bytes.size()) pieces_.pop_front();
     }

@@ -36,6 +36,10 @@ public:
     // Bytes that begin to leave at monotonic second send_at, from the far end
     // (remote) or from the modem itself; marker says what an on-time marker stands for.
     void Send(const std::string& bytes, double send_at, bool remote, const std::string& marker = {});
+    // Bytes whose last bit has already crossed at monotonic second at (a
+    // demodulator completed them), due at the computer then, at the port's pace
+    // behind the byte ahead of them. Their log is the demodulator's: no piece.
+    void Arrived(const std::string& bytes, double at, const std::string& marker = {});
     // Hands over, in order, everything that has arrived by now.
     void Deliver(double now, const std::function<void(const Delivery&)>& deliver);
     // When the next byte arrives; infinity when nothing waits.
@@ -50,6 +54,7 @@ private:
         double first;   // arrival of bytes[0]; byte i arrives i character times later
         double character_time;
         std::string marker;
+        bool logged;  // the piece's text goes to the log
         size_t delivered = 0;
     };
     double character_time_;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "civil_time.h"
+#include "v22_line_factory.h"
 
 namespace modem {
 namespace {
@@ -21,6 +22,7 @@ constexpr const char* kUsage =
     "                    [--leap insert|delete] [--bit-errors RATE] [--jitter MS] [--seed N]\n"
     "                    [--early MS:N[,N...]] [--realtime]\n"
     "                    [--no-pacing] [--log FILE] [--lifetime SECONDS] [--stay]\n"
+    "                    [--line bytes|v22] [--snr DB] [--band-filter]\n"
     "       verevo-modem -h | --help | -V | --version\n"
     "scenarios: answer busy no-dial-tone no-dial-tone-spaced no-carrier silent drop noise mute\n";
 
@@ -52,8 +54,16 @@ constexpr const char* kHelp =
     "  --log FILE            log every byte both ways, each on-time marker and the service's UTC\n"
     "  --lifetime S          end after this many seconds (120)\n"
     "  --stay                keep running when the program closes the port\n"
+    "  --line bytes|v22      what carries the call: bytes that arrive a character time and the line\n"
+    "                        delay after they leave (bytes, the default), or two V.22 modems of\n"
+    "                        libspandsp at 1200 bit/s on an 8 kHz audio circuit that carries the\n"
+    "                        line delay, run in blocks of 8 samples (1 ms); CONNECT 1200 once both\n"
+    "                        have trained, NO CARRIER when the calling one loses the carrier\n"
+    "  --snr DB              v22: white Gaussian noise over the whole 0-4 kHz band, DB decibels\n"
+    "                        below the transmitter's power, both ways (none by default)\n"
+    "  --band-filter         v22: the circuit passes only 300-3400 Hz, as a telephone channel\n"
     "  -h, --help            print this help and end\n"
-    "  -V, --version         print the name, version and time services and end\n";
+    "  -V, --version         print the name, version, time services and lines and end\n";
 
 constexpr const char* kVersion =
     "verevo-modem (VE-REVO) " VEREVO_VERSION "\n"
@@ -66,6 +76,8 @@ const std::map<std::string, Scenario> kScenarios = {
     {"drop", Scenario::kDrop},             {"noise", Scenario::kNoise},
     {"mute", Scenario::kMute},
 };
+
+const std::map<std::string, LineKind> kLines = {{"bytes", LineKind::kBytes}, {"v22", LineKind::kV22}};
 
 const std::map<std::string, Service> kServices = {
     {"usno", Service::kUsno}, {"acts", Service::kActs}, {"europe", Service::kEurope}};
@@ -94,6 +106,13 @@ uint64_t Seed(const char* text) {
     errno = 0;
     const unsigned long long value = std::strtoull(text, &end, 10);
     if (end == text || *end != '\0' || errno != 0 || text[0] == '-') Usage("--seed takes a whole number >= 0");
+    return value;
+}
+
+double Decibels(const char* text) {
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(value)) Usage("--snr takes a number of decibels");
     return value;
 }
 
@@ -182,6 +201,7 @@ void TakeOption(int argc, char** argv, int& at, EmulatorOptions& options) {
         std::exit(0);
     } else if (flag == "--version" || flag == "-V") {
         std::fputs(kVersion, stdout);
+        std::puts(V22LineBuilt() ? "Lines: bytes, v22 (libspandsp)" : "Lines: bytes (built without libspandsp: no v22)");
         std::exit(0);
     } else if (flag == "--hang-up-error") {
         modem.hang_up_error = true;
@@ -191,6 +211,15 @@ void TakeOption(int argc, char** argv, int& at, EmulatorOptions& options) {
         options.realtime = true;
     } else if (flag == "--stay") {
         options.stay = true;
+    } else if (flag == "--line") {
+        modem.line = Named(kLines, value(), "--line takes bytes or v22");
+        if (modem.line == LineKind::kV22 && !V22LineBuilt()) {
+            Usage("--line v22 needs libspandsp (Debian: libspandsp-dev), which this verevo-modem was built without");
+        }
+    } else if (flag == "--snr") {
+        modem.snr = Decibels(value());
+    } else if (flag == "--band-filter") {
+        modem.band_filter = true;
     } else {
         Usage("unknown option " + flag);
     }
@@ -203,6 +232,9 @@ EmulatorOptions ParseOptions(int argc, char** argv) {
     for (int at = 1; at < argc; ++at) TakeOption(argc, argv, at, options);
     if (options.link.empty()) Usage("--link PATH is required");
     if (options.utc && *options.utc < 0) Usage("--utc takes \"YYYY-MM-DD HH:MM:SS\"");
+    if ((options.modem.snr || options.modem.band_filter) && options.modem.line != LineKind::kV22) {
+        Usage("--snr and --band-filter are for --line v22");
+    }
     return options;
 }
 

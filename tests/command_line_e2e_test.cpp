@@ -107,7 +107,7 @@ TEST_P(EmulatorCommandLine, AnswersOrRefuses) {
 const char* const kEmulatorHelp = "usage: verevo-modem --link PATH [^]*-h, --help[^]*-V, --version[^]*";
 const char* const kEmulatorVersion =
     "verevo-modem \\(VE-REVO\\) 1\\.1\nTime services: USNO, NIST ACTS, and the European telephone time code "
-    "\\(PTB\\)\n";
+    "\\(PTB\\)\nLines: bytes(, v22 \\(libspandsp\\)| \\(built without libspandsp: no v22\\))\n";
 
 const Arguments kEmulatorCases[] = {
     {"Help", {"--help"}, 0, kEmulatorHelp, ""},
@@ -116,6 +116,8 @@ const Arguments kEmulatorCases[] = {
     {"ShortVersion", {"-V"}, 0, kEmulatorVersion, ""},
     {"Unknown", {"--bogus"}, 2, "", "verevo-modem: unknown option --bogus\nusage: [^]*"},
     {"NoLink", {}, 2, "", "verevo-modem: --link PATH is required\nusage: [^]*"},
+    {"NoiseWithoutTheModulatedLine", {"--link", "modem", "--snr", "3"}, 2, "",
+     "verevo-modem: --snr and --band-filter are for --line v22\nusage: [^]*"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, EmulatorCommandLine, ::testing::ValuesIn(kEmulatorCases),

@@ -7,9 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
-#include <regex>
 
-#include "clock_steps.h"
 #include "file_text.h"
 #include "process.h"
 #include "rig.h"
@@ -19,20 +17,6 @@ namespace {
 using testing_support::Count;
 using testing_support::Process;
 using testing_support::Rig;
-
-// The time set less the emulator's UTC at the moment the program set it, in
-// seconds (both on the monotonic clock: the trace's stamp of the setting and
-// the log's relation of UTC to it); nothing when the clock was not set. The
-// program runs with TZ=UTC0, so that the time it sets is UTC.
-std::optional<double> SetError(const Rig& rig) {
-    const std::vector<testing_support::ClockStep> steps = testing_support::ClockSteps(rig.Trace());
-    const std::string log = rig.ModemLog();
-    std::smatch relation;
-    if (steps.empty() || !std::regex_search(log, relation, std::regex("utc-minus-monotonic (\\S+)"))) {
-        return std::nullopt;
-    }
-    return steps[0].to - (steps[0].at + std::stod(relation[1].str()));
-}
 
 struct LineCase {
     const char* name;
@@ -52,7 +36,7 @@ TEST_P(PoorLines, NeverSetAWrongSecond) {
     ASSERT_TRUE(rig.StartModem(modem));
     Process run({VEREVO_BINARY}, rig.Environment("UTC0", "12-31-2026 23:50:00"));
     ASSERT_EQ(run.Wait(70), 0) << run.Output();
-    const std::optional<double> error = SetError(rig);
+    const std::optional<double> error = rig.SetError();
     ASSERT_TRUE(error) << run.Output() << rig.Trace();
     EXPECT_LT(std::fabs(*error), c.most_error) << rig.Trace();
     EXPECT_NE(run.Output().find("from 8 agreeing markers."), std::string::npos) << run.Output();
@@ -90,7 +74,7 @@ TEST_P(EuropeSeasons, TheClockGetsUtc) {
     // A zone without a digit, so that the program keeps no daylight-saving hour of its own in any season.
     Process run({VEREVO_BINARY}, rig.Environment("UTC", "12-01-2026 12:00:00"));
     ASSERT_EQ(run.Wait(60), 0) << run.Output();
-    const std::optional<double> error = SetError(rig);
+    const std::optional<double> error = rig.SetError();
     ASSERT_TRUE(error) << run.Output();
     EXPECT_LT(std::fabs(*error), 0.005) << rig.Trace();
     EXPECT_NE(rig.ModemLog().find(c.local), std::string::npos) << rig.ModemLog();
@@ -120,7 +104,7 @@ TEST(OneSample, SetsAtTheThirdAgreeingMarker) {
     EXPECT_EQ(Count(trace, " UTC offset "), 1) << trace;
     EXPECT_NE(trace.find("estimate offset "), std::string::npos) << trace;
     EXPECT_NE(run.Output().find("from 1 agreeing marker."), std::string::npos) << run.Output();
-    const std::optional<double> error = SetError(rig);
+    const std::optional<double> error = rig.SetError();
     ASSERT_TRUE(error);
     EXPECT_LT(std::fabs(*error), 0.005) << trace;
 }

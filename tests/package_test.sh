@@ -43,6 +43,9 @@ modem_contents=$(dpkg-deb -c "$modem_deb")
 holds "$modem_contents" ./usr/bin/verevo-modem ./usr/share/man/man1/verevo-modem.1.gz \
   ./usr/share/doc/verevo-modem/copyright || fail "the emulator's package lacks its files: $modem_contents"
 ! grep -Eq ' \./(etc|lib)/|/bin/verevo$' <<<"$modem_contents" || fail "the emulator's package ships the service's files"
+# Its modulated line's library, by the shared libraries it links.
+dpkg-deb -f "$modem_deb" Depends | grep -q 'libspandsp' \
+  || fail "the emulator's package does not depend on libspandsp: $(dpkg-deb -f "$modem_deb" Depends)"
 
 # The service as installed: its ExecStart, its environment file and the KX.CNF
 # that names, against the packaged emulator.

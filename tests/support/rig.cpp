@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "clock_steps.h"
 #include "file_text.h"
 #include "temporary_directory.h"
 #include "waiting.h"
@@ -92,6 +93,16 @@ std::string Rig::Marker(size_t index) const {
         if (index == 0) return (*it)[1].str();
     }
     return "";
+}
+
+std::optional<double> Rig::SetError() const {
+    const std::vector<ClockStep> steps = ClockSteps(Trace());
+    const std::string log = ModemLog();
+    std::smatch relation;
+    if (steps.empty() || !std::regex_search(log, relation, std::regex("utc-minus-monotonic (\\S+)"))) {
+        return std::nullopt;
+    }
+    return steps[0].to - (steps[0].at + std::stod(relation[1].str()));
 }
 
 std::string HdbLock(pid_t pid) {

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ public:
     // first); empty when there is none. A call of n samples on a clean line sets the clock at
     // Marker(n + 1): the first two markers only start the chain of agreeing ones.
     std::string Marker(size_t index) const;
+    // The time the program set less the emulator's UTC at that moment, in seconds (both on the monotonic
+    // clock: the trace's stamp of the step and the log's relation of UTC to it); nothing when the clock was
+    // not set. For a program run with TZ=UTC0 or UTC, so that the time it sets is UTC.
+    std::optional<double> SetError() const;
     // True when another program can open and lock the port at once.
     bool PortIsFree() const;
 

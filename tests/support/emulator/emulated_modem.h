@@ -38,8 +38,9 @@ inline ModemOptions Unpaced(Scenario scenario = Scenario::kAnswer, double utc_mi
 
 class Modem {
 public:
-    explicit Modem(const ModemOptions& options)
-        : modem_(options, [this](const Delivery& d) { sent_.push_back({d.bytes, d.at, d.marker}); }) {}
+    // note: the emulator's log lines, if the test wants them.
+    explicit Modem(const ModemOptions& options, HayesModem::Note note = {})
+        : modem_(options, [this](const Delivery& d) { sent_.push_back({d.bytes, d.at, d.marker}); }, std::move(note)) {}
     explicit Modem(Scenario scenario = Scenario::kAnswer, double utc_minus_monotonic = 0)
         : Modem(Unpaced(scenario, utc_minus_monotonic)) {}
 
