@@ -24,7 +24,9 @@ namespace {
 void CallSequence(Run& run, bool query) {
     // The services are the ones the run was handed; everything else starts afresh.
     ServiceTable services = std::move(run.reception.services);
-    run = Run{};
+    // Value-initialised rather than braced: g++ 12 at -O3 warns, wrongly, of an uninitialised string in
+    // the braced temporary.
+    run = Run();
     run.reception.services = std::move(services);
     run.dialogue.StartTime = calendar::TakeStamp();
     platform::ArmTick(kWatchdogPeriod, [&run] { Watchdog(run); });

@@ -15,7 +15,9 @@ namespace sequence {
 namespace {
 
 void CheckSequence(Run& run) {
-    run = Run{};
+    // Value-initialised rather than braced: g++ 12 at -O3 warns, wrongly, of an uninitialised string in
+    // the braced temporary.
+    run = Run();
     run.dialogue.StartTime = calendar::TakeStamp();
     platform::ArmTick(kWatchdogPeriod, [&run] { Watchdog(run); });
     platform::ArmErrorTrap([&run](const platform::Fault& fault) { ErrorTrap(run, fault); });

@@ -107,7 +107,9 @@ std::chrono::seconds clock_step{};
 
 // A run that steps the clock 15 s in and then hangs in a long pause.
 void StepTheClockThenHang(sequence::Run& run) {
-    run = sequence::Run{};
+    // Value-initialised rather than braced: g++ 12 at -O3 warns, wrongly, of an uninitialised string in
+    // the braced temporary.
+    run = sequence::Run();
     run.dialogue.StartTime = calendar::TakeStamp();
     platform::ArmTick(sequence::kWatchdogPeriod, [&run] { sequence::Watchdog(run); });
     calendar::Delay(15.0f);
