@@ -76,11 +76,13 @@ AskedUtc UtcPlus(long seconds) {
     return asked;
 }
 
-// The emulator's UTC less the system clock, from the relation it logs at its start.
+// The emulator's UTC less the system clock, from the relation it logs at its start: its link may be there
+// a moment before that line is.
 double EmulatorAhead(const Rig& rig) {
     std::smatch match;
-    const std::string log = rig.ModemLog();
-    if (!std::regex_search(log, match, std::regex("utc-minus-monotonic (-?[0-9.]+)"))) return 1e9;
+    std::string log;
+    const std::regex relation("utc-minus-monotonic (-?[0-9.]+)");
+    if (!WaitUntil([&] { return std::regex_search(log = rig.ModemLog(), match, relation); }, 5, 0.01)) return 1e9;
     return std::stod(match[1].str()) - (Seconds(CLOCK_REALTIME) - Seconds(CLOCK_MONOTONIC));
 }
 
