@@ -57,8 +57,7 @@ void CallSequence(Run& run, bool query) {
     // A daemon's socket or segment opened now, before the call: a daemon that is not there is a fault here.
     if (!query) run.settings.Keeper = platform::OpenClockKeeper();
     ClockPreparation(run.samples, run.settings.Keeper, query);
-    run.settings.Samples = SamplesLookup();
-    run.samples.Samples = run.settings.Samples;
+    run.samples.Samples = SamplesLookup();
     platform::Step();
     ModemDialogue(run);
     platform::End(0);

@@ -23,7 +23,7 @@ enum class SampleUse {
 
 // The samples of a call.
 struct SampleSet {
-    int16_t Samples = 1;            // on-time markers the call takes: the settings' Samples
+    int16_t Samples = 1;            // on-time markers the call takes: VEREVO_SAMPLES (SamplesLookup)
     SampleUse Use = SampleUse::kStep;
     std::vector<double> Offsets;    // seconds, of each marker taken: the service's time less the clock's
     std::vector<int> OffsetChains;  // the id of the chain each of Offsets came from

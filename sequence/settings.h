@@ -26,7 +26,6 @@ struct Settings {
     bool CallOnlyUnsynchronised = false;  // VEREVO_WHEN=unsynchronised: no call while the kernel keeps the
                                           // clock's maximum error under MaximumError
     double MaximumError = 5;              // VEREVO_MAXERROR: seconds, above 0 and at most 16
-    int16_t Samples = 8;                  // VEREVO_SAMPLES: on-time markers a call takes, 1 to 99
 };
 
 // CallOnlyUnsynchronised from VEREVO_WHEN ("always", the default, or

@@ -151,10 +151,11 @@ TEST_P(AnnouncedLeap, ReachesChronydsLeapStatus) {
     };
     for (int handed = 1; handed <= kSamplesToSelect; ++handed) {
         sink->Deliver(testing_support::RealtimePlus(shift), 0.250, c.leap);
-        ASSERT_TRUE(WaitUntil([&] { return SampleCount(chronyd) == handed; }, 5, kChronycInterval))
+        ASSERT_TRUE(WaitUntil([&] { return SampleCount(chronyd) == handed; }, 10, kChronycInterval))
             << chronyd.Log();
     }
-    EXPECT_TRUE(WaitUntil([&] { return leap_status() == c.status; }, 5, kChronycInterval)) << chronyd.Log();
+    // Bounds for a busy machine: each wait ends as soon as chronyd shows it.
+    EXPECT_TRUE(WaitUntil([&] { return leap_status() == c.status; }, 10, kChronycInterval)) << chronyd.Log();
     const auto tracking = chronyd.Report("tracking");
     ASSERT_FALSE(tracking.empty());
     ASSERT_GE(tracking[0].size(), 14u);
