@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "result_lines.h"
+#include "consensus.h"
 #include "samples.h"
 #include "service_lines.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "europe_code.h"
+#include "europe_reception.h"
 #include "simulated_run.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "acts_code.h"
-#include "europe_code.h"
+#include "acts_reception.h"
+#include "europe_reception.h"
 #include "main_sequence.h"
 #include "result_line.h"
 #include "service_table.h"
 #include "simulated_run.h"
-#include "usno_code.h"
+#include "usno_reception.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
-#include "acts_code.h"
-#include "europe_code.h"
+#include "acts_reception.h"
+#include "europe_reception.h"
 #include "simulated_run.h"
 #include "time_code.h"
-#include "usno_code.h"
+#include "usno_reception.h"
 
 namespace testing_support {
 

@@ -1,7 +1,7 @@
 // The European telephone time code: every field of a line checked against the
 // others (local time against UTC, the local date's weekday, ISO week and day
 // of the year, the MJD against the UTC date), and the loop-back of its markers.
-#include "europe_code.h"
+#include "europe_reception.h"
 
 #include <cstdlib>
 

@@ -15,7 +15,7 @@
 namespace sequence {
 
 // A service whose lines the program reads, known by the name the program
-// tells of it; each service's own file names its own (usno_code.h's kUsno).
+// tells of it; each service's own file names its own (usno_reception.h's kUsno).
 // Markers of two services never agree, whatever their lines say.
 struct Service {
     const char* name = "";

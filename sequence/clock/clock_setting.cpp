@@ -11,7 +11,9 @@
 #include <string>
 
 #include "platform.h"
-#include "usno_code.h"
+#include "usno_reception.h"
+#include "consensus.h"
+#include "estimate.h"
 
 namespace sequence {
 namespace {
@@ -54,21 +56,6 @@ void Report(bool daemon, const ClockBefore& before) {
     platform::PrintLine("The OLD date was: " + before.OldDate);
 }
 
-// Why the call's samples set nothing, or nothing when the largest frame may set the clock: it must hold a
-// majority of them, and at least kLeastConsensus (or the samples the call wants, when fewer).
-std::optional<std::string> NoConsensus(const SampleSet& taken, const std::vector<double>& frame) {
-    const size_t samples = taken.Offsets.size();
-    const size_t least = std::min(kLeastConsensus, static_cast<size_t>(taken.Samples));
-    if (2 * frame.size() > samples && frame.size() >= least) return std::nullopt;
-    if (frame.size() < least) {
-        return "only " + std::to_string(frame.size()) + " of the call's samples agree, fewer than " +
-               std::to_string(least);
-    }
-    std::string sizes;
-    for (const size_t size : FrameSizes(taken.Offsets)) sizes += (sizes.empty() ? "" : ", ") + std::to_string(size);
-    return "the call's " + std::to_string(samples) + " samples fall into frames of " + sizes + ", none a majority";
-}
-
 // The markers of the frame that the estimate left out, and why.
 void TraceLeftOut(const FrameEstimate& estimate) {
     char line[128];
@@ -106,7 +93,7 @@ std::optional<CallEstimate> ClockSettingAndReport(const SampleSet& samples, Cloc
         frame.push_back(samples.Offsets[index]);
         markers.push_back({samples.Offsets[index], samples.OffsetsAfterLateEcho[index]});
     }
-    if (const std::optional<std::string> why = NoConsensus(samples, frame)) {
+    if (const std::optional<std::string> why = NoConsensus(samples.Offsets, static_cast<size_t>(samples.Samples), frame)) {
         platform::Trace("no time set: " + *why);
         platform::ErrorLine("no time set: " + *why);
         NoteOutcome(run_outcome, Outcome::kNoConsensus);

@@ -1,9 +1,9 @@
 // The table of the time services and the choice of the one a byte belongs to.
 #include "service_table.h"
 
-#include "acts_code.h"
-#include "europe_code.h"
-#include "usno_code.h"
+#include "acts_reception.h"
+#include "europe_reception.h"
+#include "usno_reception.h"
 
 namespace sequence {
 

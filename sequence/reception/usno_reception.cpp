@@ -1,6 +1,6 @@
 // The Naval Observatory's time code: a line "jjjjj nnn hhmmss UTC" half a
 // second before the second it announces, then '*' at that second.
-#include "usno_code.h"
+#include "usno_reception.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // whole, and its loop-back: every on-time marker is echoed, so that the
 // service measures the line and advances its marker by the one-way delay,
 // sending '#' for '*' from then on.
-#include "acts_code.h"
+#include "acts_reception.h"
 
 #include <string_view>
 
