@@ -7,6 +7,7 @@
 #include "configuration.h"
 #include "delay.h"
 #include "dial.h"
+#include "last_call.h"
 #include "modem_dialogue.h"
 #include "need_for_call.h"
 #include "outcome.h"
@@ -28,6 +29,7 @@ void CallSequence(Run& run, bool query) {
     // the braced temporary.
     run = Run();
     run.reception.services = std::move(services);
+    run.settings.StateDirectory = StateDirectoryLookup();
     run.dialogue.StartTime = calendar::TakeStamp();
     platform::ArmTick(kWatchdogPeriod, [&run] { Watchdog(run); });
     platform::Step();

@@ -70,9 +70,9 @@ void TellResult(Run& run) {
     const std::string fields = ResultFields(run);
     platform::ResultLine(fields);
     if (run.dialogue.DialTime != 0) {
-        KeepResult(StateFile::kLastCall, fields);
+        KeepResult(run.settings.StateDirectory, StateFile::kLastCall, fields);
     } else if (run.RunOutcome == Outcome::kNoCallNeeded) {
-        KeepResult(StateFile::kLastCheck, fields);
+        KeepResult(run.settings.StateDirectory, StateFile::kLastCheck, fields);
     }
 }
 

@@ -28,9 +28,9 @@ std::string UtcText(double utc_seconds) {
     return text;
 }
 
-// The state directory that --status reads.
+// The state directory that --status reads: the package's when VEREVO_STATE names none.
 std::string StatusDirectory() {
-    const std::string named = platform::Environment("VEREVO_STATE");
+    const std::string named = StateDirectoryLookup();
     return named.empty() ? VEREVO_STATE_DIR : named;
 }
 
@@ -65,8 +65,9 @@ int ShowState() {
 
 }  // namespace
 
-void KeepResult(StateFile file, const std::string& fields) {
-    const std::string directory = platform::Environment("VEREVO_STATE");
+std::string StateDirectoryLookup() { return platform::Environment("VEREVO_STATE"); }
+
+void KeepResult(const std::string& directory, StateFile file, const std::string& fields) {
     if (directory.empty()) return;
     std::string contents = "time=" + UtcText(platform::ClockReading()) + "\n";
     for (char c : fields) contents += c == ' ' ? '\n' : c;

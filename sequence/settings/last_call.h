@@ -12,12 +12,15 @@ namespace sequence {
 // hides the call before it.
 enum class StateFile { kLastCall, kLastCheck };
 
-// When VEREVO_STATE names a directory, replaces file there in one move
+// The directory that VEREVO_STATE names; empty when it names none.
+std::string StateDirectoryLookup();
+
+// When directory (VEREVO_STATE's) is not empty, replaces file there in one move
 // (platform.h's ReplaceStateFile) with the key=value fields of a result line
 // (result_line.h), one a line, after "time=", the clock's UTC date and time
-// ("time=2024-05-01T03:12:44Z"). Unset, nothing is kept. A file that cannot
+// ("time=2024-05-01T03:12:44Z"). Empty, nothing is kept. A file that cannot
 // be written is a warning on standard error: the call goes on as it was.
-void KeepResult(StateFile file, const std::string& fields);
+void KeepResult(const std::string& directory, StateFile file, const std::string& fields);
 
 // verevo --status: the last call and the last check as the state directory
 // keeps them (VEREVO_STATE, or the package's when that is not set), each on

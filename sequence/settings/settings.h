@@ -1,7 +1,7 @@
 // The settings of a run, each read once, where the run first needs it: the
 // port and the modem from KX.CNF, the numbers dialled, the fixed delay
 // correction, when a call is needed, the markers a call takes and who keeps
-// the clock.
+// the clock, and where the result is kept.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,8 @@ struct Settings {
     bool CallOnlyUnsynchronised = false;  // VEREVO_WHEN=unsynchronised: no call while the kernel keeps the
                                           // clock's maximum error under MaximumError
     double MaximumError = 5;              // VEREVO_MAXERROR: seconds, above 0 and at most 16
+    std::string StateDirectory;           // VEREVO_STATE: where the last call and the last check are kept;
+                                          // empty: nowhere
 };
 
 // CallOnlyUnsynchronised from VEREVO_WHEN ("always", the default, or
