@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "acts_code.h"
-#include "europe_code.h"
+#include "acts_writer.h"
+#include "europe_writer.h"
 #include "printable.h"
 #include "civil_time.h"
-#include "usno_code.h"
+#include "usno_writer.h"
 
 namespace modem {
 namespace {

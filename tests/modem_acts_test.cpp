@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "acts_code.h"
+#include "acts_writer.h"
 #include "civil_time.h"
 #include "emulated_modem.h"
 #include "hayes_modem.h"

@@ -9,7 +9,7 @@
 
 #include "civil_time.h"
 #include "emulated_modem.h"
-#include "europe_code.h"
+#include "europe_writer.h"
 
 namespace {
 

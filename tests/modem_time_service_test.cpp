@@ -9,7 +9,7 @@
 #include "civil_time.h"
 #include "emulated_modem.h"
 #include "hayes_modem.h"
-#include "usno_code.h"
+#include "usno_writer.h"
 
 namespace {
 

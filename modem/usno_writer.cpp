@@ -1,5 +1,5 @@
 // USNO lines from a UTC second.
-#include "usno_code.h"
+#include "usno_writer.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // European time code lines in German legal time.
-#include "europe_code.h"
+#include "europe_writer.h"
 
 #include <algorithm>
 #include <chrono>

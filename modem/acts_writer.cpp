@@ -1,5 +1,5 @@
 // ACTS lines and the daylight-saving code of the United States rule.
-#include "acts_code.h"
+#include "acts_writer.h"
 
 #include <chrono>
 #include <cmath>
