@@ -3,12 +3,13 @@
 // "JJJJJ YR-MO-DA HH:MM:SS TT L DUT1 msADV UTC(NIST) OTM", 50 characters up to
 // and including the on-time marker, then CR LF. The time in a line is the
 // time at which its on-time marker arrives: the service sends the marker early
-// by msADV milliseconds.
+// by msADV milliseconds. And the writer that sends it.
 #pragma once
 
 #include <string>
 
 #include "civil_time.h"
+#include "service_writer.h"
 
 namespace modem {
 
@@ -29,5 +30,8 @@ struct ActsFields {
 
 // The line up to and including the on-time marker (50 characters), without its line end.
 std::string ActsLine(UtcSecond utc, const ActsFields& fields);
+
+// ACTS's writer: the header on a new call, each marker msADV early, msADV measured from the markers' echoes.
+const ServiceWriter& ActsWriter();
 
 }  // namespace modem

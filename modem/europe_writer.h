@@ -9,13 +9,14 @@
 // of the UTC date; 54-55 DUT1 sign and tenths; 56-58 '+' or '-' and the month
 // at whose end a leap second falls, or "000"; 59-61 the line's delay in
 // milliseconds; 62 the number of the text in 63-76; 77 the marker, '*' while
-// the delay is assumed, '#' once it is measured.
+// the delay is assumed, '#' once it is measured. And the writer that sends it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "civil_time.h"
+#include "service_writer.h"
 
 namespace modem {
 
@@ -34,5 +35,9 @@ struct EuropeFields {
 
 // The line (78 characters) without its CR LF.
 std::string EuropeLine(UtcSecond utc, const EuropeFields& fields);
+
+// The European writer: the CR after the marker on time, the delay measured from the markers' echoes, and a
+// text in columns 63-76 that changes every second.
+const ServiceWriter& EuropeWriter();
 
 }  // namespace modem

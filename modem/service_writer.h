@@ -36,7 +36,7 @@ public:
     // marker_due when its marker is due.
     virtual double LineDueAt(double tick_begins, double marker_due, double character_time) const = 0;
     // The marker, '*' while the advance is assumed and '#' once the loop-back has measured it.
-    virtual char Marker(bool calibrated) const = 0;
+    virtual char Marker(bool calibrated) const { return calibrated ? '#' : '*'; }
     // Which byte of the marker and the CR LF after it is the one on time: 0 the marker, 1 the CR.
     virtual size_t OnTimeByte() const { return 0; }
     // What the log adds to a marker's line about the line's advance.

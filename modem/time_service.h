@@ -40,13 +40,11 @@
 
 #include "impairments.h"
 #include "service_clock.h"
+#include "service_writer.h"
 
 namespace modem {
 
-enum class Service { kUsno, kActs, kEurope };
-
 struct TimeServiceOptions {
-    Service service = Service::kUsno;
     bool loopback = true;          // ACTS and Europe measure the line from echoed markers
     bool noise = false;            // line noise between the lines
     double character_time = 0;     // seconds a character takes to leave
@@ -60,9 +58,11 @@ public:
     // A line for the emulator's log.
     using Note = std::function<void(double at, const std::string& text)>;
 
-    TimeService(const TimeServiceOptions& options, const ServiceClock& clock, uint32_t noise_seed, Send send, Note note);
+    // writer: what the far end writes, and when; it outlives the service.
+    TimeService(const ServiceWriter& writer, const TimeServiceOptions& options, const ServiceClock& clock,
+                uint32_t noise_seed, Send send, Note note);
 
-    // The call is connected at monotonic second now; a new call gets the header (ACTS) and a new calibration.
+    // The call is connected at monotonic second now; a new call gets the header (if any) and a new calibration.
     void Start(double now, bool new_call);
     // A byte from the computer as it reaches the service, at monotonic second at.
     void Receive(char byte, double at);
@@ -74,7 +74,6 @@ public:
     double LineSendAt() const;
 
 private:
-    bool MeasuresLine() const { return options_.service != Service::kUsno; }
     // The monotonic second at which the marker of the line under way (or the next) is due to begin to leave.
     double NominalMarkerAt() const;
     void SendLine();
@@ -83,6 +82,7 @@ private:
     void Transmit(const std::string& bytes, double send_at, const std::string& marker = {});
     void ResetLoopback();
 
+    const ServiceWriter& writer_;
     TimeServiceOptions options_;
     const ServiceClock& clock_;
     std::mt19937 noise_;
