@@ -4,6 +4,12 @@
 // and including the on-time marker, then CR LF. The time in a line is the
 // time at which its on-time marker arrives: the service sends the marker early
 // by msADV milliseconds. And the writer that sends it.
+//
+// With c, d and L as time_service.h has them: the marker begins to leave A
+// (msADV) before the second of its line. '*': A = 45.0 ms, so it arrives at
+// second - 45.0 ms + c + d. The round trip R, from the marker beginning to
+// leave to the echo's last bit arriving back, is 2c + 2d + L; once measured, A
+// is R / 2 (exactly: msADV shows it to 0.1 ms) and '#' arrives at second - L / 2.
 #pragma once
 
 #include <string>

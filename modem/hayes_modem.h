@@ -40,7 +40,7 @@ enum class Scenario {
 struct ModemOptions {
     Scenario scenario = Scenario::kAnswer;
     const ServiceWriter* service = &DefaultService();  // the far end: one of the table's writers
-    bool loopback = true;            // ACTS and Europe measure the line from echoed markers
+    bool loopback = true;            // a service that measures the line does, from echoed markers
     double connect_delay = 1.5;      // seconds from the dial command to its result
     double utc_minus_monotonic = 0;  // the service's UTC (seconds since 1970) less the monotonic clock, at the start
     Leap leap = Leap::kNone;

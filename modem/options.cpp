@@ -48,7 +48,8 @@ std::string UsageText() {
 
 std::string HelpText() {
     return "  --link PATH           link the pseudo-terminal at PATH (an existing symbolic link is replaced)\n"
-           "  --service NAME        the far end: " + ServiceNames(", ", " or ") + " (the first by default)\n"
+           "  --service NAME        the far end: " + ServiceNames(", ", " or ") + " (" +
+           ServiceEntries().front().name + " by default; --version names them)\n"
            "  --no-loopback         acts, europe: ignore the echoed markers, never measure the line\n"
            "  --scenario NAME       what the far end does (answer by default)\n"
            "  --connect-delay S     seconds from the dial command to its result (1.5)\n"

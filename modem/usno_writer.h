@@ -2,6 +2,10 @@
 // line "jjjjj nnn hhmmss UTC" (the Modified Julian Date, the day of the year
 // and the time of day in UTC), CR LF, then the on-time marker '*' on a line of
 // its own; and the writer that sends it.
+//
+// With c and d as time_service.h has them: '*' begins to leave 1.7 ms after the
+// second its line announced (as USNO describes its code), so its last bit
+// arrives at second + 1.7 ms + c + d. USNO does not measure the line.
 #pragma once
 
 #include <cstdint>
