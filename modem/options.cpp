@@ -33,57 +33,62 @@ std::string ServiceNames(const char* between, const char* before_last) {
     return ServiceList([](const ServiceEntry& entry) { return entry.name; }, between, before_last);
 }
 
+// The usage and the help, each after the place where they name the services.
+constexpr const char* kUsageAfterServices =
+    "] [--no-loopback] [--scenario NAME]\n"
+    "                    [--connect-delay SECONDS] [--line-delay MS] [--utc \"YYYY-MM-DD HH:MM:SS\"]\n"
+    "                    [--spoil-every N] [--hang-up-error]\n"
+    "                    [--leap insert|delete] [--bit-errors RATE] [--jitter MS] [--seed N]\n"
+    "                    [--early MS:N[,N...]] [--realtime]\n"
+    "                    [--no-pacing] [--log FILE] [--lifetime SECONDS] [--stay]\n"
+    "                    [--line bytes|v22] [--snr DB] [--band-filter]\n"
+    "       verevo-modem -h | --help | -V | --version\n"
+    "scenarios: answer busy no-dial-tone no-dial-tone-spaced no-carrier silent drop noise mute\n";
+
+constexpr const char* kHelpAfterServices =
+    "  --no-loopback         acts, europe: ignore the echoed markers, never measure the line\n"
+    "  --scenario NAME       what the far end does (answer by default)\n"
+    "  --connect-delay S     seconds from the dial command to its result (1.5)\n"
+    "  --line-delay MS       one-way delay of the modem pair and the phone line (0)\n"
+    "  --utc TIME            the service's UTC at the start (the machine's clock by default)\n"
+    "  --leap insert|delete  a leap second at the end of the UTC month the emulator starts in\n"
+    "  --bit-errors RATE     flip each data bit the service sends with this probability, 0 to 1 (0)\n"
+    "  --jitter MS           shift each on-time marker by a normal draw of this standard deviation,\n"
+    "                        one in ten by five times that, never before the byte ahead of it (0)\n"
+    "  --early MS:N[,N...]   send the Nth on-time marker of each call (from 1), and its line, MS\n"
+    "                        milliseconds before its time, as a far end in error would; the others\n"
+    "                        on time\n"
+    "  --spoil-every N       spoil the Nth line, twice that, and so on: its first character, a digit,\n"
+    "                        becomes a letter, the marker keeps its place (0: none, the default)\n"
+    "  --hang-up-error       answer ATH with ERROR while no call is up (after NO CARRIER, BUSY or\n"
+    "                        NO DIALTONE; \"+++ATH\" as well), as some modems do\n"
+    "  --seed N              seed of the bit errors and the jitter (by default taken from the clock\n"
+    "                        at the start; the log's \"seed\" line gives it, to repeat a run)\n"
+    "  --no-pacing           bytes arrive as they leave, without the 1200 bit/s character time\n"
+    "  --realtime            run at a real-time priority (SCHED_FIFO), so that a load on the machine\n"
+    "                        falls on the program alone, as it would with the far end elsewhere\n"
+    "  --log FILE            log every byte both ways, each on-time marker and the service's UTC\n"
+    "  --lifetime S          end after this many seconds (120)\n"
+    "  --stay                keep running when the program closes the port\n"
+    "  --line bytes|v22      what carries the call: bytes that arrive a character time and the line\n"
+    "                        delay after they leave (bytes, the default), or two V.22 modems of\n"
+    "                        libspandsp at 1200 bit/s on an 8 kHz audio circuit that carries the\n"
+    "                        line delay, run in blocks of 8 samples (1 ms); CONNECT 1200 once both\n"
+    "                        have trained, NO CARRIER when the calling one loses the carrier\n"
+    "  --snr DB              v22: white Gaussian noise over the whole 0-4 kHz band, DB decibels\n"
+    "                        below the transmitter's power, both ways (none by default)\n"
+    "  --band-filter         v22: the circuit passes only 300-3400 Hz, as a telephone channel\n"
+    "  -h, --help            print this help and end\n"
+    "  -V, --version         print the name, version, time services and lines and end\n";
+
 std::string UsageText() {
-    return "usage: verevo-modem --link PATH [--service " + ServiceNames("|", "|") +
-           "] [--no-loopback] [--scenario NAME]\n"
-           "                    [--connect-delay SECONDS] [--line-delay MS] [--utc \"YYYY-MM-DD HH:MM:SS\"]\n"
-           "                    [--spoil-every N] [--hang-up-error]\n"
-           "                    [--leap insert|delete] [--bit-errors RATE] [--jitter MS] [--seed N]\n"
-           "                    [--early MS:N[,N...]] [--realtime]\n"
-           "                    [--no-pacing] [--log FILE] [--lifetime SECONDS] [--stay]\n"
-           "                    [--line bytes|v22] [--snr DB] [--band-filter]\n"
-           "       verevo-modem -h | --help | -V | --version\n"
-           "scenarios: answer busy no-dial-tone no-dial-tone-spaced no-carrier silent drop noise mute\n";
+    return "usage: verevo-modem --link PATH [--service " + ServiceNames("|", "|") + kUsageAfterServices;
 }
 
 std::string HelpText() {
     return "  --link PATH           link the pseudo-terminal at PATH (an existing symbolic link is replaced)\n"
            "  --service NAME        the far end: " + ServiceNames(", ", " or ") + " (" +
-           ServiceEntries().front().name + " by default; --version names them)\n"
-           "  --no-loopback         acts, europe: ignore the echoed markers, never measure the line\n"
-           "  --scenario NAME       what the far end does (answer by default)\n"
-           "  --connect-delay S     seconds from the dial command to its result (1.5)\n"
-           "  --line-delay MS       one-way delay of the modem pair and the phone line (0)\n"
-           "  --utc TIME            the service's UTC at the start (the machine's clock by default)\n"
-           "  --leap insert|delete  a leap second at the end of the UTC month the emulator starts in\n"
-           "  --bit-errors RATE     flip each data bit the service sends with this probability, 0 to 1 (0)\n"
-           "  --jitter MS           shift each on-time marker by a normal draw of this standard deviation,\n"
-           "                        one in ten by five times that, never before the byte ahead of it (0)\n"
-           "  --early MS:N[,N...]   send the Nth on-time marker of each call (from 1), and its line, MS\n"
-           "                        milliseconds before its time, as a far end in error would; the others\n"
-           "                        on time\n"
-           "  --spoil-every N       spoil the Nth line, twice that, and so on: its first character, a digit,\n"
-           "                        becomes a letter, the marker keeps its place (0: none, the default)\n"
-           "  --hang-up-error       answer ATH with ERROR while no call is up (after NO CARRIER, BUSY or\n"
-           "                        NO DIALTONE; \"+++ATH\" as well), as some modems do\n"
-           "  --seed N              seed of the bit errors and the jitter (by default taken from the clock\n"
-           "                        at the start; the log's \"seed\" line gives it, to repeat a run)\n"
-           "  --no-pacing           bytes arrive as they leave, without the 1200 bit/s character time\n"
-           "  --realtime            run at a real-time priority (SCHED_FIFO), so that a load on the machine\n"
-           "                        falls on the program alone, as it would with the far end elsewhere\n"
-           "  --log FILE            log every byte both ways, each on-time marker and the service's UTC\n"
-           "  --lifetime S          end after this many seconds (120)\n"
-           "  --stay                keep running when the program closes the port\n"
-           "  --line bytes|v22      what carries the call: bytes that arrive a character time and the line\n"
-           "                        delay after they leave (bytes, the default), or two V.22 modems of\n"
-           "                        libspandsp at 1200 bit/s on an 8 kHz audio circuit that carries the\n"
-           "                        line delay, run in blocks of 8 samples (1 ms); CONNECT 1200 once both\n"
-           "                        have trained, NO CARRIER when the calling one loses the carrier\n"
-           "  --snr DB              v22: white Gaussian noise over the whole 0-4 kHz band, DB decibels\n"
-           "                        below the transmitter's power, both ways (none by default)\n"
-           "  --band-filter         v22: the circuit passes only 300-3400 Hz, as a telephone channel\n"
-           "  -h, --help            print this help and end\n"
-           "  -V, --version         print the name, version, time services and lines and end\n";
+           ServiceEntries().front().name + " by default; --version names them)\n" + kHelpAfterServices;
 }
 
 std::string VersionText() {
