@@ -53,8 +53,8 @@ HayesModem::HayesModem(const ModemOptions& options, Emit emit, Note note)
                                options.band_filter, options.impairments.seed},
                               line_, [this](char byte, double at) { service_.Receive(byte, at); },
                               [this](double at, const std::string& text) { note_(at, text); })),
-      service_({options.service, options.loopback, options.scenario == Scenario::kNoise, options.character_time,
-                options.impairments},
+      service_(*options.service,
+               {options.loopback, options.scenario == Scenario::kNoise, options.character_time, options.impairments},
                clock_,
                options.noise_seed,
                [this](const std::string& bytes, double at, const std::string& marker) {

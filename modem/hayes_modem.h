@@ -19,6 +19,7 @@
 #include "hayes_command.h"
 #include "line.h"
 #include "service_clock.h"
+#include "service_writers.h"
 #include "time_service.h"
 
 namespace modem {
@@ -38,8 +39,8 @@ enum class Scenario {
 
 struct ModemOptions {
     Scenario scenario = Scenario::kAnswer;
-    Service service = Service::kUsno;
-    bool loopback = true;            // ACTS and Europe measure the line from echoed markers
+    const ServiceWriter* service = &DefaultService();  // the far end: one of the table's writers
+    bool loopback = true;            // a service that measures the line does, from echoed markers
     double connect_delay = 1.5;      // seconds from the dial command to its result
     double utc_minus_monotonic = 0;  // the service's UTC (seconds since 1970) less the monotonic clock, at the start
     Leap leap = Leap::kNone;

@@ -7,16 +7,35 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <span>
 #include <string>
 
 #include "civil_time.h"
+#include "service_writers.h"
 #include "v22_line_factory.h"
 
 namespace modem {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: verevo-modem --link PATH [--service usno|acts|europe] [--no-loopback] [--scenario NAME]\n"
+// The services' names or titles, from the table, with between between each two and before_last before the last.
+template <typename Part>
+std::string ServiceList(Part part, const char* between, const char* before_last) {
+    const std::span<const ServiceEntry> entries = ServiceEntries();
+    std::string list;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) list += i + 1 == entries.size() ? before_last : between;
+        list += part(entries[i]);
+    }
+    return list;
+}
+
+std::string ServiceNames(const char* between, const char* before_last) {
+    return ServiceList([](const ServiceEntry& entry) { return entry.name; }, between, before_last);
+}
+
+// The usage and the help, each after the place where they name the services.
+constexpr const char* kUsageAfterServices =
+    "] [--no-loopback] [--scenario NAME]\n"
     "                    [--connect-delay SECONDS] [--line-delay MS] [--utc \"YYYY-MM-DD HH:MM:SS\"]\n"
     "                    [--spoil-every N] [--hang-up-error]\n"
     "                    [--leap insert|delete] [--bit-errors RATE] [--jitter MS] [--seed N]\n"
@@ -26,10 +45,7 @@ constexpr const char* kUsage =
     "       verevo-modem -h | --help | -V | --version\n"
     "scenarios: answer busy no-dial-tone no-dial-tone-spaced no-carrier silent drop noise mute\n";
 
-constexpr const char* kHelp =
-    "  --link PATH           link the pseudo-terminal at PATH (an existing symbolic link is replaced)\n"
-    "  --service NAME        usno (the default), acts, or europe (the European telephone time code,\n"
-    "                        German legal time)\n"
+constexpr const char* kHelpAfterServices =
     "  --no-loopback         acts, europe: ignore the echoed markers, never measure the line\n"
     "  --scenario NAME       what the far end does (answer by default)\n"
     "  --connect-delay S     seconds from the dial command to its result (1.5)\n"
@@ -65,9 +81,20 @@ constexpr const char* kHelp =
     "  -h, --help            print this help and end\n"
     "  -V, --version         print the name, version, time services and lines and end\n";
 
-constexpr const char* kVersion =
-    "verevo-modem (VE-REVO) " VEREVO_VERSION "\n"
-    "Time services: USNO, NIST ACTS, and the European telephone time code (PTB)\n";
+std::string UsageText() {
+    return "usage: verevo-modem --link PATH [--service " + ServiceNames("|", "|") + kUsageAfterServices;
+}
+
+std::string HelpText() {
+    return "  --link PATH           link the pseudo-terminal at PATH (an existing symbolic link is replaced)\n"
+           "  --service NAME        the far end: " + ServiceNames(", ", " or ") + " (" +
+           ServiceEntries().front().name + " by default; --version names them)\n" + kHelpAfterServices;
+}
+
+std::string VersionText() {
+    return "verevo-modem (VE-REVO) " VEREVO_VERSION "\nTime services: " +
+           ServiceList([](const ServiceEntry& entry) { return entry.title; }, ", ", ", and ") + "\n";
+}
 
 const std::map<std::string, Scenario> kScenarios = {
     {"answer", Scenario::kAnswer},         {"busy", Scenario::kBusy},
@@ -79,11 +106,8 @@ const std::map<std::string, Scenario> kScenarios = {
 
 const std::map<std::string, LineKind> kLines = {{"bytes", LineKind::kBytes}, {"v22", LineKind::kV22}};
 
-const std::map<std::string, Service> kServices = {
-    {"usno", Service::kUsno}, {"acts", Service::kActs}, {"europe", Service::kEurope}};
-
 [[noreturn]] void Usage(const std::string& why) {
-    std::fprintf(stderr, "verevo-modem: %s\n%s", why.c_str(), kUsage);
+    std::fprintf(stderr, "verevo-modem: %s\n%s", why.c_str(), UsageText().c_str());
     std::exit(2);
 }
 
@@ -176,7 +200,8 @@ void TakeOption(int argc, char** argv, int& at, EmulatorOptions& options) {
         const std::string text = value();
         options.utc = text.empty() ? std::nullopt : std::optional<int64_t>(ParseUtc(text));
     } else if (flag == "--service") {
-        modem.service = Named(kServices, value(), "--service takes usno, acts or europe");
+        modem.service = FindService(value());
+        if (modem.service == nullptr) Usage("--service takes " + ServiceNames(", ", " or "));
     } else if (flag == "--no-loopback") {
         modem.loopback = false;
     } else if (flag == "--line-delay") {
@@ -197,10 +222,10 @@ void TakeOption(int argc, char** argv, int& at, EmulatorOptions& options) {
         modem.impairments.seed = Seed(value());
         options.seeded = true;
     } else if (flag == "--help" || flag == "-h") {
-        std::printf("%s%s", kUsage, kHelp);
+        std::printf("%s%s", UsageText().c_str(), HelpText().c_str());
         std::exit(0);
     } else if (flag == "--version" || flag == "-V") {
-        std::fputs(kVersion, stdout);
+        std::fputs(VersionText().c_str(), stdout);
         std::puts(V22LineBuilt() ? "Lines: bytes, v22 (libspandsp)" : "Lines: bytes (built without libspandsp: no v22)");
         std::exit(0);
     } else if (flag == "--hang-up-error") {

@@ -46,6 +46,16 @@ int ServiceClock::LeapIndicator(int64_t tick) const {
     return leap_ == Leap::kInsert ? 1 : 2;
 }
 
+double ServiceClock::Dut1(int64_t tick) const {
+    const bool after_leap = tick >= ShiftTick();
+    switch (leap_) {
+        case Leap::kNone: break;
+        case Leap::kInsert: return after_leap ? 0.6 : -0.4;
+        case Leap::kDelete: return after_leap ? -0.6 : 0.4;
+    }
+    return 0.1;
+}
+
 double ServiceClock::UtcMinusMonotonic(double now) const {
     if (leap_ == Leap::kNone || TickAt(now) < ShiftTick()) return utc_minus_monotonic_;
     return leap_ == Leap::kInsert ? utc_minus_monotonic_ - 1 : utc_minus_monotonic_ + 1;

@@ -32,6 +32,9 @@ public:
     // The ACTS leap indicator in tick: 1 or 2 while an inserted or deleted second
     // is still to come this month, else 0.
     int LeapIndicator(int64_t tick) const;
+    // UT1 - UTC in tick as the services announce it: 0.1 s, or values that show a leap second moving it by a
+    // whole second.
+    double Dut1(int64_t tick) const;
     // UTC less monotonic at monotonic second now: what a clock set right reads
     // less the monotonic clock, one second less after an inserted second
     // (during 23:59:60 a clock reads 23:59:59 again) and one more after a

@@ -6,46 +6,19 @@
 #include <cmath>
 #include <cstdio>
 
-#include "acts_code.h"
-#include "europe_code.h"
 #include "printable.h"
 #include "civil_time.h"
-#include "usno_code.h"
+#include "usno_writer.h"
 
 namespace modem {
 namespace {
 
-constexpr double kLineLead = 0.5;          // a USNO line goes out this long before the second it announces
-constexpr double kUsnoMarkerLate = 0.0017; // and its '*' this long after the second
-constexpr double kHeaderPause = 1.0;       // ACTS: silence between the header and the first line
+constexpr double kHeaderPause = 1.0;       // silence between a call's header and its first line
 constexpr double kNoiseAfter = 0.05;       // noise follows a marker after this long
-constexpr size_t kActsToMarker = 49;       // characters of an ACTS line before its marker
-constexpr size_t kEuropeToMarker = 77;     // characters of a European line before its marker
-constexpr double kEuropeMarkerToOnTime = 2;  // characters from the marker beginning to leave to the CR having left
-constexpr double kActsAssumedAdvance = 0.045;
-constexpr double kEuropeAssumedAdvance = 0.050;
 // How long after a marker leaves an echo of it still counts. NIST does not say;
 // half a second measures any line delay up to about 240 ms.
 constexpr double kEchoWindow = 0.5;
 constexpr size_t kEchoesToCalibrate = 3;
-// The text that a European line carries in columns 63-76, one after the other, numbered from 0.
-constexpr const char* kEuropeTexts[] = {"", "VE-REVO MODEM", "EMULATED LINE"};
-constexpr int kEuropeTextCount = static_cast<int>(std::size(kEuropeTexts));
-
-// UT1 - UTC: a leap second moves it by a whole second; values that show it.
-double Dut1(const ServiceClock& clock, int64_t tick) {
-    const bool after_leap = tick >= clock.ShiftTick();
-    switch (clock.LeapKind()) {
-        case Leap::kNone: break;
-        case Leap::kInsert: return after_leap ? 0.6 : -0.4;
-        case Leap::kDelete: return after_leap ? -0.6 : 0.4;
-    }
-    return 0.1;
-}
-
-double AssumedAdvance(Service service) {
-    return service == Service::kEurope ? kEuropeAssumedAdvance : kActsAssumedAdvance;
-}
 
 int FlippedBits(const std::string& meant, const std::string& crossed) {
     int flipped = 0;
@@ -57,26 +30,22 @@ int FlippedBits(const std::string& meant, const std::string& crossed) {
 
 }  // namespace
 
-TimeService::TimeService(const TimeServiceOptions& options, const ServiceClock& clock, uint32_t noise_seed, Send send,
-                         Note note)
-    : options_(options),
+TimeService::TimeService(const ServiceWriter& writer, const TimeServiceOptions& options, const ServiceClock& clock,
+                         uint32_t noise_seed, Send send, Note note)
+    : writer_(writer),
+      options_(options),
       clock_(clock),
       noise_(noise_seed),
       impairments_(options.impairments),
       send_(std::move(send)),
       note_(std::move(note)),
-      advance_(AssumedAdvance(options.service)) {}
+      advance_(writer.AssumedAdvance()) {}
 
 double TimeService::NominalMarkerAt() const {
     // A far end told to send this line's marker early sends the whole line early with it.
     const double second = clock_.MonotonicOf(next_tick_) - impairments_.EarlyBy(call_lines_ + (line_sent_ ? 0 : 1));
     const double advance = line_sent_ ? line_advance_ : advance_;
-    switch (options_.service) {
-        case Service::kUsno: break;
-        case Service::kActs: return second - advance;
-        case Service::kEurope: return second - advance - kEuropeMarkerToOnTime * options_.character_time;
-    }
-    return second + kUsnoMarkerLate;
+    return writer_.MarkerDueAt(second, advance, options_.character_time);
 }
 
 double TimeService::MarkerSendAt() const {
@@ -85,16 +54,11 @@ double TimeService::MarkerSendAt() const {
 }
 
 double TimeService::LineSendAt() const {
-    switch (options_.service) {
-        case Service::kUsno: break;
-        case Service::kActs: return NominalMarkerAt() - static_cast<double>(kActsToMarker) * options_.character_time;
-        case Service::kEurope: return NominalMarkerAt() - static_cast<double>(kEuropeToMarker) * options_.character_time;
-    }
-    return clock_.MonotonicOf(next_tick_) - kLineLead;
+    return writer_.LineDueAt(clock_.MonotonicOf(next_tick_), NominalMarkerAt(), options_.character_time);
 }
 
 void TimeService::ResetLoopback() {
-    advance_ = AssumedAdvance(options_.service);
+    advance_ = writer_.AssumedAdvance();
     calibrated_ = false;
     awaiting_echo_ = false;
     round_trips_.clear();
@@ -102,10 +66,10 @@ void TimeService::ResetLoopback() {
 
 void TimeService::Start(double now, bool new_call) {
     double ready = now;
-    if (new_call && MeasuresLine()) ResetLoopback();
+    if (new_call && writer_.MeasuresLine()) ResetLoopback();
     if (new_call) call_lines_ = 0;
-    if (new_call && options_.service == Service::kActs) {
-        const std::string header = ActsHeader();
+    const std::string header = new_call ? writer_.CallHeader() : std::string();
+    if (!header.empty()) {
         Transmit(header, now);
         ready = now + static_cast<double>(header.size()) * options_.character_time + kHeaderPause;
     }
@@ -120,35 +84,9 @@ void TimeService::SendLine() {
     const UtcSecond label = clock_.LabelOf(tick);
     const double at = LineSendAt();
     line_advance_ = advance_;
-    line_marker_ = calibrated_ ? '#' : '*';
+    line_marker_ = writer_.Marker(calibrated_);
     marker_shift_ = impairments_.MarkerShift();
-    std::string text;
-    switch (options_.service) {
-        case Service::kUsno: text = UsnoLine(label) + "\r\n"; break;
-        case Service::kActs: {
-            ActsFields fields;
-            fields.leap_indicator = clock_.LeapIndicator(tick);
-            fields.dut1 = Dut1(clock_, tick);
-            fields.advance_ms = std::min(999.9, line_advance_ * 1e3);
-            fields.marker = line_marker_;
-            text = ActsLine(label, fields).substr(0, kActsToMarker);
-            break;
-        }
-        case Service::kEurope: {
-            EuropeFields fields;
-            fields.dut1 = Dut1(clock_, tick);
-            // Announced for the whole month of the leap, its own 23:59:60 included.
-            if (clock_.LeapIndicator(tick) != 0 || label.sixtieth) {
-                fields.leap = clock_.LeapKind() == Leap::kInsert ? 1 : -1;
-            }
-            fields.delay_ms = static_cast<int>(std::lround(line_advance_ * 1e3));
-            fields.text_number = static_cast<int>(tick % kEuropeTextCount);
-            fields.text = kEuropeTexts[fields.text_number];
-            fields.marker = line_marker_;
-            text = EuropeLine(label, fields).substr(0, kEuropeToMarker);
-            break;
-        }
-    }
+    const std::string text = writer_.LineText({tick, label, clock_, line_advance_, line_marker_});
     const std::string spoilt = impairments_.SpoilLine(text);
     if (spoilt != text) note_(at, "spoilt line: " + wire::Printable(text) + " sent as " + wire::Printable(spoilt));
     Transmit(spoilt, at);
@@ -161,31 +99,19 @@ void TimeService::SendLine() {
 void TimeService::SendMarker() {
     const UtcSecond label = clock_.LabelOf(next_tick_);
     const double at = MarkerSendAt();
-    const char marker = options_.service == Service::kUsno ? '*' : line_marker_;
-    std::string what = UsnoLine(label) + " " + marker + " utc " + UtcText(label);
-    char advance[32];
-    if (options_.service == Service::kActs) {
-        std::snprintf(advance, sizeof advance, " msadv %05.1f", line_advance_ * 1e3);
-        what += advance;
-    } else if (options_.service == Service::kEurope) {
-        std::snprintf(advance, sizeof advance, " delay %03ld", std::lround(line_advance_ * 1e3));
-        what += advance;
-    }
-    if (MeasuresLine()) {
+    const std::string what =
+        UsnoLine(label) + " " + line_marker_ + " utc " + UtcText(label) + writer_.AdvanceNote(line_advance_);
+    if (writer_.MeasuresLine()) {
         if (awaiting_echo_) round_trips_.clear();  // the last marker came back unechoed: no longer in a row
         awaiting_echo_ = options_.loopback;
-        // ACTS times the echo from the marker leaving, Europe from its CR having left.
-        echo_from_ = options_.service == Service::kActs ? at : at + kEuropeMarkerToOnTime * options_.character_time;
+        echo_from_ = writer_.EchoTimedFrom(at, options_.character_time);
     }
-    if (options_.service == Service::kEurope) {
-        // The on-time byte is the CR: the log's marker line is stamped at its arrival.
-        Transmit(std::string(1, marker), at);
-        Transmit("\r", at, what);
-        Transmit("\n", at);
-    } else {
-        Transmit(std::string(1, marker), at, what);
-        Transmit("\r\n", at);
-    }
+    // The log's marker line is stamped at the arrival of the byte on time, the marker or the CR after it.
+    const std::string marker_and_line_end = line_marker_ + std::string("\r\n");
+    const size_t on_time = writer_.OnTimeByte();
+    if (on_time > 0) Transmit(marker_and_line_end.substr(0, on_time), at);
+    Transmit(marker_and_line_end.substr(on_time, 1), at, what);
+    Transmit(marker_and_line_end.substr(on_time + 1), at);
     if (options_.noise) {
         // Anything but the markers and the letters of "UTC".
         std::string noise;
@@ -219,7 +145,7 @@ void TimeService::Advance(double now) {
 double TimeService::NextEvent() const { return line_sent_ ? MarkerSendAt() : LineSendAt(); }
 
 void TimeService::Receive(char byte, double at) {
-    if (!MeasuresLine() || !awaiting_echo_ || (byte != '*' && byte != '#')) return;
+    if (!writer_.MeasuresLine() || !awaiting_echo_ || (byte != '*' && byte != '#')) return;
     const double round_trip = at - echo_from_;
     if (round_trip < 0 || round_trip > kEchoWindow) return;
     awaiting_echo_ = false;

@@ -1,31 +1,18 @@
-// The far end of a call: the time service, USNO, NIST's ACTS or a European
-// institute's telephone time code, sending a line every second and (ACTS,
-// Europe) measuring the line with the loop-back of its on-time markers.
+// The far end of a call: the time service, sending a line every second in the
+// form and at the moments that its writer gives (service_writer.h, one for
+// each of USNO, NIST's ACTS and the European telephone time code), and where
+// the service does, measuring the line with the loop-back of its on-time markers.
 //
 // What is on time when. c is one character (10 bits, 8.33 ms at 1200 bit/s),
 // d the one-way delay of the modem pair and the phone line, L the computer's
 // echo latency (from the last bit of a marker arriving to its echo beginning
 // to leave). A byte's last bit arrives c + d after it begins to leave; a byte
 // from the computer reaches the service c + d after the computer wrote it.
-// - USNO: '*' begins to leave 1.7 ms after the second its line announced (as
-//   USNO describes its code), so its last bit arrives at second + 1.7 ms + c + d.
-// - ACTS: the marker begins to leave A (msADV) before the second of its line.
-//   '*': A = 45.0 ms, so it arrives at second - 45.0 ms + c + d. Once three
-//   markers in a row have been echoed (each within half a second), the round
-//   trip R, from the marker beginning to leave to the echo's last bit arriving
-//   back, is 2c + 2d + L; A is then R / 2 (the mean of the last three,
-//   exactly: msADV shows it to 0.1 ms) and the marker is '#': it arrives at
-//   second - L / 2.
-// - Europe: the second begins when the CR after the marker has left (its last
-//   bit) and the LF begins. The line leaves so that the CR has left A before
-//   the second, and the CR's last bit arrives at second - A + d. '*': A is the
-//   assumed 50 ms, so the CR arrives at second + d - 50 ms (on time when d is
-//   50 ms). The marker begins to leave 2c before the CR has left, arrives
-//   c + d later and is echoed L after that, so its echo's last bit reaches the
-//   service 2d + L after the CR left: R = 2d + L, whatever c. After three
-//   echoes in a row A = R / 2 = d + L / 2 (the mean of the last three, used
-//   exactly; columns 59-61 show it rounded to the millisecond) and the marker
-//   is '#': the CR arrives at second - L / 2.
+// Each writer's header says when its on-time byte leaves. A service that
+// measures the line sends it early by A (the advance): assumed, with '*',
+// until three markers in a row have been echoed (each within half a second);
+// then half the round trip R, timed from where the writer says (the mean of
+// the last three), with '#'.
 // With jitter, a marker (and the CR and LF behind it) leaves later or earlier
 // by a random amount, never before the byte ahead of it has left; the service
 // times the loop-back from when the marker really left, so jitter does not
@@ -40,14 +27,12 @@
 
 #include "impairments.h"
 #include "service_clock.h"
+#include "service_writer.h"
 
 namespace modem {
 
-enum class Service { kUsno, kActs, kEurope };
-
 struct TimeServiceOptions {
-    Service service = Service::kUsno;
-    bool loopback = true;          // ACTS and Europe measure the line from echoed markers
+    bool loopback = true;          // a service that measures the line does, from echoed markers
     bool noise = false;            // line noise between the lines
     double character_time = 0;     // seconds a character takes to leave
     ImpairmentOptions impairments;
@@ -60,9 +45,11 @@ public:
     // A line for the emulator's log.
     using Note = std::function<void(double at, const std::string& text)>;
 
-    TimeService(const TimeServiceOptions& options, const ServiceClock& clock, uint32_t noise_seed, Send send, Note note);
+    // writer: what the far end writes, and when; it outlives the service.
+    TimeService(const ServiceWriter& writer, const TimeServiceOptions& options, const ServiceClock& clock,
+                uint32_t noise_seed, Send send, Note note);
 
-    // The call is connected at monotonic second now; a new call gets the header (ACTS) and a new calibration.
+    // The call is connected at monotonic second now; a new call gets the header (if any) and a new calibration.
     void Start(double now, bool new_call);
     // A byte from the computer as it reaches the service, at monotonic second at.
     void Receive(char byte, double at);
@@ -74,7 +61,6 @@ public:
     double LineSendAt() const;
 
 private:
-    bool MeasuresLine() const { return options_.service != Service::kUsno; }
     // The monotonic second at which the marker of the line under way (or the next) is due to begin to leave.
     double NominalMarkerAt() const;
     void SendLine();
@@ -83,6 +69,7 @@ private:
     void Transmit(const std::string& bytes, double send_at, const std::string& marker = {});
     void ResetLoopback();
 
+    const ServiceWriter& writer_;
     TimeServiceOptions options_;
     const ServiceClock& clock_;
     std::mt19937 noise_;
@@ -94,7 +81,7 @@ private:
     bool line_sent_ = false;    // its text has begun to leave
     int lines_sent_ = 0;
     int call_lines_ = 0;        // lines of the call that have begun to leave
-    double line_advance_ = 0;   // ACTS, Europe: the advance (seconds) in the line under way
+    double line_advance_ = 0;   // the advance (seconds) in the line under way
     char line_marker_ = '*';
     double line_end_ = 0;       // when the last byte of the line under way has left
     double marker_shift_ = 0;   // the jitter of the marker under way, seconds

@@ -116,6 +116,8 @@ const Arguments kEmulatorCases[] = {
     {"ShortVersion", {"-V"}, 0, kEmulatorVersion, ""},
     {"Unknown", {"--bogus"}, 2, "", "verevo-modem: unknown option --bogus\nusage: [^]*"},
     {"NoLink", {}, 2, "", "verevo-modem: --link PATH is required\nusage: [^]*"},
+    {"UnknownService", {"--link", "modem", "--service", "gps"}, 2, "",
+     "verevo-modem: --service takes usno, acts or europe\nusage: [^]*"},
     {"NoiseWithoutTheModulatedLine", {"--link", "modem", "--snr", "3"}, 2, "",
      "verevo-modem: --snr and --band-filter are for --line v22\nusage: [^]*"},
 };

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "acts_code.h"
+#include "acts_writer.h"
 #include "civil_time.h"
 #include "emulated_modem.h"
 #include "hayes_modem.h"
+#include "service_writers.h"
 
 namespace {
 
 using modem::ModemOptions;
-using modem::Service;
 using testing_support::kCharacter;
 using testing_support::Lines;
 using testing_support::Modem;
@@ -63,7 +63,7 @@ TEST(ActsService, LinesHaveTheirFieldsWhereNistPutsThem) {
 
 ModemOptions Acts(double line_delay, bool loopback = true) {
     ModemOptions options = Unpaced();
-    options.service = Service::kActs;
+    options.service = modem::FindService("acts");
     options.character_time = kCharacter;
     options.line_delay = line_delay;
     options.loopback = loopback;

@@ -9,13 +9,13 @@
 
 #include "civil_time.h"
 #include "emulated_modem.h"
-#include "europe_code.h"
+#include "europe_writer.h"
+#include "service_writers.h"
 
 namespace {
 
 using modem::EuropeFields;
 using modem::ModemOptions;
-using modem::Service;
 using testing_support::kCharacter;
 using testing_support::Lines;
 using testing_support::Modem;
@@ -78,7 +78,7 @@ TEST(EuropeCode, EveryFieldAtEveryTurnOfTheCalendar) {
 
 ModemOptions Europe(double line_delay, bool loopback = true) {
     ModemOptions options = testing_support::Unpaced(modem::Scenario::kAnswer, 0.3);  // monotonic 100.7 is a second
-    options.service = Service::kEurope;
+    options.service = modem::FindService("europe");
     options.character_time = kCharacter;
     options.line_delay = line_delay;
     options.loopback = loopback;

@@ -8,27 +8,25 @@
 #include <cctype>
 #include <cmath>
 #include <regex>
+#include <string_view>
 #include <vector>
 
 #include "emulated_modem.h"
+#include "service_writers.h"
 
 namespace {
 
 using modem::ModemOptions;
-using modem::Service;
 using testing_support::kCharacter;
 using testing_support::Modem;
 using testing_support::Sent;
 
-constexpr Service kServices[] = {Service::kUsno, Service::kActs, Service::kEurope};
+// By their names in the table of services.
+constexpr std::string_view kServices[] = {"usno", "acts", "europe"};
 
-const char* Name(Service service) {
-    return service == Service::kUsno ? "USNO" : service == Service::kActs ? "ACTS" : "Europe";
-}
-
-ModemOptions Impaired(Service service, double bit_error_rate, double jitter, uint64_t seed = 7, int spoil_every = 0) {
+ModemOptions Impaired(std::string_view service, double bit_error_rate, double jitter, uint64_t seed = 7, int spoil_every = 0) {
     ModemOptions options = testing_support::Unpaced(modem::Scenario::kAnswer, 0.3);
-    options.service = service;
+    options.service = modem::FindService(service);
     options.character_time = kCharacter;
     options.line_delay = 0.010;
     options.impairments.bit_error_rate = bit_error_rate;
@@ -54,8 +52,8 @@ std::string Bytes(const std::vector<Sent>& sent) {
 }
 
 TEST(LineImpairments, BitErrorsFlipWhatTheServiceSendsAndNothingElse) {
-    for (Service service : kServices) {
-        SCOPED_TRACE(Name(service));
+    for (std::string_view service : kServices) {
+        SCOPED_TRACE(service);
         const std::vector<Sent> clean = Call(Impaired(service, 0, 0), 80.0);
         const std::string meant = Bytes(clean);
         const size_t service_from = meant.find("CONNECT 1200\r\n") + 14;
@@ -92,12 +90,12 @@ TEST(LineImpairments, BitErrorsFlipWhatTheServiceSendsAndNothingElse) {
 
 TEST(LineImpairments, JitterShiftsTheMarkersAndLeavesTheLinesAlone) {
     const double sigma = 0.002;
-    for (Service service : kServices) {
-        SCOPED_TRACE(Name(service));
+    for (std::string_view service : kServices) {
+        SCOPED_TRACE(service);
         const std::vector<Sent> steady = Call(Impaired(service, 0, 0), 240.0, true);
         const std::vector<Sent> shaky = Call(Impaired(service, 0, sigma), 240.0, true);
         ASSERT_EQ(shaky.size(), steady.size());
-        if (service != Service::kUsno) {
+        if (service != "usno") {
             EXPECT_NE(Bytes(steady).find('#'), std::string::npos) << "calibrated";
         }
         std::vector<double> shifts;
@@ -134,7 +132,7 @@ TEST(LineImpairments, JitterShiftsTheMarkersAndLeavesTheLinesAlone) {
         // About one in ten drawn five times wider: some 6 % beyond three deviations, not 0.3 %.
         EXPECT_GT(outliers, 2);
         EXPECT_LT(outliers, n * 0.15);
-        if (service == Service::kUsno) {
+        if (service == "usno") {
             // USNO's marker follows the line by a third of a second: it may come early as well.
             EXPECT_GT(early, n * 0.3);
             EXPECT_GT(sizes[sizes.size() / 2], 0.4 * sigma);
@@ -149,8 +147,8 @@ TEST(LineImpairments, JitterShiftsTheMarkersAndLeavesTheLinesAlone) {
 // A far end told to send chosen markers early sends those, with their lines, early by as much, and nothing
 // else: the other markers, what every line says and the loop-back's measure stay as they were.
 TEST(LineImpairments, ChosenMarkersLeaveEarlyWithTheirLines) {
-    for (Service service : kServices) {
-        SCOPED_TRACE(Name(service));
+    for (std::string_view service : kServices) {
+        SCOPED_TRACE(service);
         const std::vector<Sent> steady = Call(Impaired(service, 0, 0), 40.0, true);
         ModemOptions options = Impaired(service, 0, 0);
         options.impairments.early_markers = {2, 5};
@@ -173,8 +171,8 @@ TEST(LineImpairments, ChosenMarkersLeaveEarlyWithTheirLines) {
 // Every third time-code line has its first character, a digit of its date, made a letter: nothing moves
 // and nothing else changes, so that a receiver sees a line that fails its checks with its marker in place.
 TEST(LineImpairments, SpoilEveryThirdLineChangesOnlyItsFirstDigit) {
-    for (Service service : kServices) {
-        SCOPED_TRACE(Name(service));
+    for (std::string_view service : kServices) {
+        SCOPED_TRACE(service);
         const std::vector<Sent> clean = Call(Impaired(service, 0, 0), 40.0);
         const std::vector<Sent> spoilt = Call(Impaired(service, 0, 0, 7, 3), 40.0);
         ASSERT_EQ(spoilt.size(), clean.size());
@@ -185,8 +183,8 @@ TEST(LineImpairments, SpoilEveryThirdLineChangesOnlyItsFirstDigit) {
         const std::string meant = Bytes(clean), crossed = Bytes(spoilt);
         ASSERT_EQ(crossed.size(), meant.size());
         // Where each line begins: its MJD, or the European local date.
-        const std::regex line_start(service == Service::kUsno   ? "\\d{5} \\d{3} \\d{6} UTC"
-                                    : service == Service::kActs ? "\\d{5} \\d\\d-\\d\\d-\\d\\d "
+        const std::regex line_start(service == "usno"   ? "\\d{5} \\d{3} \\d{6} UTC"
+                                    : service == "acts" ? "\\d{5} \\d\\d-\\d\\d-\\d\\d "
                                                                 : "\\d{4}-\\d\\d-\\d\\d \\d\\d");
         std::vector<size_t> starts;
         for (auto it = std::sregex_iterator(meant.begin(), meant.end(), line_start); it != std::sregex_iterator(); ++it) {

@@ -9,7 +9,8 @@
 #include "civil_time.h"
 #include "emulated_modem.h"
 #include "hayes_modem.h"
-#include "usno_code.h"
+#include "service_writers.h"
+#include "usno_writer.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ using modem::HayesModem;
 using modem::Leap;
 using modem::ModemOptions;
 using modem::Scenario;
-using modem::Service;
 using testing_support::kCharacter;
 using testing_support::Lines;
 using testing_support::Modem;
@@ -117,24 +117,24 @@ TEST(TimeService, TheEchoAndResultsGoAtThePortsSpeedTheServiceAtTheLinesOrSlower
 TEST(TimeService, ALeapSecondAtTheEndOfTheMonth) {
     struct Case {
         const char* name;
-        Service service;
+        const char* service;  // its name in the table of services
         Leap leap;
         std::vector<std::string> seconds;  // the times of the lines from 23:59:58
         double utc_shift;
     };
     const Case cases[] = {
-        {"USNO inserted", Service::kUsno, Leap::kInsert, {"61405 365 235958", "61405 365 235959", "61405 365 235960", "61406 001 000000", "61406 001 000001"}, -1},
-        {"USNO deleted", Service::kUsno, Leap::kDelete, {"61405 365 235958", "61406 001 000000", "61406 001 000001", "61406 001 000002"}, 1},
-        {"ACTS inserted", Service::kActs, Leap::kInsert, {"61405 26-12-31 23:59:58 00 1 -.4", "61405 26-12-31 23:59:59 00 1 -.4", "61405 26-12-31 23:59:60 00 0 +.6", "61406 27-01-01 00:00:00 00 0 +.6"}, -1},
-        {"ACTS deleted", Service::kActs, Leap::kDelete, {"61405 26-12-31 23:59:58 00 2 +.4", "61406 27-01-01 00:00:00 00 0 -.6", "61406 27-01-01 00:00:01 00 0 -.6"}, 1},
-        {"Europe inserted", Service::kEurope, Leap::kInsert, {"2027-01-01 00:59:58 MEZ  55300103280220261231235961405-4+12", "2027-01-01 00:59:59 MEZ  55300103280220261231235961405-4+12", "2027-01-01 00:59:60 MEZ  55300103280220261231235961405+6+12", "2027-01-01 01:00:00 MEZ  55300103280220270101000061406+6000"}, -1},
-        {"Europe deleted", Service::kEurope, Leap::kDelete, {"2027-01-01 00:59:58 MEZ  55300103280220261231235961405+4-12", "2027-01-01 01:00:00 MEZ  55300103280220270101000061406-6000", "2027-01-01 01:00:01 MEZ  55300103280220270101000061406-6000"}, 1},
+        {"USNO inserted", "usno", Leap::kInsert, {"61405 365 235958", "61405 365 235959", "61405 365 235960", "61406 001 000000", "61406 001 000001"}, -1},
+        {"USNO deleted", "usno", Leap::kDelete, {"61405 365 235958", "61406 001 000000", "61406 001 000001", "61406 001 000002"}, 1},
+        {"ACTS inserted", "acts", Leap::kInsert, {"61405 26-12-31 23:59:58 00 1 -.4", "61405 26-12-31 23:59:59 00 1 -.4", "61405 26-12-31 23:59:60 00 0 +.6", "61406 27-01-01 00:00:00 00 0 +.6"}, -1},
+        {"ACTS deleted", "acts", Leap::kDelete, {"61405 26-12-31 23:59:58 00 2 +.4", "61406 27-01-01 00:00:00 00 0 -.6", "61406 27-01-01 00:00:01 00 0 -.6"}, 1},
+        {"Europe inserted", "europe", Leap::kInsert, {"2027-01-01 00:59:58 MEZ  55300103280220261231235961405-4+12", "2027-01-01 00:59:59 MEZ  55300103280220261231235961405-4+12", "2027-01-01 00:59:60 MEZ  55300103280220261231235961405+6+12", "2027-01-01 01:00:00 MEZ  55300103280220270101000061406+6000"}, -1},
+        {"Europe deleted", "europe", Leap::kDelete, {"2027-01-01 00:59:58 MEZ  55300103280220261231235961405+4-12", "2027-01-01 01:00:00 MEZ  55300103280220270101000061406-6000", "2027-01-01 01:00:01 MEZ  55300103280220270101000061406-6000"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int64_t start = modem::ParseUtc("2026-12-31 23:59:40");
         ModemOptions options = Unpaced(Scenario::kAnswer, static_cast<double>(start));  // monotonic 0 is the start
-        options.service = c.service;
+        options.service = modem::FindService(c.service);
         options.leap = c.leap;
         options.leap_month_of = start;
         Modem m(options);

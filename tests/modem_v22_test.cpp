@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "emulated_modem.h"
+#include "service_writers.h"
 #include "v22_line_factory.h"
 
 namespace {
@@ -18,7 +19,6 @@ namespace {
 using modem::LineKind;
 using modem::ModemOptions;
 using modem::Scenario;
-using modem::Service;
 using testing_support::kCharacter;
 using testing_support::Modem;
 using testing_support::Sent;
@@ -28,11 +28,11 @@ constexpr double kConnectDelay = 2.0;
 #define SKIP_WITHOUT_V22()                                                                           \
     if (!modem::V22LineBuilt()) GTEST_SKIP() << "verevo-modem was built without libspandsp: no --line v22"
 
-ModemOptions Options(LineKind line, Service service = Service::kUsno, Scenario scenario = Scenario::kAnswer) {
+ModemOptions Options(LineKind line, const char* service = "usno", Scenario scenario = Scenario::kAnswer) {
     ModemOptions options = testing_support::Unpaced(scenario, 0.3);
     options.connect_delay = kConnectDelay;
     options.character_time = kCharacter;
-    options.service = service;
+    options.service = modem::FindService(service);
     options.line = line;
     return options;
 }
@@ -112,7 +112,7 @@ TEST(ModulatedLine, TrainsThenCarriesTheServiceUnchangedAModemPairsDelayLater) {
 
 TEST(ModulatedLine, CarriesTheEchoBackForTheLoopBack) {
     SKIP_WITHOUT_V22();
-    ModemOptions options = Options(LineKind::kV22, Service::kActs);
+    ModemOptions options = Options(LineKind::kV22, "acts");
     options.line_delay = 0.010;
     const Call call = MakeCall(options, 16.0, true);
     EXPECT_NE(Text(call.sent).find('#'), std::string::npos) << "never calibrated: " << call.log;
@@ -124,7 +124,7 @@ TEST(ModulatedLine, CarriesTheEchoBackForTheLoopBack) {
 
 TEST(ModulatedLine, TheFarEndHangingUpIsNoCarrierOnceTheCarrierIsLost) {
     SKIP_WITHOUT_V22();
-    const Call call = MakeCall(Options(LineKind::kV22, Service::kUsno, Scenario::kDrop), 10.0);
+    const Call call = MakeCall(Options(LineKind::kV22, "usno", Scenario::kDrop), 10.0);
     const std::string all = Text(call.sent);
     const size_t result = all.find("\r\nNO CARRIER\r\n");
     ASSERT_NE(result, std::string::npos) << all;

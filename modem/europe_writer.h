@@ -9,13 +9,24 @@
 // of the UTC date; 54-55 DUT1 sign and tenths; 56-58 '+' or '-' and the month
 // at whose end a leap second falls, or "000"; 59-61 the line's delay in
 // milliseconds; 62 the number of the text in 63-76; 77 the marker, '*' while
-// the delay is assumed, '#' once it is measured.
+// the delay is assumed, '#' once it is measured. And the writer that sends it.
+//
+// With c, d and L as time_service.h has them: the line leaves so that the CR
+// has left A before the second, and the CR's last bit arrives at
+// second - A + d. '*': A is the assumed 50 ms, so the CR arrives at
+// second + d - 50 ms (on time when d is 50 ms). The marker begins to leave 2c
+// before the CR has left, arrives c + d later and is echoed L after that, so
+// its echo's last bit reaches the service 2d + L after the CR left: R = 2d + L,
+// whatever c. Once measured, A = R / 2 = d + L / 2 (used exactly; columns 59-61
+// show it rounded to the millisecond) and the CR of a '#' line arrives at
+// second - L / 2.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "civil_time.h"
+#include "service_writer.h"
 
 namespace modem {
 
@@ -34,5 +45,9 @@ struct EuropeFields {
 
 // The line (78 characters) without its CR LF.
 std::string EuropeLine(UtcSecond utc, const EuropeFields& fields);
+
+// The European writer: the CR after the marker on time, the delay measured from the markers' echoes, and a
+// text in columns 63-76 that changes every second.
+const ServiceWriter& EuropeWriter();
 
 }  // namespace modem

@@ -3,12 +3,19 @@
 // "JJJJJ YR-MO-DA HH:MM:SS TT L DUT1 msADV UTC(NIST) OTM", 50 characters up to
 // and including the on-time marker, then CR LF. The time in a line is the
 // time at which its on-time marker arrives: the service sends the marker early
-// by msADV milliseconds.
+// by msADV milliseconds. And the writer that sends it.
+//
+// With c, d and L as time_service.h has them: the marker begins to leave A
+// (msADV) before the second of its line. '*': A = 45.0 ms, so it arrives at
+// second - 45.0 ms + c + d. The round trip R, from the marker beginning to
+// leave to the echo's last bit arriving back, is 2c + 2d + L; once measured, A
+// is R / 2 (exactly: msADV shows it to 0.1 ms) and '#' arrives at second - L / 2.
 #pragma once
 
 #include <string>
 
 #include "civil_time.h"
+#include "service_writer.h"
 
 namespace modem {
 
@@ -29,5 +36,8 @@ struct ActsFields {
 
 // The line up to and including the on-time marker (50 characters), without its line end.
 std::string ActsLine(UtcSecond utc, const ActsFields& fields);
+
+// ACTS's writer: the header on a new call, each marker msADV early, msADV measured from the markers' echoes.
+const ServiceWriter& ActsWriter();
 
 }  // namespace modem

@@ -1,10 +1,11 @@
-// European time code lines in German legal time.
-#include "europe_code.h"
+// European time code lines in German legal time, and when the service sends them.
+#include "europe_writer.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "civil_date.h"
 #include "civil_time.h"
@@ -16,6 +17,12 @@ using namespace std::chrono;
 
 constexpr int64_t kChangeoverUtcHour = 1;  // both changes happen at 01:00 UTC
 constexpr size_t kTextLength = 14;         // columns 63-76
+constexpr size_t kToMarker = 77;           // characters of a line before its marker
+constexpr double kMarkerToOnTime = 2;      // characters from the marker beginning to leave to the CR having left
+constexpr double kAssumedAdvance = 0.050;
+// The text that a line carries in columns 63-76, one after the other, numbered from 0.
+constexpr const char* kTexts[] = {"", "VE-REVO MODEM", "EMULATED LINE"};
+constexpr int kTextCount = static_cast<int>(std::size(kTexts));
 
 // The UTC second count at which summer time begins (March) or ends (October) of a year.
 int64_t Changeover(int year_number, unsigned month_number) {
@@ -24,6 +31,42 @@ int64_t Changeover(int year_number, unsigned month_number) {
 }
 
 int YearOf(int64_t utc_seconds) { return CivilOf({utc_seconds, false}).year; }
+
+class Europe final : public ServiceWriter {
+public:
+    std::string LineText(const LineMoment& moment) const override {
+        EuropeFields fields;
+        fields.dut1 = moment.clock.Dut1(moment.tick);
+        // Announced for the whole month of the leap, its own 23:59:60 included.
+        if (moment.clock.LeapIndicator(moment.tick) != 0 || moment.label.sixtieth) {
+            fields.leap = moment.clock.LeapKind() == Leap::kInsert ? 1 : -1;
+        }
+        fields.delay_ms = static_cast<int>(std::lround(moment.advance * 1e3));
+        fields.text_number = static_cast<int>(moment.tick % kTextCount);
+        fields.text = kTexts[fields.text_number];
+        fields.marker = moment.marker;
+        return EuropeLine(moment.label, fields).substr(0, kToMarker);
+    }
+    // The second begins when the CR after the marker has left: the marker leaves two characters before that.
+    double MarkerDueAt(double second, double advance, double character_time) const override {
+        return second - advance - kMarkerToOnTime * character_time;
+    }
+    double LineDueAt(double /*tick_begins*/, double marker_due, double character_time) const override {
+        return marker_due - static_cast<double>(kToMarker) * character_time;
+    }
+    size_t OnTimeByte() const override { return 1; }
+    std::string AdvanceNote(double advance) const override {
+        char note[32];
+        std::snprintf(note, sizeof note, " delay %03ld", std::lround(advance * 1e3));
+        return note;
+    }
+    bool MeasuresLine() const override { return true; }
+    double AssumedAdvance() const override { return kAssumedAdvance; }
+    // The echo is timed from the CR having left, so that the character time does not enter the delay.
+    double EchoTimedFrom(double marker_left, double character_time) const override {
+        return marker_left + kMarkerToOnTime * character_time;
+    }
+};
 
 }  // namespace
 
@@ -77,6 +120,11 @@ std::string EuropeLine(UtcSecond utc, const EuropeFields& fields) {
                   tenths < 0 ? '-' : '+', std::labs(tenths), leap, std::clamp(fields.delay_ms, 0, 999),
                   fields.text_number % 10, text.c_str(), fields.marker);
     return line;
+}
+
+const ServiceWriter& EuropeWriter() {
+    static const Europe writer;
+    return writer;
 }
 
 }  // namespace modem

@@ -1,6 +1,7 @@
-// ACTS lines and the daylight-saving code of the United States rule.
-#include "acts_code.h"
+// ACTS lines, the daylight-saving code of the United States rule, and when ACTS sends them.
+#include "acts_writer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,11 +13,40 @@ namespace {
 
 using namespace std::chrono;
 
+constexpr size_t kToMarker = 49;          // characters of a line before its marker
+constexpr double kAssumedAdvance = 0.045;
+
 // The day of the month of the n-th Sunday (n from 1) of a month.
 int NthSunday(int year_number, unsigned month_number, unsigned nth) {
     return static_cast<int>(
         static_cast<unsigned>(year_month_day{year{year_number} / month{month_number} / Sunday[nth]}.day()));
 }
+
+class Acts final : public ServiceWriter {
+public:
+    std::string CallHeader() const override { return ActsHeader(); }
+    std::string LineText(const LineMoment& moment) const override {
+        ActsFields fields;
+        fields.leap_indicator = moment.clock.LeapIndicator(moment.tick);
+        fields.dut1 = moment.clock.Dut1(moment.tick);
+        fields.advance_ms = std::min(999.9, moment.advance * 1e3);
+        fields.marker = moment.marker;
+        return ActsLine(moment.label, fields).substr(0, kToMarker);
+    }
+    double MarkerDueAt(double second, double advance, double /*character_time*/) const override {
+        return second - advance;
+    }
+    double LineDueAt(double /*tick_begins*/, double marker_due, double character_time) const override {
+        return marker_due - static_cast<double>(kToMarker) * character_time;
+    }
+    std::string AdvanceNote(double advance) const override {
+        char note[32];
+        std::snprintf(note, sizeof note, " msadv %05.1f", advance * 1e3);
+        return note;
+    }
+    bool MeasuresLine() const override { return true; }
+    double AssumedAdvance() const override { return kAssumedAdvance; }
+};
 
 }  // namespace
 
@@ -56,6 +86,11 @@ std::string ActsLine(UtcSecond utc, const ActsFields& fields) {
                   DaylightCode(utc), fields.leap_indicator, tenths < 0 ? '-' : '+', std::labs(tenths),
                   fields.advance_ms, fields.marker);
     return line;
+}
+
+const ServiceWriter& ActsWriter() {
+    static const Acts writer;
+    return writer;
 }
 
 }  // namespace modem
