@@ -314,6 +314,7 @@ bool Call(Run& run) {
     const CallOutcome outcome = CallLoop(run);
     if (outcome == CallOutcome::kClockSet) {
         run.Estimate = ClockSettingAndReport(run.samples, run.before, run.RunOutcome);
+        run.NoConsensus = !run.Estimate;
     }
     HangUp(run);
     const bool hang_up_waited = HangUpWait(run.modem, run.reception);

@@ -78,7 +78,7 @@ void TraceLeftOut(const FrameEstimate& estimate) {
 // announcement is that of the frame's latest line: members are the frame's indices into the samples.
 void HandEstimate(const SampleSet& samples, const std::vector<size_t>& members, double offset) {
     const size_t latest = *std::max_element(members.begin(), members.end());
-    platform::HandDaemonSample(platform::ClockReading(), offset, samples.OffsetLeaps[latest]);
+    platform::HandDaemonSample(platform::ClockReading(), offset, KeptSample(samples, latest).line.leap);
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ std::optional<CallEstimate> ClockSettingAndReport(const SampleSet& samples, Cloc
     std::vector<FrameMarker> markers;
     for (const size_t index : members) {
         frame.push_back(samples.Offsets[index]);
-        markers.push_back({samples.Offsets[index], samples.OffsetsAfterLateEcho[index]});
+        markers.push_back({samples.Offsets[index], KeptSample(samples, index).after_late_echo});
     }
     if (const std::optional<std::string> why = NoConsensus(samples.Offsets, static_cast<size_t>(samples.Samples), frame)) {
         platform::Trace("no time set: " + *why);
