@@ -8,9 +8,10 @@
 namespace reckoning {
 namespace {
 
-// The program's offsets and the reckoning's are differences of UTC seconds, summed in another order on
-// each side. They reach 2^32 s (a line of 2099 against a clock of 1993), where doubles lie 2^-20 s
-// (0.95 us) apart: the same offset may differ by a rounding or two of that.
+// The program's offsets and the reckoning's are sums and differences of UTC seconds, taken in another
+// order on each side. Those stay below 2^32 s (a line of 2099 against a clock of 1993), where doubles lie
+// up to 2^-21 s (0.48 us) apart: each side rounds a few times, so the same offset may differ by a few of
+// those, and so may a frame's bounds and its estimate.
 constexpr double kRounding = 2e-6;
 // A step lies within the agreement of its frame's median, and each member of the frame within it too.
 constexpr double kFrameWidth = 0.050;

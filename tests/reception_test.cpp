@@ -127,12 +127,13 @@ TEST(Reception, AfterAStopTheClockTakesAMarkerSentAfterTheResume) {
 }
 
 using sequence::Service;
+using sequence::TakenSample;
 
 // A call of one marker on 23 January 1995 whose clock reads the service's UTC: the far end sends the
 // lines of 19:30:00 on, one a second from 6.0 s, each with its on-time byte on the second, by send(at, line).
 // Gives the samples the call took.
 template <typename Send>
-std::vector<sequence::TakenSample> OneMarkerCall(int lines, const Send& send) {
+std::vector<TakenSample> OneMarkerCall(int lines, const Send& send) {
     sim::Reset("01-23-1995", "19:29:54");
     Configure("COM1\r\nMI ATZ|\r\nTL 0\r\n", "GMT0");
     sim::SetEnvironment("VEREVO_SAMPLES", "1");
@@ -170,7 +171,7 @@ TEST(Reception, EachMarkerIsTakenOutByItsOwnLateness) {
         {"EuropeHash", sequence::kEurope, '#', 0.0},
     };
     for (const auto& c : cases) {
-        const std::vector<sequence::TakenSample> samples = OneMarkerCall(12, [&c](double at, int second) {
+        const std::vector<TakenSample> samples = OneMarkerCall(12, [&c](double at, int second) {
             const std::string bytes = SecondsBytes(c.service, second, c.marker);
             PeerSendLine(at, bytes, OnTime(c.service, bytes));
         });
@@ -187,7 +188,7 @@ TEST(Reception, AMarkerThatCameWithTheBytesBeforeItCountsForNothing) {
     for (const Service service : {sequence::kUsno, sequence::kActs, sequence::kEurope}) {
         for (const double gap : {0.0, 0.040, 0.043}) {
             SCOPED_TRACE(std::string(sequence::ServiceName(service)) + " gap " + std::to_string(gap));
-            const std::vector<sequence::TakenSample> samples = OneMarkerCall(4, [service, gap](double at, int second) {
+            const std::vector<TakenSample> samples = OneMarkerCall(4, [service, gap](double at, int second) {
                 const std::string bytes = SecondsBytes(service, second, '#');
                 const size_t on_time = OnTime(service, bytes);
                 sim::PeerSend(at - gap, bytes.substr(0, on_time));
@@ -211,7 +212,7 @@ TEST(Reception, AMarkerWithMoreThanThreeBytesBehindItCountsForNothing) {
     for (const Service service : {sequence::kUsno, sequence::kActs, sequence::kEurope}) {
         for (const size_t behind : {3u, 4u}) {
             SCOPED_TRACE(std::string(sequence::ServiceName(service)) + " behind " + std::to_string(behind));
-            const std::vector<sequence::TakenSample> samples = OneMarkerCall(3, [service, behind](double at, int second) {
+            const std::vector<TakenSample> samples = OneMarkerCall(3, [service, behind](double at, int second) {
                 std::string bytes = SecondsBytes(service, second, '#');
                 const size_t on_time = OnTime(service, bytes);
                 if (second == 2) bytes.append(behind - (bytes.size() - 1 - on_time), '\x7f');
@@ -244,7 +245,7 @@ TEST(Reception, AUsnoSecondWithAnotherByteBeforeItsStarGivesNoSample) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<sequence::TakenSample> samples = OneMarkerCall(8, [&c](double at, int second) {
+        const std::vector<TakenSample> samples = OneMarkerCall(8, [&c](double at, int second) {
             PeerSendLine(at - 0.5, ServiceLine(sequence::kUsno, 30, second) + "\r\n");
             const bool spoilt = second == 2;
             if (spoilt && c.stray_before > 0) sim::PeerSend(at - c.stray_before, c.stray);
@@ -253,7 +254,7 @@ TEST(Reception, AUsnoSecondWithAnotherByteBeforeItsStarGivesNoSample) {
         });
         ASSERT_EQ(samples.size(), 1u);
         EXPECT_NEAR(samples[0].offset, Lateness(sequence::kUsno), 1e-6);
-        const sequence::TakenSample& sample = samples[0];
+        const TakenSample& sample = samples[0];
         EXPECT_TRUE(sample.marker == '*' && sample.line.mjd == 49740 && sample.line.hour == 19 &&
                     sample.line.minute == 30 && sample.line.second == c.first_sample);
         const std::vector<std::string> trace = sim::TraceLines();
