@@ -1,50 +1,38 @@
-// The program's trace of a call read and judged against the reckoning.
+// What the program did in a call, judged against the reckoning.
 #include "judgement.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "consensus.h"
 
 namespace reckoning {
 namespace {
 
-// The trace gives offsets to the microsecond.
-constexpr double kTold = 3e-6;
+// The program's offsets and the reckoning's are sums and differences of UTC seconds, taken in another
+// order on each side. Those stay below 2^32 s (a line of 2099 against a clock of 1993), where doubles lie
+// up to 2^-21 s (0.48 us) apart: each side rounds a few times, so the same offset may differ by a few of
+// those, and so may a frame's bounds and its estimate.
+constexpr double kRounding = 2e-6;
 // A step lies within the agreement of its frame's median, and each member of the frame within it too.
 constexpr double kFrameWidth = 0.050;
 
-bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
-
-// The UTC second of a sample's line, "marker M MJDDD HH:MM:SS UTC ...", as CountOf counts it; -1 when
-// the line does not say it so.
-int64_t LabelOf(const std::string& line) {
-    int mjd = 0, hour = 0, minute = 0, second = 0;
-    char marker = 0;
-    if (std::sscanf(line.c_str(), "marker %c %d %d:%d:%d UTC", &marker, &mjd, &hour, &minute, &second) != 5) return -1;
-    return CountOf(Line{Service::kUsno, mjd, hour, minute, second});
-}
-
 }  // namespace
 
-Told ReadTrace(const std::vector<std::string>& lines) {
+Told ToldOf(const sequence::SampleSet& samples, const std::optional<sequence::CallEstimate>& estimate,
+            bool no_consensus) {
     Told told;
-    for (const std::string& line : lines) {
-        const size_t offset = line.rfind(" offset ");
-        if (StartsWith(line, "marker ") && offset != std::string::npos) {
-            told.samples.push_back(std::strtod(line.c_str() + offset + 8, nullptr));
-            told.labels.push_back(LabelOf(line));
-            told.after_late_echo.push_back(line.ends_with(" after a late echo"));
-        } else if (double estimate = 0; std::sscanf(line.c_str(), "estimate offset %lf of %zu", &estimate,
-                                                    &told.estimate_markers) == 2) {
-            told.estimate = estimate;
-        } else if (StartsWith(line, "no time set")) {
-            told.no_time_set = true;
-        } else if (StartsWith(line, "'#' markers come: ")) {
-            told.kept_from = told.samples.size();
-        }
+    for (const sequence::TakenSample& sample : samples.Taken) {
+        told.samples.push_back(sample.offset);
+        const sequence::TimeCode& line = sample.line;
+        told.labels.push_back(CountOf(Line{Service::kUsno, line.mjd, line.hour, line.minute, line.second}));
+        told.after_late_echo.push_back(sample.after_late_echo);
     }
+    told.kept_from = samples.KeptFrom;
+    if (estimate) {
+        told.estimate = estimate->offset;
+        told.estimate_markers = estimate->markers;
+    }
+    told.no_time_set = no_consensus;
     return told;
 }
 
@@ -62,8 +50,8 @@ std::optional<std::vector<Possible>> MatchSamples(const Told& told, const std::v
     for (size_t n = 0; n < told.samples.size(); ++n) {
         const size_t after = matched.empty() ? 0 : matched.back().index + 1;
         auto fits = [&](const Possible& p) {
-            return p.index >= after && std::fabs(p.offset - told.samples[n]) <= kTold &&
-                   (told.labels[n] < 0 || told.labels[n] == p.label);
+            return p.index >= after && std::fabs(p.offset - told.samples[n]) <= kRounding &&
+                   told.labels[n] == p.label;
         };
         while (next < possible.size() && !fits(possible[next])) ++next;
         if (next == possible.size()) return std::nullopt;
@@ -80,18 +68,18 @@ bool StepAgrees(const Told& told, int wanted, bool may_pass_leap) {
         size_t near = 0;
         for (double sample : kept) {
             const double moved = estimate - sample;
-            near += std::fabs(moved - std::round(moved)) <= kFrameWidth + kTold && std::fabs(moved) < 1.5 ? 1 : 0;
+            near += std::fabs(moved - std::round(moved)) <= kFrameWidth + kRounding && std::fabs(moved) < 1.5 ? 1 : 0;
         }
         return near >= LeastConsensus(wanted);
     }
     const size_t size = told.estimate_markers;
-    if (2 * size <= kept.size() || size < LeastConsensus(wanted) || size < LargestFrame(kept, -kTold)) return false;
+    if (2 * size <= kept.size() || size < LeastConsensus(wanted) || size < LargestFrame(kept, -kRounding)) return false;
     std::vector<Sample> samples;
     for (size_t n = told.kept_from; n < told.samples.size(); ++n) {
         samples.push_back({told.samples[n], told.after_late_echo[n]});
     }
-    for (double candidate : FrameEstimates(samples, size, kTold)) {
-        if (std::fabs(candidate - estimate) <= kTold) return true;
+    for (double candidate : FrameEstimates(samples, size, kRounding)) {
+        if (std::fabs(candidate - estimate) <= kRounding) return true;
     }
     return false;
 }
@@ -99,7 +87,7 @@ bool StepAgrees(const Told& told, int wanted, bool may_pass_leap) {
 bool NoConsensusAgrees(const Told& told, int wanted, bool may_pass_leap) {
     if (may_pass_leap) return true;
     const std::vector<double> kept = Kept(told);
-    const size_t largest = LargestFrame(kept, -kTold);
+    const size_t largest = LargestFrame(kept, -kRounding);
     return 2 * largest <= kept.size() || largest < LeastConsensus(wanted);
 }
 
@@ -118,11 +106,11 @@ bool StoppedInTime(const Told& told, int wanted, bool may_pass_leap) {
 }
 
 bool MayHaveItsMarkers(const std::vector<double>& samples, int wanted, bool may_pass_leap) {
-    return may_pass_leap || LargestFrame(samples, kTold) >= static_cast<size_t>(wanted);
+    return may_pass_leap || LargestFrame(samples, kRounding) >= static_cast<size_t>(wanted);
 }
 
 bool SurelyHaveItsMarkers(const std::vector<double>& samples, int wanted, bool may_pass_leap) {
-    return !may_pass_leap && LargestFrame(samples, -kTold) >= static_cast<size_t>(wanted);
+    return !may_pass_leap && LargestFrame(samples, -kRounding) >= static_cast<size_t>(wanted);
 }
 
 }  // namespace reckoning

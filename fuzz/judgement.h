@@ -1,22 +1,23 @@
-// What the program told of a call in its trace (the samples it took, its
-// step or why it set nothing), judged against the fuzz targets' own
-// reckoning of the stream and of the consensus.
+// What the program did in a call (the samples it took, its step or why it
+// set nothing), from the values it keeps, judged against the fuzz targets'
+// own reckoning of the stream and of the consensus.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
+#include "estimate.h"
 #include "reckoning.h"
+#include "samples.h"
 
 namespace reckoning {
 
 struct Told {
     std::vector<double> samples;     // seconds, each sample's offset as it was taken
-    std::vector<int64_t> labels;     // the UTC second each stands for, as CountOf counts; -1 when not told
-    std::vector<bool> after_late_echo;  // each came, as the program told, after a late echo of its own
+    std::vector<int64_t> labels;     // the UTC second each stands for, as CountOf counts
+    std::vector<bool> after_late_echo;  // each came, as the program kept it, after a late echo of its own
     size_t kept_from = 0;            // the first sample that the program kept: it dropped those before when
                                      // the service's '#' markers came
     std::optional<double> estimate;  // seconds, the offset the clock was stepped by
@@ -24,7 +25,10 @@ struct Told {
     bool no_time_set = false;        // the call's samples had no consensus
 };
 
-Told ReadTrace(const std::vector<std::string>& lines);
+// What the program did: the samples as it took them, the estimate that the call came to, and whether the
+// call had its markers but no consensus of them.
+Told ToldOf(const sequence::SampleSet& samples, const std::optional<sequence::CallEstimate>& estimate,
+            bool no_consensus);
 
 // The offsets of the samples that the program kept (from kept_from on), and of those it dropped.
 std::vector<double> Kept(const Told& told);

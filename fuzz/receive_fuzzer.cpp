@@ -6,8 +6,8 @@
 // arrives after the dial command. Every run must end through one of the
 // program's own end paths.
 //
-// The program's samples and its step are read from its trace and judged by
-// this target's own reckoning: every sample must be one the stream allows,
+// The program's samples and its step, as the values its run keeps, are
+// judged by this target's own reckoning: every sample must be one the stream allows,
 // with the offset the reckoning gives; no sample after a frame surely held as
 // many as wanted; a step only at the last of them (or at the deadline), once,
 // by the estimate of a frame that holds a majority and at least three (or as
@@ -73,9 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = first; i < first + count; ++i) arrivals[i] = {at, static_cast<int>(first + count - 1 - i)};
     }
 
-    if (sequence::Main() != 0) std::abort();
+    sequence::Run run;
+    if (sequence::Main(run) != 0) std::abort();
 
-    const reckoning::Told told = reckoning::ReadTrace(sim::TraceLines());
+    const reckoning::Told told = reckoning::ToldOf(run.samples, run.Estimate, run.NoConsensus);
     const std::vector<sim::ClockSetting> settings = sim::ClockSettings();
     const reckoning::Reckoning reckoned = reckoning::Reckon(stream, arrivals, setting);
     const std::optional<std::vector<reckoning::Possible>> taken = reckoning::MatchSamples(told, reckoned.possible);

@@ -6,7 +6,7 @@
 // from one byte to the next (its value / 128 character times at 1200 bit/s);
 // in the rest, 0xFF n is a pause of 2n ms before the next byte.
 //
-// The program's samples and its step are read from its trace and judged by
+// The program's samples and its step, as the values it keeps, are judged by
 // this target's own reckoning: every sample must be one the stream allows,
 // with the offset the reckoning gives; the call stops taking them once a
 // frame surely holds as many as it wants, and not before one may (or the
@@ -110,15 +110,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const double stopped_at = platform::MonotonicSeconds() - start;  // as the arrivals count
     const bool has_its_markers = outcome == sequence::CallOutcome::kClockSet;
     bool refused = false;
-    if (has_its_markers) {
+    std::optional<sequence::CallEstimate> estimate;
+    if (has_its_markers) estimate = sequence::CallConsensus(state.samples, state.RunOutcome);
+    if (estimate) {
         try {
-            sequence::ClockSettingAndReport(state.samples, state.before, state.RunOutcome);
+            sequence::ClockSettingAndReport(state.samples, *estimate, state.before, state.RunOutcome);
         } catch (const platform::Fault&) {
             refused = true;  // the time to set falls on a day the clock cannot take
         }
     }
 
-    const reckoning::Told told = reckoning::ReadTrace(sim::TraceLines());
+    const reckoning::Told told = reckoning::ToldOf(state.samples, estimate, has_its_markers && !estimate);
     const std::optional<std::vector<reckoning::Possible>> clean =
         reckoning::CleanSamples(stream, arrivals, setting, samples, kLastMarkerBy - kTimeSlack);
     if (told.samples.empty() && !clean) {

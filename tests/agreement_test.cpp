@@ -15,6 +15,7 @@
 
 #include "agreement.h"
 #include "known_days.h"
+#include "samples.h"
 #include "service_lines.h"
 #include "simulated_run.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 using namespace testing_support;
 using sequence::Service;
+using sequence::TakenSample;
 using sequence::TimeCode;
 
 // 30 June 1993, a day that ended in a leap second, and the day after.
@@ -29,6 +31,18 @@ constexpr int kJune30 = 49168;
 constexpr int kJuly1 = 49169;
 
 enum class Leap { kNone, kInserted, kDeleted };  // at the end of 30 June
+
+// The seconds (ss) of the lines of the samples, or of those bridged, in the order taken: "ss ss ...".
+std::string SecondsOf(const std::vector<TakenSample>& samples, bool bridged_only = false) {
+    std::string seconds;
+    for (const TakenSample& sample : samples) {
+        if (bridged_only && !sample.bridged) continue;
+        char ss[12];
+        std::snprintf(ss, sizeof ss, "%02d", sample.line.second);
+        seconds += (seconds.empty() ? "" : " ") + std::string(ss);
+    }
+    return seconds;
+}
 
 // The labels of the service's seconds from hh:mm:ss of 30 June on, as the service counts them.
 std::vector<TimeCode> Labels(int hour, int minute, int second, int count, Leap leap) {
@@ -145,13 +159,11 @@ TEST_P(LineFaults, SetTheClockOnlyFromAgreeingMarkers) {
     }
     const RunResult run = RunProgram();
     EXPECT_EQ(run.status, 0);
-    std::string taken;
-    for (const std::string& line : sim::TraceLines()) {
-        // "marker * 49168 17:05:07 UTC offset -5.489967"
-        if (line.starts_with("marker ")) taken += (taken.empty() ? "" : " ") + line.substr(21, 2);
-        if (c.estimate != nullptr && line.starts_with("estimate offset ")) {
-            EXPECT_EQ(line.substr(16, line.find(' ', 16) - 16), c.estimate) << line;
-        }
+    const std::string taken = SecondsOf(run.state.samples.Taken);
+    if (c.estimate != nullptr && run.state.Estimate) {
+        char offset[32];
+        std::snprintf(offset, sizeof offset, "%+.6f", run.state.Estimate->offset);
+        EXPECT_EQ(offset, std::string(c.estimate));
     }
     EXPECT_EQ(taken, c.taken);
     const auto settings = sim::ClockSettings();
@@ -388,13 +400,10 @@ TEST_P(BadLines, KeepTheChainAndItsMarkers) {
         }
     }
     const RunResult run = RunProgram();
-    std::string taken, bridged;
-    for (const std::string& line : sim::TraceLines()) {
-        if (!line.starts_with("marker ")) continue;
-        EXPECT_NEAR(std::stod(line.substr(line.find(" offset ") + 8)), Lateness(service), 1e-6) << line;
-        taken += (taken.empty() ? "" : " ") + line.substr(21, 2);
-        if (line.ends_with(" bridged")) bridged += (bridged.empty() ? "" : " ") + line.substr(21, 2);
-    }
+    const std::vector<TakenSample>& samples = run.state.samples.Taken;
+    for (const TakenSample& sample : samples) EXPECT_NEAR(sample.offset, Lateness(service), 1e-6) << sample.line.second;
+    const std::string taken = SecondsOf(samples);
+    const std::string bridged = SecondsOf(samples, true);
     EXPECT_EQ(taken, c.taken);
     EXPECT_EQ(bridged, c.bridged);
     ASSERT_EQ(sim::ClockSettings().size(), 1u) << run.console;

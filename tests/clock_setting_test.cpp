@@ -3,10 +3,13 @@
 // its reading and the step; and the whole call's report around it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "known_days.h"
+#include "samples.h"
 #include "simulated_run.h"
 
 namespace {
@@ -181,10 +184,13 @@ TEST(WholeCall, SetsTheClockAndReportsInOrder) {
     EXPECT_EQ(settings[0].time, "12:05:16.01");
     EXPECT_EQ(settings[0].date, "01-15-1993");
     EXPECT_EQ(sim::SerialWritten(), "ATZ\r" + kDial + "+++ATH\r");
-    const std::vector<std::string> trace = sim::TraceLines();
-    const auto taken = [](const std::string& line) { return line.starts_with("marker *"); };
-    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), taken), 8);
-    EXPECT_NE(std::find(trace.begin(), trace.end(), "estimate offset +390.110033 of 8 markers"), trace.end());
+    const std::vector<sequence::TakenSample>& samples = run.state.samples.Taken;
+    const auto taken = [](const sequence::TakenSample& sample) { return sample.marker == '*'; };
+    EXPECT_EQ(std::count_if(samples.begin(), samples.end(), taken), 8);
+    ASSERT_TRUE(run.state.Estimate);
+    char estimate[64];
+    std::snprintf(estimate, sizeof estimate, "%+.6f of %zu", run.state.Estimate->offset, run.state.Estimate->markers);
+    EXPECT_EQ(std::string(estimate), "+390.110033 of 8");
 }
 
 TEST(WholeCall, NoiseBeforeTheTimeCodeIsDroppedWithItsLine) {

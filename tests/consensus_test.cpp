@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "result_lines.h"
 #include "consensus.h"
+#include "main_sequence.h"
 #include "samples.h"
 #include "service_lines.h"
 
@@ -64,8 +66,8 @@ void Serve(Service service, const std::string& pattern, double early = 0) {
 
 struct Call {
     int status = 0;
-    std::vector<double> taken;      // the offsets of the trace's samples, seconds
-    std::optional<double> estimate;  // the trace's estimate, when the call set the clock or handed its samples
+    std::vector<sequence::TakenSample> taken;  // the call's samples, the dropped ones too
+    std::optional<double> estimate;  // seconds, the call's estimate, when it set the clock or handed its samples
 };
 
 Call RunCall(Service service, const std::string& pattern, const char* samples, bool daemon, double early = 0) {
@@ -77,17 +79,15 @@ Call RunCall(Service service, const std::string& pattern, const char* samples, b
     sim::PeerReply("ATH\r", "\r\nOK\r\n");
     sim::PeerSend(5.0, "\r\nCONNECT 1200\r\n");
     Serve(service, pattern, early);
+    sequence::Run run;
     Call call;
-    call.status = sequence::Main(true);
-    for (const std::string& line : sim::TraceLines()) {
-        const size_t offset = line.find(" UTC offset ");
-        if (line.starts_with("marker ") && offset != std::string::npos) call.taken.push_back(std::stod(line.substr(offset + 12)));
-        if (line.starts_with("estimate offset ")) call.estimate = std::stod(line.substr(16));
-    }
+    call.status = sequence::Main(run, true);
+    call.taken = run.samples.Taken;
+    if (run.Estimate) call.estimate = run.Estimate->offset;
     return call;
 }
 
-// A daemon, when one keeps the clock, was handed the estimate (seconds, as the trace gives it) and nothing
+// A daemon, when one keeps the clock, was handed the estimate (seconds) and nothing
 // else: one sample for the call.
 void ExpectHandedAlone(bool daemon, double estimate) {
     const std::vector<double> handed = platform::HandedDaemonOffsets();
@@ -134,7 +134,7 @@ TEST_P(WrongPairs, NeverGiveAWrongTime) {
     const auto& [service, c, daemon] = GetParam();
     const Call call = RunCall(service, c.pattern, c.samples, daemon);
     const double right = kBehind + Lateness(service);
-    for (const double offset : call.taken) EXPECT_NEAR(offset, right, 1e-6);
+    for (const sequence::TakenSample& sample : call.taken) EXPECT_NEAR(sample.offset, right, 1e-6);
     for (const double offset : platform::HandedDaemonOffsets()) EXPECT_NEAR(offset, right, 1e-6);
     EXPECT_EQ(platform::HandedDaemonOffsets().size(), daemon && c.set ? 1u : 0u);
     if (!c.set) {
@@ -228,10 +228,12 @@ TEST_P(WrongChain, NeverReachesTheClockNorTheDaemon) {
     const double right = kBehind + Lateness(service);
     ASSERT_EQ(call.taken.size(), 12u) << sim::Console();
     EXPECT_EQ(std::count_if(call.taken.begin(), call.taken.end(),
-                            [&](double offset) { return std::fabs(offset - (right + 60)) < 1e-6; }),
+                            [&](const sequence::TakenSample& sample) {
+                                return std::fabs(sample.offset - (right + 60)) < 1e-6;
+                            }),
               4);
-    const std::vector<std::string> trace = sim::TraceLines();
-    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [](const std::string& line) { return line.ends_with(" bridged"); }),
+    EXPECT_EQ(std::count_if(call.taken.begin(), call.taken.end(),
+                            [](const sequence::TakenSample& sample) { return sample.bridged; }),
               3);
     EXPECT_EQ(call.status, 0) << sim::Console();
     ASSERT_TRUE(call.estimate) << sim::Console();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "known_days.h"
+#include "samples.h"
 #include "service_lines.h"
 #include "simulated_run.h"
 
@@ -126,12 +127,13 @@ TEST(Reception, AfterAStopTheClockTakesAMarkerSentAfterTheResume) {
 }
 
 using sequence::Service;
+using sequence::TakenSample;
 
 // A call of one marker on 23 January 1995 whose clock reads the service's UTC: the far end sends the
 // lines of 19:30:00 on, one a second from 6.0 s, each with its on-time byte on the second, by send(at, line).
-// Gives the offsets of the samples the trace shows, seconds.
+// Gives the samples the call took.
 template <typename Send>
-std::vector<double> OneMarkerCall(int lines, const Send& send) {
+std::vector<TakenSample> OneMarkerCall(int lines, const Send& send) {
     sim::Reset("01-23-1995", "19:29:54");
     Configure("COM1\r\nMI ATZ|\r\nTL 0\r\n", "GMT0");
     sim::SetEnvironment("VEREVO_SAMPLES", "1");
@@ -139,13 +141,7 @@ std::vector<double> OneMarkerCall(int lines, const Send& send) {
     sim::PeerReply("ATH\r", "\r\nOK\r\n");
     sim::PeerSend(5.0, "\r\nCONNECT 1200\r\n");
     for (int i = 0; i < lines; ++i) send(6.0 + i, i);
-    RunProgram();
-    std::vector<double> offsets;
-    for (const std::string& line : sim::TraceLines()) {
-        const size_t at = line.find(" UTC offset ");
-        if (line.starts_with("marker ") && at != std::string::npos) offsets.push_back(std::stod(line.substr(at + 12)));
-    }
-    return offsets;
+    return RunProgram().state.samples.Taken;
 }
 
 // A second's bytes: the line, its line end and for USNO the '*' and its own; and where its on-time byte is.
@@ -175,12 +171,12 @@ TEST(Reception, EachMarkerIsTakenOutByItsOwnLateness) {
         {"EuropeHash", sequence::kEurope, '#', 0.0},
     };
     for (const auto& c : cases) {
-        const std::vector<double> offsets = OneMarkerCall(12, [&c](double at, int second) {
+        const std::vector<TakenSample> samples = OneMarkerCall(12, [&c](double at, int second) {
             const std::string bytes = SecondsBytes(c.service, second, c.marker);
             PeerSendLine(at, bytes, OnTime(c.service, bytes));
         });
-        ASSERT_EQ(offsets.size(), 1u) << c.name;
-        EXPECT_NEAR(offsets[0], c.lateness, 1e-6) << c.name;
+        ASSERT_EQ(samples.size(), 1u) << c.name;
+        EXPECT_NEAR(samples[0].offset, c.lateness, 1e-6) << c.name;
     }
 }
 
@@ -192,14 +188,14 @@ TEST(Reception, AMarkerThatCameWithTheBytesBeforeItCountsForNothing) {
     for (const Service service : {sequence::kUsno, sequence::kActs, sequence::kEurope}) {
         for (const double gap : {0.0, 0.040, 0.043}) {
             SCOPED_TRACE(std::string(sequence::ServiceName(service)) + " gap " + std::to_string(gap));
-            const std::vector<double> offsets = OneMarkerCall(4, [service, gap](double at, int second) {
+            const std::vector<TakenSample> samples = OneMarkerCall(4, [service, gap](double at, int second) {
                 const std::string bytes = SecondsBytes(service, second, '#');
                 const size_t on_time = OnTime(service, bytes);
                 sim::PeerSend(at - gap, bytes.substr(0, on_time));
                 sim::PeerSend(at, bytes.substr(on_time));
             });
             const bool counts = gap > 5 * 10.0 / 1200.0;
-            EXPECT_EQ(offsets.size(), counts ? 1u : 0u);
+            EXPECT_EQ(samples.size(), counts ? 1u : 0u);
             EXPECT_EQ(sim::ClockSettings().size(), counts ? 1u : 0u);
             const std::vector<std::string> trace = sim::TraceLines();
             const bool said = std::any_of(trace.begin(), trace.end(), [](const std::string& line) {
@@ -216,13 +212,13 @@ TEST(Reception, AMarkerWithMoreThanThreeBytesBehindItCountsForNothing) {
     for (const Service service : {sequence::kUsno, sequence::kActs, sequence::kEurope}) {
         for (const size_t behind : {3u, 4u}) {
             SCOPED_TRACE(std::string(sequence::ServiceName(service)) + " behind " + std::to_string(behind));
-            const std::vector<double> offsets = OneMarkerCall(3, [service, behind](double at, int second) {
+            const std::vector<TakenSample> samples = OneMarkerCall(3, [service, behind](double at, int second) {
                 std::string bytes = SecondsBytes(service, second, '#');
                 const size_t on_time = OnTime(service, bytes);
                 if (second == 2) bytes.append(behind - (bytes.size() - 1 - on_time), '\x7f');
                 PeerSendLineReadLate(at, bytes, on_time);
             });
-            EXPECT_EQ(offsets.size(), behind <= 3 ? 1u : 0u);
+            EXPECT_EQ(samples.size(), behind <= 3 ? 1u : 0u);
         }
     }
 }
@@ -249,20 +245,19 @@ TEST(Reception, AUsnoSecondWithAnotherByteBeforeItsStarGivesNoSample) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<double> offsets = OneMarkerCall(8, [&c](double at, int second) {
+        const std::vector<TakenSample> samples = OneMarkerCall(8, [&c](double at, int second) {
             PeerSendLine(at - 0.5, ServiceLine(sequence::kUsno, 30, second) + "\r\n");
             const bool spoilt = second == 2;
             if (spoilt && c.stray_before > 0) sim::PeerSend(at - c.stray_before, c.stray);
             sim::PeerSend(at, spoilt ? c.at_the_second : "*\r\n");
             if (spoilt && *c.noise_after != '\0') sim::PeerSend(at + 0.05, c.noise_after);
         });
-        ASSERT_EQ(offsets.size(), 1u);
-        EXPECT_NEAR(offsets[0], Lateness(sequence::kUsno), 1e-6);
+        ASSERT_EQ(samples.size(), 1u);
+        EXPECT_NEAR(samples[0].offset, Lateness(sequence::kUsno), 1e-6);
+        const TakenSample& sample = samples[0];
+        EXPECT_TRUE(sample.marker == '*' && sample.line.mjd == 49740 && sample.line.hour == 19 &&
+                    sample.line.minute == 30 && sample.line.second == c.first_sample);
         const std::vector<std::string> trace = sim::TraceLines();
-        char sample[40];
-        std::snprintf(sample, sizeof sample, "marker * 49740 19:30:%02d UTC", c.first_sample);
-        EXPECT_TRUE(std::any_of(trace.begin(), trace.end(),
-                                [&sample](const std::string& line) { return line.starts_with(sample); }));
         const bool said = std::any_of(trace.begin(), trace.end(), [](const std::string& line) {
             return line.starts_with("USNO second without a marker: ");
         });

@@ -313,7 +313,12 @@ bool Call(Run& run) {
     Dial(run);
     const CallOutcome outcome = CallLoop(run);
     if (outcome == CallOutcome::kClockSet) {
-        run.Estimate = ClockSettingAndReport(run.samples, run.before, run.RunOutcome);
+        const std::optional<CallEstimate> estimate = CallConsensus(run.samples, run.RunOutcome);
+        run.NoConsensus = !estimate;
+        if (estimate) {
+            ClockSettingAndReport(run.samples, *estimate, run.before, run.RunOutcome);
+            run.Estimate = estimate;
+        }
     }
     HangUp(run);
     const bool hang_up_waited = HangUpWait(run.modem, run.reception);

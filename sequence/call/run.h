@@ -38,6 +38,8 @@ struct Run {
     Reception reception;
     SampleSet samples;
     std::optional<CallEstimate> Estimate;       // what the call's samples came to; nothing until then
+    bool NoConsensus = false;                   // the call had its markers, but no frame of them held a
+                                                // majority and kLeastConsensus: nothing was set by them
     Outcome RunOutcome = Outcome::kUnfinished;  // how the run ended, for --fail-exit
 };
 

@@ -74,24 +74,21 @@ void TraceLeftOut(const FrameEstimate& estimate) {
 // Hands the daemon the frame's estimate as its one sample of the call, stamped with a reading taken now:
 // chronyd takes a reference clock's sample only when it is newer than the last and younger than 2^(poll+1)
 // seconds, and an SHM segment holds one. The offset holds at any instant of a clock that nobody stepped
-// since the markers; a daemon's slew of those few seconds is far below what a marker is worth. The leap
-// announcement is that of the frame's latest line: members are the frame's indices into the samples.
-void HandEstimate(const SampleSet& samples, const std::vector<size_t>& members, double offset) {
-    const size_t latest = *std::max_element(members.begin(), members.end());
-    platform::HandDaemonSample(platform::ClockReading(), offset, samples.OffsetLeaps[latest]);
+// since the markers; a daemon's slew of those few seconds is far below what a marker is worth.
+void HandEstimate(const CallEstimate& estimate) {
+    platform::HandDaemonSample(platform::ClockReading(), estimate.offset, estimate.leap);
 }
 
 }  // namespace
 
-std::optional<CallEstimate> ClockSettingAndReport(const SampleSet& samples, ClockBefore& before,
-                                                  Outcome& run_outcome) {
+std::optional<CallEstimate> CallConsensus(const SampleSet& samples, Outcome& run_outcome) {
     // The frame that most samples agree on, and only it: never a mean of two frames. It is sorted.
     const std::vector<size_t> members = LargestFrameIndices(samples.Offsets);
     std::vector<double> frame;
     std::vector<FrameMarker> markers;
     for (const size_t index : members) {
         frame.push_back(samples.Offsets[index]);
-        markers.push_back({samples.Offsets[index], samples.OffsetsAfterLateEcho[index]});
+        markers.push_back({samples.Offsets[index], KeptSample(samples, index).after_late_echo});
     }
     if (const std::optional<std::string> why = NoConsensus(samples.Offsets, static_cast<size_t>(samples.Samples), frame)) {
         platform::Trace("no time set: " + *why);
@@ -101,18 +98,26 @@ std::optional<CallEstimate> ClockSettingAndReport(const SampleSet& samples, Cloc
     }
     const FrameEstimate taken = Estimate(markers);
     TraceLeftOut(taken);
-    const CallEstimate estimate{taken.offset, frame.back() - frame.front(), frame.size()};
+    // The leap announcement of the frame's latest line.
+    const size_t latest = *std::max_element(members.begin(), members.end());
+    const CallEstimate estimate{taken.offset, frame.back() - frame.front(), frame.size(),
+                                KeptSample(samples, latest).line.leap};
     char line[112];
     std::snprintf(line, sizeof line, "estimate offset %+.6f of %zu markers", estimate.offset, estimate.markers);
     platform::Trace(line);
+    return estimate;
+}
+
+void ClockSettingAndReport(const SampleSet& samples, const CallEstimate& estimate, ClockBefore& before,
+                           Outcome& run_outcome) {
     if (samples.Use == SampleUse::kMeasure) {
         QueryReport(estimate, samples.From.value_or(kUsno));
         NoteOutcome(run_outcome, Outcome::kClockSet);
-        return estimate;
+        return;
     }
     const bool daemon = samples.Use == SampleUse::kHand;
     if (daemon) {
-        HandEstimate(samples, members, estimate.offset);
+        HandEstimate(estimate);
     } else {
         const ShownTime old = ClockShown();
         before.OldTime = old.time;
@@ -121,6 +126,7 @@ std::optional<CallEstimate> ClockSettingAndReport(const SampleSet& samples, Cloc
     }
     Report(daemon, before);
     const char* plural = estimate.markers == 1 ? "" : "s";
+    char line[112];
     if (daemon) {
         std::snprintf(line, sizeof line, "Offset handed to the time daemon: %+.3f seconds, from %zu agreeing marker%s.",
                       estimate.offset, estimate.markers, plural);
@@ -132,7 +138,6 @@ std::optional<CallEstimate> ClockSettingAndReport(const SampleSet& samples, Cloc
     // Only now: a step that the clock refused, or a sample the daemon's socket refused, is a fault, never a
     // clock set.
     NoteOutcome(run_outcome, Outcome::kClockSet);
-    return estimate;
 }
 
 }  // namespace sequence

@@ -12,6 +12,7 @@ struct CallEstimate {
     double offset = 0;   // seconds, the service's time less the clock's (positive: the clock was behind)
     double spread = 0;   // seconds, the largest less the smallest offset of the frame it was taken from
     size_t markers = 0;  // the markers of that frame
+    int leap = 0;        // the leap announcement of that frame's latest line: 0 none, 1 insert, 2 delete
 };
 
 // The markers at the top of a frame stand apart from the rest when they lead

@@ -26,37 +26,34 @@ void ClockPreparation(SampleSet& samples, platform::ClockKeeper keeper, bool que
     if (samples.Use == SampleUse::kStep) platform::CheckClockSettable();
 }
 
+const TakenSample& KeptSample(const SampleSet& samples, size_t n) { return samples.Taken[samples.KeptFrom + n]; }
+
 void TakeSample(SampleSet& samples, const ChainNews& news, double delay) {
     const OnTimeMarker& marker = *news.sample;
-    const bool bridged = news.bridged;
     const double service_time = ServiceTimeAtArrival(marker) + delay;
     // A line whose day the clock cannot take gives nothing to set it by.
     if (!IsSettableDay(UtcDay(service_time))) return;
-    const double offset = service_time - marker.clock;
-    samples.Offsets.push_back(offset);
-    samples.OffsetChains.push_back(news.chain);
-    samples.OffsetsAfterLateEcho.push_back(marker.after_late_echo);
-    samples.OffsetLeaps.push_back(marker.line->leap);
+    const TakenSample& taken = samples.Taken.emplace_back(TakenSample{
+        service_time - marker.clock, marker.marker, *marker.line, news.chain, news.bridged, marker.after_late_echo});
+    samples.Offsets.push_back(taken.offset);
     samples.From = marker.service;
-    const TimeCode& line = *marker.line;
+    const TimeCode& line = taken.line;
     char text[136];
-    std::snprintf(text, sizeof text, "marker %c %05d %02d:%02d:%02d UTC offset %+.6f%s%s", marker.marker, line.mjd,
-                  line.hour, line.minute, line.second, offset, bridged ? " bridged" : "",
-                  marker.after_late_echo ? " after a late echo" : "");
+    std::snprintf(text, sizeof text, "marker %c %05d %02d:%02d:%02d UTC offset %+.6f%s%s", taken.marker, line.mjd,
+                  line.hour, line.minute, line.second, taken.offset, taken.bridged ? " bridged" : "",
+                  taken.after_late_echo ? " after a late echo" : "");
     platform::Trace(text);
 }
 
 void DropSamples(SampleSet& samples) {
     platform::Trace("'#' markers come: the " + std::to_string(samples.Offsets.size()) + " samples taken before are dropped");
     samples.Offsets.clear();
-    samples.OffsetChains.clear();
-    samples.OffsetsAfterLateEcho.clear();
-    samples.OffsetLeaps.clear();
+    samples.KeptFrom = samples.Taken.size();
 }
 
 void MoveChainsSamples(SampleSet& samples, int chain, int seconds) {
     for (size_t n = 0; n < samples.Offsets.size(); ++n) {
-        if (samples.OffsetChains[n] == chain) samples.Offsets[n] += seconds;
+        if (KeptSample(samples, n).chain == chain) samples.Offsets[n] += seconds;
     }
 }
 

@@ -2,6 +2,7 @@
 // offset of the service's time from the clock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -21,16 +22,31 @@ enum class SampleUse {
     kMeasure,  // verevo --query: their estimate is told, and nothing is changed
 };
 
+// A sample as the call took it.
+struct TakenSample {
+    double offset = 0;             // seconds as taken, before any leap second moved it: the service's time
+                                   // less the clock's (positive: the clock was behind)
+    char marker = 0;               // its on-time marker, '*' or '#'
+    TimeCode line;                 // the line whose UTC second it stands for, and its leap announcement
+    int chain = 0;                 // the id of the chain it came from
+    bool bridged = false;          // its line is the label its chain gave it, not one that came whole
+    bool after_late_echo = false;  // it came after a late echo (Loopback)
+};
+
 // The samples of a call.
 struct SampleSet {
-    int16_t Samples = 1;            // on-time markers the call takes: VEREVO_SAMPLES (SamplesLookup)
+    int16_t Samples = 1;             // on-time markers the call takes: VEREVO_SAMPLES (SamplesLookup)
     SampleUse Use = SampleUse::kStep;
-    std::vector<double> Offsets;    // seconds, of each marker taken: the service's time less the clock's
-    std::vector<int> OffsetChains;  // the id of the chain each of Offsets came from
-    std::vector<bool> OffsetsAfterLateEcho;  // each of Offsets came after a late echo (Loopback)
-    std::vector<int> OffsetLeaps;   // the leap announcement of each of Offsets' lines: 0 none, 1 insert, 2 delete
-    std::optional<Service> From;    // the service whose markers they are; nothing before the first
+    std::vector<TakenSample> Taken;  // every sample of the call in the order taken, the dropped ones too
+    size_t KeptFrom = 0;             // the first of Taken that the call keeps: those before it were dropped
+                                     // when '#' markers came (DropSamples)
+    std::vector<double> Offsets;     // seconds, of each kept sample (KeptSample): its offset as taken, moved
+                                     // by any leap second that its chain passed since
+    std::optional<Service> From;     // the service whose markers they are; nothing before the first
 };
+
+// The kept sample whose offset is Offsets[n].
+const TakenSample& KeptSample(const SampleSet& samples, size_t n);
 
 // What a call's samples are for: only measured when query; else their estimate handed
 // to a time daemon when keeper is one (its feed opened before, by
@@ -45,9 +61,9 @@ void ClockPreparation(SampleSet& samples, platform::ClockKeeper keeper, bool que
 // time daemon here: the call does not know its frames yet.
 void TakeSample(SampleSet& samples, const ChainNews& news, double delay);
 
-// Drops the samples taken so far, and traces how many: those of the '*'
+// Drops the samples kept so far, and traces how many: those of the '*'
 // markers of a service whose loop-back has come to hold, which '#' markers
-// now replace.
+// now replace. Taken still holds them.
 void DropSamples(SampleSet& samples);
 
 // Moves the offsets that chain gave by seconds, the jump of the service's
