@@ -219,32 +219,33 @@ protected:
         lock_ = dir_ + "/" + UucpLockName(device_);
     }
     void TearDown() override {
-        platform::SerialClose();
-        platform::SerialUnlock();
+        port_.Close();
+        port_.Unlock();
         PseudoTerminalLine::TearDown();
     }
     std::string lock_;
+    platform::SerialPort port_;
 };
 
 using testing_support::kPortSpec;
 
 // The close keeps the lock for the next number's open; only the end of the list lets it go.
 TEST_F(LockedLine, HeldFromTheOpenUntilLetGo) {
-    platform::SerialOpen(kPortSpec);
+    port_.Open(kPortSpec);
     EXPECT_EQ(testing_support::ReadFile(lock_), UucpLockContent(getpid()));
-    platform::SerialClose();
+    port_.Close();
     EXPECT_EQ(testing_support::ReadFile(lock_), UucpLockContent(getpid()));
-    platform::SerialUnlock();
+    port_.Unlock();
     EXPECT_EQ(Listing(), "");
 }
 
 // The same lock file all along: a lock removed and taken again would leave the port free for a moment.
 TEST_F(LockedLine, ReopenedTheSameDeviceKeepsItsLockThroughout) {
-    platform::SerialOpen(kPortSpec);
-    platform::SerialClose();
+    port_.Open(kPortSpec);
+    port_.Close();
     struct stat kept{};
     ASSERT_EQ(stat(lock_.c_str(), &kept), 0);
-    platform::SerialOpen(kPortSpec);
+    port_.Open(kPortSpec);
     struct stat reopened{};
     ASSERT_EQ(stat(lock_.c_str(), &reopened), 0);
     EXPECT_EQ(reopened.st_ino, kept.st_ino);
@@ -254,21 +255,21 @@ TEST_F(LockedLine, ReopenedTheSameDeviceKeepsItsLockThroughout) {
 // The port moved to another device between two numbers: the kept lock goes only once the new one is taken,
 // and stays while another program holds the new device.
 TEST_F(LockedLine, AnotherDevicesLockIsTakenBeforeTheKeptOneGoes) {
-    platform::SerialOpen(kPortSpec);
-    platform::SerialClose();
+    port_.Open(kPortSpec);
+    port_.Close();
     int master = -1, slave = -1;
     char name[256];
     ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
     setenv("VEREVO_COM1", name, 1);
     const std::string other_lock = dir_ + "/" + UucpLockName(name);
     std::ofstream(other_lock) << UucpLockContent(getppid());
-    EXPECT_THROW(platform::SerialOpen(kPortSpec), platform::Fault);
+    EXPECT_THROW(port_.Open(kPortSpec), platform::Fault);
     EXPECT_EQ(testing_support::ReadFile(lock_), UucpLockContent(getpid()));
     fs::remove(other_lock);
-    platform::SerialOpen(kPortSpec);
+    port_.Open(kPortSpec);
     EXPECT_EQ(testing_support::ReadFile(other_lock), UucpLockContent(getpid()));
     EXPECT_FALSE(fs::exists(lock_));
-    platform::SerialClose();
+    port_.Close();
     close(master);
     close(slave);
 }
@@ -276,14 +277,14 @@ TEST_F(LockedLine, AnotherDevicesLockIsTakenBeforeTheKeptOneGoes) {
 TEST_F(LockedLine, RemovedWhenTheOpenFailsAfterTakingIt) {
     const int other = open(device_.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-    EXPECT_THROW(platform::SerialOpen(kPortSpec), platform::Fault);
+    EXPECT_THROW(port_.Open(kPortSpec), platform::Fault);
     EXPECT_EQ(Listing(), "");
     close(other);
 }
 
 TEST_F(LockedLine, ALiveLockKeepsThePortClosed) {
     std::ofstream(lock_) << UucpLockContent(getppid());
-    EXPECT_THROW(platform::SerialOpen(kPortSpec), platform::Fault);
+    EXPECT_THROW(port_.Open(kPortSpec), platform::Fault);
     EXPECT_EQ(testing_support::ReadFile(lock_), UucpLockContent(getppid()));
 }
 

@@ -14,9 +14,9 @@ namespace sequence {
 inline constexpr double kWatchdogPeriod = 182 * 65536.0 / 1193182.0;
 
 // Handlers of the periodic tick, of the error trap and of Ctrl+Break, on the
-// run that they are armed for.
+// run that they are armed for; the error trap hangs up on the run's port.
 void Watchdog(Run& run);
-void ErrorTrap(Run& run, const platform::Fault& fault);
+void ErrorTrap(Run& run, platform::SerialPort& port, const platform::Fault& fault);
 void Break(Run& run);
 
 // Runs body on run (platform::RunProgram); returns the exit status.
