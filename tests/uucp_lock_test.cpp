@@ -24,6 +24,7 @@
 #include "file_text.h"
 #include "pseudo_terminal_line.h"
 #include "temporary_directory.h"
+#include "waiting.h"
 
 namespace {
 
@@ -272,6 +273,75 @@ TEST_F(LockedLine, AnotherDevicesLockIsTakenBeforeTheKeptOneGoes) {
     port_.Close();
     close(master);
     close(slave);
+}
+
+// A second modem on a second device: COM2 on a pseudo-terminal of its own, beside the fixture's COM1.
+class TwoLockedLines : public LockedLine {
+protected:
+    void SetUp() override {
+        LockedLine::SetUp();
+        char name[256];
+        ASSERT_EQ(openpty(&second_master_, &second_slave_, name, nullptr, nullptr), 0);
+        setenv("VEREVO_COM2", name, 1);
+        second_lock_ = dir_ + "/" + UucpLockName(name);
+        com2_.port = 2;
+    }
+    void TearDown() override {
+        second_.Close();
+        second_.Unlock();
+        close(second_master_);
+        close(second_slave_);
+        unsetenv("VEREVO_COM2");
+        LockedLine::TearDown();
+    }
+    platform::SerialSettings com2_ = kPortSpec;
+    platform::SerialPort second_;
+    std::string second_lock_;
+    int second_master_ = -1;
+    int second_slave_ = -1;
+};
+
+// Each port has its own device, lock and bytes; a port on a device that another port of the program holds,
+// open or kept for its next call, is refused and leaves that lock where it is.
+TEST_F(TwoLockedLines, EachPortHoldsItsOwnDeviceLockAndBytes) {
+    port_.Open(kPortSpec);
+    second_.Open(com2_);
+    EXPECT_EQ(testing_support::ReadFile(lock_), UucpLockContent(getpid()));
+    EXPECT_EQ(testing_support::ReadFile(second_lock_), UucpLockContent(getpid()));
+
+    port_.Write("one");
+    second_.Write("two");
+    EXPECT_EQ(ReadMaster(3), "one");
+    std::string written;
+    for (char c; written.size() < 3 && read(second_master_, &c, 1) == 1;) written += c;
+    EXPECT_EQ(written, "two");
+    ASSERT_EQ(write(master_, "A", 1), 1);
+    ASSERT_EQ(write(second_master_, "BC", 2), 2);
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return port_.Waiting() == 1 && second_.Waiting() == 2; }, 1));
+    EXPECT_EQ(port_.Read(10), "A");
+    EXPECT_EQ(second_.Read(10), "BC");
+
+    platform::SerialPort third;
+    EXPECT_THROW(third.Open(com2_), platform::Fault);
+    second_.Close();
+    EXPECT_THROW(third.Open(com2_), platform::Fault);
+    EXPECT_EQ(testing_support::ReadFile(second_lock_), UucpLockContent(getpid()));
+    second_.Unlock();
+    EXPECT_TRUE(port_.IsOpen());
+    third.Open(com2_);
+    EXPECT_EQ(testing_support::ReadFile(second_lock_), UucpLockContent(getpid()));
+}
+
+// The end of the program closes every port and lets every lock go, the one a close kept included.
+TEST_F(TwoLockedLines, TheEndOfTheProgramLetsEveryPortGo) {
+    EXPECT_EQ(platform::RunProgram([this] {
+                  port_.Open(kPortSpec);
+                  second_.Open(com2_);
+                  second_.Close();
+              }),
+              0);
+    EXPECT_FALSE(port_.IsOpen());
+    EXPECT_EQ(Listing(), "");
 }
 
 TEST_F(LockedLine, RemovedWhenTheOpenFailsAfterTakingIt) {

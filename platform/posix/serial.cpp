@@ -180,8 +180,8 @@ void ClosePort(Line& port) {
 
 void ReleaseKeptLock(Line& port) { ReleaseUucpLock(std::exchange(port.kept_lock, "")); }
 
-// Whether another of this program's lines holds the lock at path, open or kept: a lock file of this
-// process's own id, which the lock files alone would take for one left by an earlier process.
+// Whether another of this program's lines holds the lock at path, open or kept. The lock file cannot tell:
+// it holds this process's id, which TakeUucpLock takes for a lock left by an earlier process of that id.
 bool HeldByAnotherLine(const Line& port, const std::string& path) {
     return std::any_of(every_line.begin(), every_line.end(), [&](const Line* other) {
         return other != &port && (other->lock == path || other->kept_lock == path);
@@ -225,11 +225,11 @@ Device DeviceOf(int number) {
 }  // namespace
 
 std::vector<int> SerialDescriptors() {
-    std::vector<int> open;
+    std::vector<int> descriptors;
     for (const Line* line : every_line) {
-        if (line->fd >= 0) open.push_back(line->fd);
+        if (line->fd >= 0) descriptors.push_back(line->fd);
     }
-    return open;
+    return descriptors;
 }
 
 std::string PortDevice(int number) { return DeviceOf(number).path; }

@@ -89,19 +89,27 @@ void ErrorTrap(Run& run, platform::SerialPort& port, const platform::Fault& faul
     platform::End(0);
 }
 
-int Main(Run& run, bool fail_exit) {
-    // The run's line, outside the body so that the error trap still has it once the body has unwound.
+namespace {
+
+// The run's calls on a port of its own, then its result line; the exit status. The port lives outside the
+// body, so that the error trap still has it once the body has unwound.
+int CallsAndResult(Run& run, bool query) {
     platform::SerialPort port;
-    const int status = RunSequence(run, [&port](Run& called) { CallSequence(called, port, false); });
+    const int status = RunSequence(run, [&port, query](Run& called) { CallSequence(called, port, query); });
     // A call that a fault, a key or a signal ended, or a run that made none: after all it wrote.
     TellResult(run);
+    return status;
+}
+
+}  // namespace
+
+int Main(Run& run, bool fail_exit) {
+    const int status = CallsAndResult(run, false);
     return fail_exit && status == 0 ? FailExitStatus(run.RunOutcome) : status;
 }
 
 int Query(Run& run) {
-    platform::SerialPort port;
-    const int status = RunSequence(run, [&port](Run& called) { CallSequence(called, port, true); });
-    TellResult(run);
+    const int status = CallsAndResult(run, true);
     return status == 0 ? FailExitStatus(run.RunOutcome) : status;
 }
 

@@ -22,7 +22,8 @@ void Break(Run& run);
 // Runs body on run (platform::RunProgram); returns the exit status.
 int RunSequence(Run& run, const std::function<void(Run& run)>& body);
 
-// The whole program, on run: returns its exit status. With fail_exit, a run
+// The whole program, on run and a serial port of the run's own, which it
+// hands to the stages that use it: returns its exit status. With fail_exit, a run
 // that would end with 0 without having set the clock ends with
 // FailExitStatus. Each call, and a run that made none, ends with its result
 // line (result_line.h). Without run, on a run of its own.
