@@ -387,8 +387,9 @@ void SleepUntil(double deadline);
 void WaitForInput(double deadline = std::numeric_limits<double>::infinity());
 
 // Runs the program's body under the one place that ends the program: closes
-// every open serial port, the files and restores the terminal on every path, and returns the
-// exit status (0 when body returns).
+// every serial port still open and lets go of every port's lock, closes the
+// files and restores the terminal on every path, and returns the exit status
+// (0 when body returns).
 int RunProgram(const std::function<void()>& body);
 
 }  // namespace platform

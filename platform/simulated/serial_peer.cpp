@@ -133,7 +133,7 @@ void SerialLine::Close() {
 // The simulated line has no locks to keep.
 void SerialLine::Unlock() {}
 
-std::string SerialLine::Device() const { return "COM" + std::to_string(state_->port); }
+std::string SerialLine::Device() const { return state_->open ? "COM" + std::to_string(state_->port) : ""; }
 
 }  // namespace backend
 }  // namespace platform
