@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sequence::Run state;
     state.samples.Samples = static_cast<int16_t>(samples);
     state.dialogue.StartTime = platform::MonotonicSeconds();
-    platform::SerialOpen(sequence::PortSettingsOf("COM1"));
+    platform::SerialPort port;
+    port.Open(sequence::PortSettingsOf("COM1"));
 
     // Each byte goes through the receive step's own handling as its group arrives, without the simulated
     // port's queue in between: the port stays open for the echoes.
@@ -102,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (start + group.at > platform::MonotonicSeconds()) platform::SleepUntil(start + group.at);
         for (size_t i = group.first; i < group.first + group.count && !outcome; ++i) {
             sequence::Received(state.reception.bytes, stream[i], arrivals[i].backlog);
-            outcome = sequence::CallByteHandling(state);
+            outcome = sequence::CallByteHandling(state, port);
             if (outcome) stop = i;
         }
         if (outcome) break;

@@ -40,7 +40,7 @@ public:
     }
 
     std::optional<OnTimeMarker> Marker(const ReceivedBytes& bytes, sequence::MarkerCount&, sequence::Loopback&,
-                                       double arrival) override {
+                                       platform::SerialPort&, double arrival) override {
         if (!sequence::IsFresh(bytes, arrival)) return std::nullopt;
         OnTimeMarker marker = sequence::MarkerArrivedAt(bytes.LastReceived, arrival);
         marker.service = kTick;

@@ -24,6 +24,7 @@
 #include "file_text.h"
 #include "pseudo_terminal_line.h"
 #include "temporary_directory.h"
+#include "waiting.h"
 
 namespace {
 
@@ -219,32 +220,33 @@ protected:
         lock_ = dir_ + "/" + UucpLockName(device_);
     }
     void TearDown() override {
-        platform::SerialClose();
-        platform::SerialUnlock();
+        port_.Close();
+        port_.Unlock();
         PseudoTerminalLine::TearDown();
     }
     std::string lock_;
+    platform::SerialPort port_;
 };
 
 using testing_support::kPortSpec;
 
 // The close keeps the lock for the next number's open; only the end of the list lets it go.
 TEST_F(LockedLine, HeldFromTheOpenUntilLetGo) {
-    platform::SerialOpen(kPortSpec);
+    port_.Open(kPortSpec);
     EXPECT_EQ(testing_support::ReadFile(lock_), UucpLockContent(getpid()));
-    platform::SerialClose();
+    port_.Close();
     EXPECT_EQ(testing_support::ReadFile(lock_), UucpLockContent(getpid()));
-    platform::SerialUnlock();
+    port_.Unlock();
     EXPECT_EQ(Listing(), "");
 }
 
 // The same lock file all along: a lock removed and taken again would leave the port free for a moment.
 TEST_F(LockedLine, ReopenedTheSameDeviceKeepsItsLockThroughout) {
-    platform::SerialOpen(kPortSpec);
-    platform::SerialClose();
+    port_.Open(kPortSpec);
+    port_.Close();
     struct stat kept{};
     ASSERT_EQ(stat(lock_.c_str(), &kept), 0);
-    platform::SerialOpen(kPortSpec);
+    port_.Open(kPortSpec);
     struct stat reopened{};
     ASSERT_EQ(stat(lock_.c_str(), &reopened), 0);
     EXPECT_EQ(reopened.st_ino, kept.st_ino);
@@ -254,36 +256,105 @@ TEST_F(LockedLine, ReopenedTheSameDeviceKeepsItsLockThroughout) {
 // The port moved to another device between two numbers: the kept lock goes only once the new one is taken,
 // and stays while another program holds the new device.
 TEST_F(LockedLine, AnotherDevicesLockIsTakenBeforeTheKeptOneGoes) {
-    platform::SerialOpen(kPortSpec);
-    platform::SerialClose();
+    port_.Open(kPortSpec);
+    port_.Close();
     int master = -1, slave = -1;
     char name[256];
     ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
     setenv("VEREVO_COM1", name, 1);
     const std::string other_lock = dir_ + "/" + UucpLockName(name);
     std::ofstream(other_lock) << UucpLockContent(getppid());
-    EXPECT_THROW(platform::SerialOpen(kPortSpec), platform::Fault);
+    EXPECT_THROW(port_.Open(kPortSpec), platform::Fault);
     EXPECT_EQ(testing_support::ReadFile(lock_), UucpLockContent(getpid()));
     fs::remove(other_lock);
-    platform::SerialOpen(kPortSpec);
+    port_.Open(kPortSpec);
     EXPECT_EQ(testing_support::ReadFile(other_lock), UucpLockContent(getpid()));
     EXPECT_FALSE(fs::exists(lock_));
-    platform::SerialClose();
+    port_.Close();
     close(master);
     close(slave);
+}
+
+// A second modem on a second device: COM2 on a pseudo-terminal of its own, beside the fixture's COM1.
+class TwoLockedLines : public LockedLine {
+protected:
+    void SetUp() override {
+        LockedLine::SetUp();
+        char name[256];
+        ASSERT_EQ(openpty(&second_master_, &second_slave_, name, nullptr, nullptr), 0);
+        setenv("VEREVO_COM2", name, 1);
+        second_lock_ = dir_ + "/" + UucpLockName(name);
+        com2_.port = 2;
+    }
+    void TearDown() override {
+        second_.Close();
+        second_.Unlock();
+        close(second_master_);
+        close(second_slave_);
+        unsetenv("VEREVO_COM2");
+        LockedLine::TearDown();
+    }
+    platform::SerialSettings com2_ = kPortSpec;
+    platform::SerialPort second_;
+    std::string second_lock_;
+    int second_master_ = -1;
+    int second_slave_ = -1;
+};
+
+// Each port has its own device, lock and bytes; a port on a device that another port of the program holds,
+// open or kept for its next call, is refused and leaves that lock where it is.
+TEST_F(TwoLockedLines, EachPortHoldsItsOwnDeviceLockAndBytes) {
+    port_.Open(kPortSpec);
+    second_.Open(com2_);
+    EXPECT_EQ(testing_support::ReadFile(lock_), UucpLockContent(getpid()));
+    EXPECT_EQ(testing_support::ReadFile(second_lock_), UucpLockContent(getpid()));
+
+    port_.Write("one");
+    second_.Write("two");
+    EXPECT_EQ(ReadMaster(3), "one");
+    std::string written;
+    for (char c; written.size() < 3 && read(second_master_, &c, 1) == 1;) written += c;
+    EXPECT_EQ(written, "two");
+    ASSERT_EQ(write(master_, "A", 1), 1);
+    ASSERT_EQ(write(second_master_, "BC", 2), 2);
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return port_.Waiting() == 1 && second_.Waiting() == 2; }, 1));
+    EXPECT_EQ(port_.Read(10), "A");
+    EXPECT_EQ(second_.Read(10), "BC");
+
+    platform::SerialPort third;
+    EXPECT_THROW(third.Open(com2_), platform::Fault);
+    second_.Close();
+    EXPECT_THROW(third.Open(com2_), platform::Fault);
+    EXPECT_EQ(testing_support::ReadFile(second_lock_), UucpLockContent(getpid()));
+    second_.Unlock();
+    EXPECT_TRUE(port_.IsOpen());
+    third.Open(com2_);
+    EXPECT_EQ(testing_support::ReadFile(second_lock_), UucpLockContent(getpid()));
+}
+
+// The end of the program closes every port and lets every lock go, the one a close kept included.
+TEST_F(TwoLockedLines, TheEndOfTheProgramLetsEveryPortGo) {
+    EXPECT_EQ(platform::RunProgram([this] {
+                  port_.Open(kPortSpec);
+                  second_.Open(com2_);
+                  second_.Close();
+              }),
+              0);
+    EXPECT_FALSE(port_.IsOpen());
+    EXPECT_EQ(Listing(), "");
 }
 
 TEST_F(LockedLine, RemovedWhenTheOpenFailsAfterTakingIt) {
     const int other = open(device_.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-    EXPECT_THROW(platform::SerialOpen(kPortSpec), platform::Fault);
+    EXPECT_THROW(port_.Open(kPortSpec), platform::Fault);
     EXPECT_EQ(Listing(), "");
     close(other);
 }
 
 TEST_F(LockedLine, ALiveLockKeepsThePortClosed) {
     std::ofstream(lock_) << UucpLockContent(getppid());
-    EXPECT_THROW(platform::SerialOpen(kPortSpec), platform::Fault);
+    EXPECT_THROW(port_.Open(kPortSpec), platform::Fault);
     EXPECT_EQ(testing_support::ReadFile(lock_), UucpLockContent(getppid()));
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -282,42 +283,64 @@ struct SerialSettings {
     int dsr_wait_ms = 0;      // milliseconds the open waits for Data Set Ready: only 0, never, is honoured
 };
 
-// Opens COM1 or COM2 with its settings; a port other than 1 or 2, a device
-// that is missing or held by another program, or a setting that the line
-// cannot honour is a fault. Only one port is open at a time.
-void SerialOpen(const SerialSettings& settings);
+// One serial port of the program: COM1 or COM2 with its settings, every
+// byte in both directions written to the trace. A port is one object that the
+// program holds and hands to what uses it; two objects may be open at once on
+// two devices, each with its own lock and its own bytes. The end of the
+// program (RunProgram) closes every port still open and lets its lock go,
+// and so does a port's destruction.
+class SerialPort {
+public:
+    SerialPort();
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
 
-// Received bytes waiting to be read; 0 when none. More than the receive
-// buffer of the settings waiting is the overflow fault, and a line
-// that has failed or gone away is a fault.
-int SerialWaiting();
+    // Opens COM1 or COM2 with its settings; a port other than 1 or 2, a
+    // device that is missing or held by another program (another port of
+    // this one included), or a setting that the line cannot honour is a
+    // fault, and so is opening this object while it is open.
+    void Open(const SerialSettings& settings);
 
-// Reads up to count of the bytes that SerialWaiting counted (0 gives the
-// empty string).
-std::string SerialRead(int count);
+    bool IsOpen() const;
 
-// Sends text unchanged, alone or followed by a carriage return.
-void SerialWrite(const std::string& text);
-void SerialWriteLine(const std::string& text);
+    // Received bytes waiting to be read; 0 when none. More than the receive
+    // buffer of the settings waiting is the overflow fault, and a line
+    // that has failed or gone away is a fault.
+    int Waiting();
 
-// Throws away what has arrived and not been read.
-void SerialDiscardInput();
+    // Reads up to count of the bytes that Waiting counted (0 gives the
+    // empty string).
+    std::string Read(int count);
 
-// Lets pending output drain for a bounded time, then drops DTR and RTS and
-// closes the port. The device's lock stays the program's, so that a list of
-// numbers holds its line through the pauses between the calls: the next open
-// of the same device keeps it, an open of another device takes that one's
-// lock before it lets this one go, and SerialUnlock or the end of the program
-// lets it go.
-void SerialClose();
+    // Sends text unchanged, alone or followed by a carriage return.
+    void Write(const std::string& text);
+    void WriteLine(const std::string& text);
 
-// Lets go of the lock that SerialClose kept; nothing while a port is open or
-// when no lock is kept.
-void SerialUnlock();
+    // Throws away what has arrived and not been read.
+    void DiscardInput();
 
-// The open port's device as the machine names it ("/dev/ttyUSB0"), for what
-// the program tells the user; empty when no port is open.
-std::string SerialDevice();
+    // Lets pending output drain for a bounded time, then drops DTR and RTS and
+    // closes the port; nothing when it is not open. The device's lock stays
+    // this port's, so that a list of numbers holds its line through the
+    // pauses between the calls: its next open of the same device keeps it, an
+    // open of another device takes that one's lock before it lets this one
+    // go, and Unlock or the end of the program lets it go.
+    void Close();
+
+    // Lets go of the lock that Close kept; nothing while the port is open or
+    // when no lock is kept.
+    void Unlock();
+
+    // The open port's device as the machine names it ("/dev/ttyUSB0"), for
+    // what the program tells the user; empty when the port is not open.
+    std::string Device() const;
+
+    struct State;  // the port's line and the bytes taken from it, the platform's own
+
+private:
+    std::unique_ptr<State> state_;
+};
 
 // ---------------------------------------------------------------- process
 
@@ -364,8 +387,9 @@ void SleepUntil(double deadline);
 void WaitForInput(double deadline = std::numeric_limits<double>::infinity());
 
 // Runs the program's body under the one place that ends the program: closes
-// the port, the files and restores the terminal on every path, and returns the
-// exit status (0 when body returns).
+// every serial port still open and lets go of every port's lock, closes the
+// files and restores the terminal on every path, and returns the exit status
+// (0 when body returns).
 int RunProgram(const std::function<void()>& body);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,20 +57,36 @@ std::optional<std::string> ReadStateFile(const std::string& path);
 std::optional<std::string> ReplaceStateFile(const std::string& directory, const std::string& name,
                                             const std::string& contents);
 
-// Serial line. Open only after the portable code has checked the settings.
-void SerialOpen(const SerialSettings& settings);
-bool SerialIsOpen();
-int SerialWaiting();
-std::string SerialRead(int count);
-void SerialWrite(const std::string& bytes);
-// Throws away what has arrived and not been read.
-void SerialDiscardInput();
-// Closes the port and keeps its lock for the next open (see platform.h).
-void SerialClose();
-// Lets go of the lock that the last close kept; nothing when none is kept.
-void SerialUnlock();
-// The open port's device, for the user: its path on the machine.
-std::string SerialDevice();
+// One serial port's line as the back end keeps it: a device, its lock and
+// what the back end needs of it. Open only after the portable code has
+// checked the settings; the other calls only while it is open, but Close,
+// Unlock, IsOpen and Device at any time.
+class SerialLine {
+public:
+    SerialLine();
+    ~SerialLine();
+    SerialLine(const SerialLine&) = delete;
+    SerialLine& operator=(const SerialLine&) = delete;
+
+    void Open(const SerialSettings& settings);
+    bool IsOpen() const;
+    int Waiting();
+    std::string Read(int count);
+    void Write(const std::string& bytes);
+    // Throws away what has arrived and not been read.
+    void DiscardInput();
+    // Closes the line, if open, and keeps its lock for the next open (see platform.h).
+    void Close();
+    // Lets go of the lock that the last close kept; nothing when none is kept.
+    void Unlock();
+    // The open line's device, for the user: its path on the machine; empty when not open.
+    std::string Device() const;
+
+    struct State;  // each back end's own
+
+private:
+    std::unique_ptr<State> state_;
+};
 
 // A signal taken since the last call: nothing, Ctrl+Break, or a request to end.
 struct SignalEvent {

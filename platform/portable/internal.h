@@ -22,6 +22,12 @@ void ResetProcess();
 // Closes every open file: the end of the program, and a fresh simulated machine.
 void CloseAllFiles();
 
+// Throws away what waits in every open serial port: after a resume.
+void DiscardSerialInput();
+
+// Closes every open serial port and lets every port's lock go: the end of the program.
+void ReleaseSerialPorts();
+
 // After the process was stopped and resumed: lets the back end set up again
 // and notes it for WasSuspended. False when it was not.
 bool AbsorbResume();

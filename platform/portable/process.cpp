@@ -106,9 +106,10 @@ void HandleFault(const Fault& fault) {
     End(255);
 }
 
-// Lets go of the port, the files and the terminal; on every way out.
+// Lets go of the ports, the files and the terminal; on every way out.
 void Finish() {
     internal::CloseAllFiles();
+    internal::ReleaseSerialPorts();
     backend::Finish();
 }
 
@@ -147,7 +148,7 @@ namespace internal {
 bool AbsorbResume() {
     if (!backend::TakeResumed()) return false;
     backend::Resume();
-    if (backend::SerialIsOpen()) SerialDiscardInput();
+    DiscardSerialInput();
     suspended = true;
     return true;
 }

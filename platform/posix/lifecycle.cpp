@@ -42,9 +42,6 @@ void Start() {
 
 void Resume() { posix::StartKeyboard(); }
 
-void Finish() {
-    posix::ReleaseSerial();
-    posix::RestoreKeyboard();
-}
+void Finish() { posix::RestoreKeyboard(); }
 
 }  // namespace platform::backend

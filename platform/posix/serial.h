@@ -1,8 +1,9 @@
 // What the rest of the POSIX back end asks of the serial line: which device
-// a port is, the descriptor that a wait watches, the close at the end.
+// a port is, and the descriptors that a wait watches.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform::posix {
 
@@ -10,11 +11,7 @@ namespace platform::posix {
 // /dev/ttyS0 or /dev/ttyS1.
 std::string PortDevice(int number);
 
-// The open port's descriptor; -1 when no port is open.
-int SerialDescriptor();
-
-// Closes the port as SerialClose does, if one is open, and lets its lock go:
-// the end of the program.
-void ReleaseSerial();
+// The descriptors of the open ports, for a wait to watch.
+std::vector<int> SerialDescriptors();
 
 }  // namespace platform::posix

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <vector>
 
 #include "portable/backend.h"
 #include "posix/keyboard.h"
@@ -15,15 +16,14 @@ namespace platform::backend {
 
 void Wait(double deadline, bool input_wakes) {
     if (input_wakes) deadline = std::min(deadline, posix::KeyDecisionDeadline());
-    pollfd fds[3];
-    nfds_t count = 0;
-    auto watch = [&](int fd) {
-        if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
+    std::vector<pollfd> fds;
+    auto watch = [&fds](int fd) {
+        if (fd >= 0) fds.push_back(pollfd{fd, POLLIN, 0});
     };
     watch(posix::SignalDescriptor());
     if (input_wakes) {
         watch(posix::KeyboardDescriptor());
-        watch(posix::SerialDescriptor());
+        for (const int port : posix::SerialDescriptors()) watch(port);
     }
     double remaining = deadline - Monotonic();
     if (remaining <= 0.0) return;
@@ -39,7 +39,7 @@ void Wait(double deadline, bool input_wakes) {
         bound = &timeout;
     }
     // An interrupted wait simply returns: the caller's next step looks at why.
-    ppoll(fds, count, bound, nullptr);
+    ppoll(fds.data(), fds.size(), bound, nullptr);
 }
 
 }  // namespace platform::backend

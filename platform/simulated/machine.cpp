@@ -114,7 +114,7 @@ void Wait(double deadline, bool input_wakes) {
     for (const auto& stop : machine.suspensions) next = std::min(next, stop.first);
     if (input_wakes) {
         for (const auto& key : machine.keys) next = std::min(next, key.first);
-        if (machine.serial.open) next = std::min(next, simulated::NextSerialEvent());
+        if (machine.serial.open_lines > 0) next = std::min(next, simulated::NextSerialEvent());
     }
     if (next <= machine.now) {
         // Already due: only an expired deadline lets a clock step pass.
@@ -126,7 +126,7 @@ void Wait(double deadline, bool input_wakes) {
 }
 
 void Start() {}
-void Finish() { machine.serial.open = false; }
+void Finish() {}
 
 }  // namespace backend
 }  // namespace platform

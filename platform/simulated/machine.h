@@ -33,8 +33,7 @@ struct Rule {
 
 struct SerialPeer {
     bool ports[3] = {false, true, true};  // COM1 and COM2 exist
-    bool open = false;
-    int open_port = 0;                    // the port the program opened last: 1 or 2
+    int open_lines = 0;                   // the program's lines to the peer that are open
     int open_count = 0;
     std::deque<Timed> incoming;   // bytes on their way to the program, read from the front
     std::vector<Rule> rules;

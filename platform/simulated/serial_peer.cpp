@@ -2,6 +2,7 @@
 // bytes that arrive at chosen virtual times, replies to what the program
 // writes, and a line that can go away.
 #include <algorithm>
+#include <memory>
 
 #include "platform.h"
 #include "simulated/machine.h"
@@ -48,7 +49,7 @@ void RemovePort(int port) { Peer().ports[port] = false; }
 
 std::vector<SerialWriteRecord> SerialWrites() { return Peer().writes; }
 std::string SerialWritten() { return Peer().written; }
-bool SerialIsOpenNow() { return Peer().open; }
+bool SerialIsOpenNow() { return Peer().open_lines > 0; }
 int SerialOpenCount() { return Peer().open_count; }
 
 }  // namespace simulated
@@ -57,19 +58,30 @@ namespace backend {
 
 using simulated::Peer;
 
-void SerialOpen(const SerialSettings& settings) {
+// A line to the one peer, on COM1 or COM2.
+struct SerialLine::State {
+    bool open = false;
+    int port = 0;  // 1 or 2 while open
+};
+
+SerialLine::SerialLine() : state_(std::make_unique<State>()) {}
+
+SerialLine::~SerialLine() { Close(); }
+
+void SerialLine::Open(const SerialSettings& settings) {
     if (!Peer().ports[settings.port]) {
         throw Fault(FaultKind::kDeviceMissing, "Device unavailable", "open COM" + std::to_string(settings.port) + ": no such device");
     }
     simulated::CheckLine();
-    Peer().open = true;
-    Peer().open_port = settings.port;
+    state_->open = true;
+    state_->port = settings.port;
+    ++Peer().open_lines;
     ++Peer().open_count;
 }
 
-bool SerialIsOpen() { return Peer().open; }
+bool SerialLine::IsOpen() const { return state_->open; }
 
-int SerialWaiting() {
+int SerialLine::Waiting() {
     simulated::CheckLine();
     size_t waiting = 0;
     for (const simulated::Timed& chunk : Peer().incoming) {
@@ -79,7 +91,7 @@ int SerialWaiting() {
     return static_cast<int>(waiting);
 }
 
-std::string SerialRead(int count) {
+std::string SerialLine::Read(int count) {
     simulated::CheckLine();
     auto& incoming = Peer().incoming;
     std::string bytes;
@@ -94,7 +106,7 @@ std::string SerialRead(int count) {
     return bytes;
 }
 
-void SerialWrite(const std::string& bytes) {
+void SerialLine::Write(const std::string& bytes) {
     simulated::CheckLine();
     simulated::SerialPeer& peer = Peer();
     peer.written += bytes;
@@ -109,14 +121,19 @@ void SerialWrite(const std::string& bytes) {
     }
 }
 
-void SerialDiscardInput() { simulated::DiscardArrived(); }
+void SerialLine::DiscardInput() { simulated::DiscardArrived(); }
 
-void SerialClose() { Peer().open = false; }
+void SerialLine::Close() {
+    if (!state_->open) return;
+    state_->open = false;
+    // A machine made afresh since the open has no line open.
+    if (Peer().open_lines > 0) --Peer().open_lines;
+}
 
 // The simulated line has no locks to keep.
-void SerialUnlock() {}
+void SerialLine::Unlock() {}
 
-std::string SerialDevice() { return "COM" + std::to_string(Peer().open_port); }
+std::string SerialLine::Device() const { return state_->open ? "COM" + std::to_string(state_->port) : ""; }
 
 }  // namespace backend
 }  // namespace platform

@@ -21,8 +21,8 @@ namespace sequence {
 
 namespace {
 
-// The run's calls, their samples only measured when query.
-void CallSequence(Run& run, bool query) {
+// The run's calls on port, their samples only measured when query.
+void CallSequence(Run& run, platform::SerialPort& port, bool query) {
     // The services are the ones the run was handed; everything else starts afresh.
     ServiceTable services = std::move(run.reception.services);
     // Value-initialised rather than braced: g++ 12 at -O3 warns, wrongly, of an uninitialised string in
@@ -40,7 +40,7 @@ void CallSequence(Run& run, bool query) {
     platform::Step();
     DaylightSavingReport();
     platform::Step();
-    platform::ArmErrorTrap([&run](const platform::Fault& fault) { ErrorTrap(run, fault); });
+    platform::ArmErrorTrap([&run, &port](const platform::Fault& fault) { ErrorTrap(run, port, fault); });
     platform::ArmBreak([&run] { Break(run); });
     platform::Step();
     // A query is the operator's own question, asked whether or not a daemon keeps the clock.
@@ -61,12 +61,9 @@ void CallSequence(Run& run, bool query) {
     ClockPreparation(run.samples, run.settings.Keeper, query);
     run.samples.Samples = SamplesLookup();
     platform::Step();
-    ModemDialogue(run);
+    ModemDialogue(run, port);
     platform::End(0);
 }
-
-void MainSequence(Run& run) { CallSequence(run, false); }
-void QuerySequence(Run& run) { CallSequence(run, true); }
 
 }  // namespace
 
@@ -87,23 +84,34 @@ void Watchdog(Run& run) {
 
 void Break(Run& run) { NoteOutcome(run.RunOutcome, Outcome::kCancelled); }
 
-void ErrorTrap(Run& run, const platform::Fault& fault) {
+void ErrorTrap(Run& run, platform::SerialPort& port, const platform::Fault& fault) {
     platform::PrintLine("Something went wrong!");
     NoteOutcome(run.RunOutcome, FaultOutcome(fault.Kind()));
-    HangUpOnTheWayOut(run);
+    HangUpOnTheWayOut(run, port);
     platform::End(0);
 }
 
-int Main(Run& run, bool fail_exit) {
-    const int status = RunSequence(run, MainSequence);
+namespace {
+
+// The run's calls on a port of its own, then its result line; the exit status. The port lives outside the
+// body, so that the error trap still has it once the body has unwound.
+int CallsAndResult(Run& run, bool query) {
+    platform::SerialPort port;
+    const int status = RunSequence(run, [&port, query](Run& called) { CallSequence(called, port, query); });
     // A call that a fault, a key or a signal ended, or a run that made none: after all it wrote.
     TellResult(run);
+    return status;
+}
+
+}  // namespace
+
+int Main(Run& run, bool fail_exit) {
+    const int status = CallsAndResult(run, false);
     return fail_exit && status == 0 ? FailExitStatus(run.RunOutcome) : status;
 }
 
 int Query(Run& run) {
-    const int status = RunSequence(run, QuerySequence);
-    TellResult(run);
+    const int status = CallsAndResult(run, true);
     return status == 0 ? FailExitStatus(run.RunOutcome) : status;
 }
 

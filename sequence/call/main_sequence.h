@@ -14,15 +14,16 @@ namespace sequence {
 inline constexpr double kWatchdogPeriod = 182 * 65536.0 / 1193182.0;
 
 // Handlers of the periodic tick, of the error trap and of Ctrl+Break, on the
-// run that they are armed for.
+// run that they are armed for; the error trap hangs up on the run's port.
 void Watchdog(Run& run);
-void ErrorTrap(Run& run, const platform::Fault& fault);
+void ErrorTrap(Run& run, platform::SerialPort& port, const platform::Fault& fault);
 void Break(Run& run);
 
 // Runs body on run (platform::RunProgram); returns the exit status.
 int RunSequence(Run& run, const std::function<void(Run& run)>& body);
 
-// The whole program, on run: returns its exit status. With fail_exit, a run
+// The whole program, on run and a serial port of the run's own, which it
+// hands to the stages that use it: returns its exit status. With fail_exit, a run
 // that would end with 0 without having set the clock ends with
 // FailExitStatus. Each call, and a run that made none, ends with its result
 // line (result_line.h). Without run, on a run of its own.

@@ -72,8 +72,8 @@ bool EscapePressed() {
 
 // One byte a pass, as the line delivers them: however the kernel grouped them, each pass sees what it
 // would have seen at 1200 bit/s.
-bool ReceiveStep(Reception& reception, double wake_at) {
-    const int waiting = platform::SerialWaiting();
+bool ReceiveStep(platform::SerialPort& port, Reception& reception, double wake_at) {
+    const int waiting = port.Waiting();
     if (platform::WasSuspended()) {
         // The program was stopped: what it had read belongs to a moment long past.
         reception.bytes.RxBuffer.clear();
@@ -84,7 +84,7 @@ bool ReceiveStep(Reception& reception, double wake_at) {
         platform::WaitForInput(wake_at);
         return false;
     }
-    Received(reception.bytes, platform::SerialRead(1)[0], waiting - 1);
+    Received(reception.bytes, port.Read(1)[0], waiting - 1);
     return true;
 }
 
@@ -102,15 +102,15 @@ void DiscardLine(std::string& buffer) {
     if (end != std::string::npos) buffer.erase(0, end + 1);
 }
 
-void SendModemInit(const Modem& modem, const Settings& settings) {
+void SendModemInit(platform::SerialPort& port, const Modem& modem, const Settings& settings) {
     platform::Print("Initializing Modem  ... ");
     for (char c : settings.ModemInit) {
         platform::Step();
         if (modem.SpellsCommands(c)) {
-            platform::SerialWrite(std::string(1, c));
+            port.Write(std::string(1, c));
             platform::Print(std::string(1, c));
         } else if (c == kVerticalBar) {
-            platform::SerialWrite(std::string(1, kCarriageReturn));
+            port.Write(std::string(1, kCarriageReturn));
             platform::Print("   ");
         } else if (c == kTilde) {
             calendar::Delay(settings.PauseLength);
@@ -135,10 +135,11 @@ bool WaitUnlessEscape(const std::function<bool()>& pass) {
 // The passes of a wait for the modem or the service, each taking at most one received byte. done(true) is
 // asked after each byte, done(false) after each wake without one (a key, a tick, or wake_at, monotonic
 // seconds, while it lies ahead), until it says the wait is over. False when Escape ended it.
-bool ReceiveUntil(Reception& reception, const std::function<bool(bool received)>& done, double wake_at = kNever) {
-    return WaitUnlessEscape([&reception, &done, wake_at] {
+bool ReceiveUntil(platform::SerialPort& port, Reception& reception, const std::function<bool(bool received)>& done,
+                  double wake_at = kNever) {
+    return WaitUnlessEscape([&port, &reception, &done, wake_at] {
         // Once past, the wake time would wake every pass at once.
-        return done(ReceiveStep(reception, platform::MonotonicSeconds() < wake_at ? wake_at : kNever));
+        return done(ReceiveStep(port, reception, platform::MonotonicSeconds() < wake_at ? wake_at : kNever));
     });
 }
 
@@ -150,11 +151,11 @@ double InitPauses(const Settings& settings) {
 
 // Until the modem's "OK", or the limit (monotonic seconds): a modem that says nothing, or only something
 // else, is named with what it was sent.
-void InitWait(Run& run, double until) {
+void InitWait(Run& run, platform::SerialPort& port, double until) {
     std::string& buffer = run.reception.bytes.RxBuffer;
     bool ok = false;
     const bool answered = ReceiveUntil(
-        run.reception,
+        port, run.reception,
         [&buffer, &ok, &run, until](bool received) {
             if (received) {
                 if ((ok = run.modem.HoldsOk(buffer))) return true;
@@ -169,18 +170,18 @@ void InitWait(Run& run, double until) {
         platform::PrintLine();
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%g", kInitAnswerTime + InitPauses(run.settings));
-        const std::string device = platform::SerialDevice();
+        const std::string device = port.Device();
         platform::PrintLine((device.empty() ? std::string("The modem") : "The modem on " + device) +
                             " did not answer OK to " + run.settings.ModemInit + " within " + seconds + " seconds.");
         NoteOutcome(run.RunOutcome, Outcome::kTimeout);
     } else {
         NoteOutcome(run.RunOutcome, Outcome::kCancelled);
     }
-    platform::SerialClose();
+    port.Close();
     platform::End(0);
 }
 
-void Dial(Run& run) {
+void Dial(Run& run, platform::SerialPort& port) {
     platform::PrintLine(DialingText(run.settings.DialString));
     // A service started without a terminal has no Escape to press.
     if (platform::KeyboardIsTerminal()) {
@@ -188,15 +189,15 @@ void Dial(Run& run) {
         platform::PrintLine("Press Escape to Cancel");
     }
     run.dialogue.DialTime = calendar::TakeStamp();
-    platform::SerialWriteLine(run.modem.DialCommand(run.settings.DialString));
+    port.WriteLine(run.modem.DialCommand(run.settings.DialString));
     run.reception.bytes.RxBuffer.clear();
 }
 
 }  // namespace
 
-std::optional<CallOutcome> CallByteHandling(Run& run) {
+std::optional<CallOutcome> CallByteHandling(Run& run, platform::SerialPort& port) {
     const CodeHandled handled =
-        TimeCodeHandling(run.reception, run.samples, run.settings.Delay, run.dialogue.StartTime);
+        TimeCodeHandling(run.reception, port, run.samples, run.settings.Delay, run.dialogue.StartTime);
     if (handled.service_answered) run.dialogue.Answered = true;
     if (handled.has_its_markers) return CallOutcome::kClockSet;
     std::string& buffer = run.reception.bytes.RxBuffer;
@@ -216,13 +217,13 @@ std::optional<CallOutcome> CallByteHandling(Run& run) {
 
 namespace {
 
-CallOutcome CallLoop(Run& run) {
+CallOutcome CallLoop(Run& run, platform::SerialPort& port) {
     std::optional<CallOutcome> outcome;
     const bool ended = ReceiveUntil(
-        run.reception,
-        [&outcome, &run](bool received) {
+        port, run.reception,
+        [&outcome, &run, &port](bool received) {
             if (received) {
-                outcome = CallByteHandling(run);
+                outcome = CallByteHandling(run, port);
             } else if (CallHasItsMarkers(run.samples, run.dialogue.StartTime)) {
                 // The line fell silent: the last marker's deadline is kept by the time, not by the next byte.
                 outcome = CallOutcome::kClockSet;
@@ -239,21 +240,21 @@ CallOutcome CallLoop(Run& run) {
 // out that cut the pause after "+++" short waits it whole again, since a byte within it would make the escape
 // data. A modem that has left the call on its own takes "ATH" at once: an escape there would be typed into its
 // command line, and some modems answer "+++ATH" with ERROR.
-void HangUp(Run& run) {
+void HangUp(Run& run, platform::SerialPort& port) {
     if (!run.dialogue.CommandMode) {
         if (!run.dialogue.HangUpBegun) {
             calendar::Delay(kCommandPause);
             // What the service sent meanwhile is read by nobody; left in the port it would overflow the receive
             // buffer before the hang-up wait reads the modem's answer.
-            platform::SerialDiscardInput();
-            platform::SerialWrite(run.modem.escape);
+            port.DiscardInput();
+            port.Write(run.modem.escape);
             run.dialogue.HangUpBegun = true;
         }
         calendar::Delay(kCommandPause);
     }
     // Nothing that came before "ATH" answers it: the modem's "OK" to the escape waits in the port by now.
-    platform::SerialDiscardInput();
-    platform::SerialWriteLine(run.modem.hang_up);
+    port.DiscardInput();
+    port.WriteLine(run.modem.hang_up);
     run.dialogue.HangUpSent = true;
     run.reception.bytes.RxBuffer.clear();
 }
@@ -267,10 +268,10 @@ bool AnswersTheHangUp(const Modem& modem, std::string_view line) {
 
 // Until the modem's answer to "ATH" stands on a line of its own (what the service sent before the modem took
 // the escape may still be on its way), or until the monotonic time until. False when Escape cut it short.
-bool HangUpWait(const Modem& modem, Reception& reception, double until = kNever) {
+bool HangUpWait(platform::SerialPort& port, const Modem& modem, Reception& reception, double until = kNever) {
     std::string& buffer = reception.bytes.RxBuffer;
     return ReceiveUntil(
-        reception,
+        port, reception,
         [until, &buffer, &modem](bool received) {
             if (received) {
                 if (const std::optional<std::string_view> line = EndedLine(buffer)) {
@@ -283,8 +284,8 @@ bool HangUpWait(const Modem& modem, Reception& reception, double until = kNever)
         until);
 }
 
-void EndOfCall(const Dialogue& dialogue) {
-    platform::SerialClose();
+void EndOfCall(platform::SerialPort& port, const Dialogue& dialogue) {
+    port.Close();
     platform::PrintLine();
     platform::Print("Call duration:");
     platform::PrintNumber(calendar::ElapsedSince(dialogue.DialTime));
@@ -293,25 +294,25 @@ void EndOfCall(const Dialogue& dialogue) {
 
 }  // namespace
 
-void OpenAndInitialise(Run& run) {
-    platform::SerialOpen(run.settings.PortSettings);
+void OpenAndInitialise(Run& run, platform::SerialPort& port) {
+    port.Open(run.settings.PortSettings);
     const double until = platform::MonotonicSeconds() + kInitAnswerTime + InitPauses(run.settings);
-    SendModemInit(run.modem, run.settings);
-    InitWait(run, until);
+    SendModemInit(port, run.modem, run.settings);
+    InitWait(run, port, until);
 }
 
 namespace {
 
 // One call to DialString, from the port's opening to the call's duration: true unless Escape ended it.
-bool Call(Run& run) {
-    OpenAndInitialise(run);
+bool Call(Run& run, platform::SerialPort& port) {
+    OpenAndInitialise(run, port);
     platform::PrintLine("");
     platform::PrintLine();
     platform::PrintLine("OK");
     platform::PrintLine();
     calendar::Delay(kCommandPause);
-    Dial(run);
-    const CallOutcome outcome = CallLoop(run);
+    Dial(run, port);
+    const CallOutcome outcome = CallLoop(run, port);
     if (outcome == CallOutcome::kClockSet) {
         const std::optional<CallEstimate> estimate = CallConsensus(run.samples, run.RunOutcome);
         run.NoConsensus = !estimate;
@@ -320,9 +321,9 @@ bool Call(Run& run) {
             run.Estimate = estimate;
         }
     }
-    HangUp(run);
-    const bool hang_up_waited = HangUpWait(run.modem, run.reception);
-    EndOfCall(run.dialogue);
+    HangUp(run, port);
+    const bool hang_up_waited = HangUpWait(port, run.modem, run.reception);
+    EndOfCall(port, run.dialogue);
     return outcome != CallOutcome::kCancelled && hang_up_waited;
 }
 
@@ -348,7 +349,7 @@ bool WorthTheNextNumber(Outcome outcome) {
 
 }  // namespace
 
-bool HangUpOnTheWayOut(Run& run) {
+bool HangUpOnTheWayOut(Run& run, platform::SerialPort& port) {
     // A way out during the hang-up of another just ends.
     if (run.dialogue.LeavingCall) return true;
     run.dialogue.LeavingCall = true;
@@ -363,17 +364,17 @@ bool HangUpOnTheWayOut(Run& run) {
                                                    : "the hang-up on the way out");
         try {
             // What waited is nobody's now; and a line that has gone away says so here, before the pauses.
-            platform::SerialDiscardInput();
-            platform::SerialWaiting();
-            HangUp(run);
-            waited = HangUpWait(run.modem, run.reception, platform::MonotonicSeconds() + kWayOutAnswerLimit);
+            port.DiscardInput();
+            port.Waiting();
+            HangUp(run, port);
+            waited = HangUpWait(port, run.modem, run.reception, platform::MonotonicSeconds() + kWayOutAnswerLimit);
         } catch (const platform::Fault& fault) {
             // A line that has failed takes no command: dropping DTR is all that is left.
             platform::Trace(std::string("the hang-up on the way out ends on a fault: ") + fault.what() + ": " +
                             fault.Cause());
         }
     }
-    platform::SerialClose();
+    port.Close();
     return waited;
 }
 
@@ -382,18 +383,19 @@ void EndOnTimeout(const Dialogue& dialogue) {
     platform::End(0);
 }
 
-void ModemDialogue(Run& run) {
+void ModemDialogue(Run& run, platform::SerialPort& port) {
     run.dialogue.CallsUnderWay = true;
     // Each call begins from the run as the calls found it: what one call received is no other's.
     const Run before_calls = run;
     const size_t calls = before_calls.settings.DialStrings.size();
     struct Over {
         Dialogue& dialogue;
+        platform::SerialPort& port;
         ~Over() {
             dialogue.CallsUnderWay = false;
-            platform::SerialUnlock();  // the line that the list held
+            port.Unlock();  // the line that the list held
         }
-    } over{run.dialogue};
+    } over{run.dialogue, port};
     for (size_t call = 0; call < calls; ++call) {
         if (call > 0) {
             run = before_calls;
@@ -403,11 +405,11 @@ void ModemDialogue(Run& run) {
         bool go_on = false;
         try {
             if (call > 0) PauseBeforeTheNextNumber(run.RunOutcome);
-            go_on = Call(run);
+            go_on = Call(run, port);
         } catch (const CallTimedOut&) {
-            go_on = HangUpOnTheWayOut(run);
+            go_on = HangUpOnTheWayOut(run, port);
         } catch (const platform::ProgramEnd&) {
-            HangUpOnTheWayOut(run);
+            HangUpOnTheWayOut(run, port);
             throw;
         }
         go_on = go_on && call + 1 < calls && WorthTheNextNumber(run.RunOutcome);

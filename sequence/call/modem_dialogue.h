@@ -6,17 +6,19 @@
 #include <limits>
 #include <optional>
 
+#include "platform.h"
 #include "run.h"
 
 namespace sequence {
 
-// The calls: run's numbers in turn, each with the port opened, the modem
+// The calls: run's numbers in turn on port, each with the port opened, the modem
 // initialised, the number dialled, its markers taken and the clock set, the
 // hang-up and the call's duration. A call that ends without setting the clock
 // (busy, no carrier, no answer, no usable time code) is followed, after a
 // pause, by a call to the next number; the first that sets the clock, "NO
-// DIALTONE", Escape and every end of the program end the calls.
-void ModemDialogue(Run& run);
+// DIALTONE", Escape and every end of the program end the calls. The lock that
+// the port keeps between the calls goes once they are over.
+void ModemDialogue(Run& run, platform::SerialPort& port);
 
 // Seconds from the start of the initialisation within which the modem must
 // answer "OK", beyond the pauses ("~") that its initialisation string asks
@@ -29,7 +31,7 @@ inline constexpr double kInitAnswerTime = 10.0;
 // answered by then ends the run ("The modem on DEV did not answer OK to
 // STRING within N seconds.", the outcome a timeout), long before the
 // watchdog. Escape meanwhile ends the program ("Call cancelled").
-void OpenAndInitialise(Run& run);
+void OpenAndInitialise(Run& run, platform::SerialPort& port);
 
 // The hang-up on a way out of the program (a fault, a signal, Ctrl+Break, the
 // watchdog) after dialling: the run's modem's escape ("+++"), its hang-up
@@ -38,7 +40,7 @@ void OpenAndInitialise(Run& run);
 // modem in command mode), unless the hang-up was already sent; then the port closes, dropping DTR. A fault during it ends
 // it and is traced; a way out during it ends it too, and never starts another.
 // False when Escape cut the wait short ("Call cancelled").
-bool HangUpOnTheWayOut(Run& run);
+bool HangUpOnTheWayOut(Run& run, platform::SerialPort& port);
 
 // The watchdog's end, "ERROR: TIMEOUT!" printed: after dialling, the call is
 // hung up on the way out and the next number dialled, or the run ended when
@@ -51,16 +53,18 @@ enum class CallOutcome { kClockSet, kCancelled, kFailed };
 // The call loop's steps for one received byte, callable one at a time by a
 // caller that feeds the line itself and looks at the run in between.
 //
-// Appends the next received byte to reception's RxBuffer; false when none waits, and then
+// Appends the next byte received on port to reception's RxBuffer; false when none waits, and then
 // the program waits for the next byte, key or tick, or until wake_at
 // (monotonic seconds).
-bool ReceiveStep(Reception& reception, double wake_at = std::numeric_limits<double>::infinity());
+bool ReceiveStep(platform::SerialPort& port, Reception& reception,
+                 double wake_at = std::numeric_limits<double>::infinity());
 // What the receive step does with a byte it has read, backlog bytes still
 // unread behind it: appends it to RxBuffer.
 void Received(ReceivedBytes& bytes, char byte, int backlog);
 // What the call loop does with the byte that ReceiveStep just appended: the
 // time code's handling, then a modem's failure result on a line of its own or
-// the end of a line; the call loop's outcome once it has one.
-std::optional<CallOutcome> CallByteHandling(Run& run);
+// the end of a line; the call loop's outcome once it has one. A marker's echo
+// goes out on port.
+std::optional<CallOutcome> CallByteHandling(Run& run, platform::SerialPort& port);
 
 }  // namespace sequence

@@ -50,7 +50,7 @@ LineEnd ActsReception::Ends(const ReceivedBytes& bytes) const {
 }
 
 std::optional<OnTimeMarker> ActsReception::Marker(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
-                                                  double arrival) {
+                                                  platform::SerialPort& port, double arrival) {
     const char received = bytes.LastReceived;
     // Whether earlier echoes swell this marker's advance, before its own echo counts.
     const bool after_late_echo = AdvanceSwollen(loopback);
@@ -60,7 +60,7 @@ std::optional<OnTimeMarker> ActsReception::Marker(const ReceivedBytes& bytes, Ma
     // Every fresh marker is echoed as it arrives, before anything else, its line's digits damaged or not:
     // the service measures the line from the echoes, three in a row, and half of whatever delays one goes
     // into the marker's advance.
-    if (fresh) EchoMarker(loopback, bytes, arrival);
+    if (fresh) EchoMarker(loopback, port, bytes, arrival);
     CountMarker(count, received);
     if (!fresh) return std::nullopt;
     const bool of_the_form = EndsInTheForm(bytes.RxBuffer);

@@ -23,7 +23,7 @@ public:
     // of its length whose characters were damaged.
     LineEnd Ends(const ReceivedBytes& bytes) const override;
     std::optional<OnTimeMarker> Marker(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
-                                       double arrival) override;
+                                       platform::SerialPort& port, double arrival) override;
 };
 
 }  // namespace sequence

@@ -129,12 +129,12 @@ LineEnd EuropeReception::Ends(const ReceivedBytes& bytes) const {
 }
 
 std::optional<OnTimeMarker> EuropeReception::Marker(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
-                                                    double arrival) {
+                                                    platform::SerialPort& port, double arrival) {
     if (bytes.LastReceived != '\r') {
         // The marker, echoed as it arrives, before anything else, its line's digits damaged or not, so that
         // the service measures the line; not one that waited in the port or came in a burst, whose echo would
         // measure the wait.
-        if (ArrivedOnTime(bytes, arrival)) EchoMarker(loopback, bytes, arrival);
+        if (ArrivedOnTime(bytes, arrival)) EchoMarker(loopback, port, bytes, arrival);
         CountMarker(count, bytes.LastReceived);
         return std::nullopt;
     }

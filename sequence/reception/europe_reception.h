@@ -28,7 +28,7 @@ public:
     // Nothing at the marker, nor for a CR that waited in the port or came in
     // a burst.
     std::optional<OnTimeMarker> Marker(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
-                                       double arrival) override;
+                                       platform::SerialPort& port, double arrival) override;
 };
 
 // The line of the form (78 characters, marker included) read, if every field

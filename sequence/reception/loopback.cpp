@@ -12,8 +12,8 @@ namespace sequence {
 
 bool AdvanceSwollen(const Loopback& loopback) { return loopback.prompt_echoes_due > 0; }
 
-void EchoMarker(Loopback& loopback, const ReceivedBytes& bytes, double arrival) {
-    platform::SerialWrite(std::string(1, bytes.LastReceived));
+void EchoMarker(Loopback& loopback, platform::SerialPort& port, const ReceivedBytes& bytes, double arrival) {
+    port.Write(std::string(1, bytes.LastReceived));
     const double delay = platform::MonotonicSeconds() - arrival;
     char text[48];
     std::snprintf(text, sizeof text, "echo after %.6f s", delay);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform.h"
 #include "time_code.h"
 
 namespace sequence {
@@ -36,10 +37,10 @@ struct Loopback {
 bool AdvanceSwollen(const Loopback& loopback);
 
 // Writes the loop-back echo of the marker just received at arrival
-// (monotonic seconds), before anything else is done with it, and traces its
+// (monotonic seconds) to port, before anything else is done with it, and traces its
 // delay from the arrival to the write's return ("echo after S s"). Its
 // lateness is told by the next byte (EchoTimed).
-void EchoMarker(Loopback& loopback, const ReceivedBytes& bytes, double arrival);
+void EchoMarker(Loopback& loopback, platform::SerialPort& port, const ReceivedBytes& bytes, double arrival);
 
 // At each byte of the call, read at arrival: the first byte after an echoed
 // marker tells how late that marker was read (it should come one character

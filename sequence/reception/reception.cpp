@@ -8,7 +8,8 @@
 
 namespace sequence {
 
-CodeHandled TimeCodeHandling(Reception& reception, SampleSet& samples, double delay, double start_time) {
+CodeHandled TimeCodeHandling(Reception& reception, platform::SerialPort& port, SampleSet& samples, double delay,
+                             double start_time) {
     ReceivedBytes& bytes = reception.bytes;
     // Stamped before anything else is done with the byte, so that neither the work below nor an echo delays it.
     const double arrival = platform::MonotonicSeconds();
@@ -16,7 +17,7 @@ CodeHandled TimeCodeHandling(Reception& reception, SampleSet& samples, double de
     const bool measured_before = reception.markers.MeasuredMarkerSeen;
     ServiceReception* const reader = reception.services.ReaderOf(bytes);
     const std::optional<OnTimeMarker> marker =
-        reader ? reader->Marker(bytes, reception.markers, reception.loopback, arrival) : std::nullopt;
+        reader ? reader->Marker(bytes, reception.markers, reception.loopback, port, arrival) : std::nullopt;
     // After the byte's own marker was handled: an echo's lateness tells on the markers after it, never on its own.
     EchoTimed(reception.loopback, bytes, arrival);
     // The '*' samples taken before it were advanced by the service's assumed delay, not the line's: once

@@ -35,8 +35,9 @@ struct CodeHandled {
 // among the call's recent bytes; then handed to the service of reception's
 // table whose line it ends (ServiceTable::ReaderOf), and the fresh on-time
 // marker that service reads in it added to the chains and its sample, with
-// delay (seconds), to samples. start_time: monotonic seconds at the
-// start of the run or of the call.
-CodeHandled TimeCodeHandling(Reception& reception, SampleSet& samples, double delay, double start_time);
+// delay (seconds), to samples; a marker's echo goes out on port. start_time:
+// monotonic seconds at the start of the run or of the call.
+CodeHandled TimeCodeHandling(Reception& reception, platform::SerialPort& port, SampleSet& samples, double delay,
+                             double start_time);
 
 }  // namespace sequence

@@ -39,9 +39,10 @@ public:
     // seconds): the on-time marker that byte gives, where it stands, and
     // whether it counts, or nothing; a marker that waited in the port or came
     // in a burst is not on time. A service that echoes its markers counts
-    // them in count and writes its echoes in loopback, shared by all of them.
+    // them in count and writes its echoes to port, noting them in loopback,
+    // shared by all of them.
     virtual std::optional<OnTimeMarker> Marker(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
-                                               double arrival) = 0;
+                                               platform::SerialPort& port, double arrival) = 0;
 
     // Whether it has captured a line of the call, whatever the line said. A
     // service that reads each line whole at its marker captures none.

@@ -85,7 +85,7 @@ bool UsnoReception::LineCaptured() const { return !capture_.TimeLine.empty(); }
 void UsnoReception::ForgetLines() { capture_ = {}; }
 
 std::optional<OnTimeMarker> UsnoReception::Marker(const ReceivedBytes& bytes, MarkerCount&, Loopback&,
-                                                  double arrival) {
+                                                  platform::SerialPort&, double arrival) {
     const char received = bytes.LastReceived;
     if (capture_.HeldMarker) {
         // Noise read as '*' in the silence before the real one agrees with the chain as well as the real one

@@ -41,7 +41,7 @@ public:
     // the '*' waited in the port or came in a burst, or when anything but its
     // CR follows it; the trace says which. Nothing for any other byte.
     std::optional<OnTimeMarker> Marker(const ReceivedBytes& bytes, MarkerCount& count, Loopback& loopback,
-                                       double arrival) override;
+                                       platform::SerialPort& port, double arrival) override;
     bool LineCaptured() const override;
     void ForgetLines() override;
 
