@@ -68,14 +68,14 @@ Call OneCall(const std::string& work, const std::vector<std::string>& modem_opti
     for (int i = 0; i < 1000 && !std::filesystem::is_symlink(work + "/modem"); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    const double started = wire::MonotonicSeconds();
+    const double started = logs::MonotonicSeconds();
     Environment environment{{"VEREVO_CLOCK", "virtual"}, {"TZ", "GMT0"}, {"KXPATH", work},
                             {"VEREVO_COM1", work + "/modem"}, {"VEREVO_TRACE", work + "/trace.log"},
                             {"VEREVO_LOCK_DIR", work}};
     environment.insert(extra.begin(), extra.end());
     Process program({VEREVO_BINARY}, environment);
     const int status = program.Wait(90);
-    const double wall = wire::MonotonicSeconds() - started;
+    const double wall = logs::MonotonicSeconds() - started;
     modem.Wait(10);
     if (status != 0) return call;
 

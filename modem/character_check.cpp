@@ -20,7 +20,7 @@ constexpr double kWindow = 4 * kBitTime;
 // modems measure).
 constexpr double kFirstPairDelay = 9 * kBitTime + 0.015;
 
-std::string Quoted(char byte) { return "'" + wire::Printable(std::string(1, byte)) + "'"; }
+std::string Quoted(char byte) { return "'" + logs::Printable(std::string(1, byte)) + "'"; }
 
 }  // namespace
 
@@ -96,7 +96,7 @@ void CharacterCheck::Resolve(std::optional<char> byte, double at) {
     --piece.unresolved;
     while (!pieces_.empty() && pieces_.front().unresolved == 0) {
         const Piece& done = pieces_.front();
-        if (log_pieces_ && done.first_at) note_(*done.first_at, "> " + wire::Printable(done.arrived));
+        if (log_pieces_ && done.first_at) note_(*done.first_at, "> " + logs::Printable(done.arrived));
         pieces_.pop_front();
         ++first_piece_;
     }

@@ -63,7 +63,7 @@ public:
     // Until the call is over, the lifetime is, or a signal asks to stop.
     void Run() {
         while (stop_requested == 0) {
-            const double now = wire::MonotonicSeconds();
+            const double now = logs::MonotonicSeconds();
             const Look look = port_open_ ? LookAtOpenPort(now) : LookAtClosedPort(now);
             if (look == Look::kEnd) return;
             if (look == Look::kAgain) continue;
@@ -136,7 +136,7 @@ private:
 
     void TakeBytes(const std::string& bytes, double now) {
         if (bytes.empty()) return;
-        log_.Line(now, "< " + wire::Printable(bytes));
+        log_.Line(now, "< " + logs::Printable(bytes));
         for (char byte : bytes) hayes_.Receive(byte, now);
     }
 
@@ -163,9 +163,9 @@ private:
 
     // Writes what arrives at the computer to the pseudo-terminal, and logs it.
     void Write(const Delivery& delivery) {
-        const double at = wire::MonotonicSeconds();
+        const double at = logs::MonotonicSeconds();
         if (!delivery.marker.empty()) log_.Line(at, "marker " + delivery.marker);
-        if (!delivery.piece.empty()) log_.Line(at, "> " + wire::Printable(delivery.piece));
+        if (!delivery.piece.empty()) log_.Line(at, "> " + logs::Printable(delivery.piece));
         const ssize_t written = write(port_.Master(), delivery.bytes.data(), delivery.bytes.size());
         // A computer that does not read loses what overruns its buffer, as from a real line.
         if (written < static_cast<ssize_t>(delivery.bytes.size())) {
@@ -209,7 +209,7 @@ void RaisePriority() {
 
 int RunEmulator(EmulatorOptions options) {
     if (options.realtime) RaisePriority();
-    const double start = wire::MonotonicSeconds();
+    const double start = logs::MonotonicSeconds();
     const double utc_at_start = options.utc ? static_cast<double>(*options.utc) : RealUtc();
     options.modem.utc_minus_monotonic = utc_at_start - start;
     options.modem.leap_month_of = static_cast<int64_t>(std::floor(utc_at_start));

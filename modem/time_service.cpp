@@ -88,7 +88,7 @@ void TimeService::SendLine() {
     marker_shift_ = impairments_.MarkerShift();
     const std::string text = writer_.LineText({tick, label, clock_, line_advance_, line_marker_});
     const std::string spoilt = impairments_.SpoilLine(text);
-    if (spoilt != text) note_(at, "spoilt line: " + wire::Printable(text) + " sent as " + wire::Printable(spoilt));
+    if (spoilt != text) note_(at, "spoilt line: " + logs::Printable(text) + " sent as " + logs::Printable(spoilt));
     Transmit(spoilt, at);
     line_end_ = at + static_cast<double>(text.size()) * options_.character_time;
     line_sent_ = true;
@@ -132,7 +132,7 @@ void TimeService::Transmit(const std::string& bytes, double send_at, const std::
     const std::string crossed = impairments_.Corrupt(bytes);
     if (crossed != bytes) {
         note_(send_at, "bit errors: " + std::to_string(FlippedBits(bytes, crossed)) + " flipped in " +
-                           wire::Printable(bytes) + " sent as " + wire::Printable(crossed));
+                           logs::Printable(bytes) + " sent as " + logs::Printable(crossed));
     }
     send_(crossed, send_at, marker);
 }

@@ -79,7 +79,7 @@ TEST_P(Faults, EndCleanly) {
     if (c.wait_for != nullptr) {
         ASSERT_TRUE(run.WaitForOutput(c.wait_for, 20)) << run.Output();
     }
-    const double acted = wire::MonotonicSeconds();
+    const double acted = logs::MonotonicSeconds();
     switch (c.action) {
         case Action::kNone: break;
         case Action::kCtrlC: run.Type("\x03"); break;
@@ -95,7 +95,7 @@ TEST_P(Faults, EndCleanly) {
     ASSERT_EQ(run.Wait(30), c.status) << run.Output();
     if (EndsAtOnce(c.action)) {
         const double bound = c.extra_check == ExtraCheck::kModemHungUp ? 1.2 + 1.2 + 3.0 : 1.0;
-        EXPECT_LT(wire::MonotonicSeconds() - acted, testing_support::Scaled(bound)) << "the run did not end promptly";
+        EXPECT_LT(logs::MonotonicSeconds() - acted, testing_support::Scaled(bound)) << "the run did not end promptly";
     }
     EXPECT_TRUE(std::regex_search(WithoutResults(run.Output()), std::regex(std::string(c.ending) + "$")))
         << run.Output();
@@ -175,14 +175,14 @@ TEST(Watchdog, EndsRunsThatHangAboutAMinuteAfterTheStart) {
     Rig never_answers, silent_after_connect;
     ASSERT_TRUE(never_answers.StartModem({"--scenario", "silent", "--stay"}));
     ASSERT_TRUE(silent_after_connect.StartModem({"--scenario", "mute", "--stay"}));
-    const double started = wire::MonotonicSeconds();
+    const double started = logs::MonotonicSeconds();
     Process first({VEREVO_BINARY}, never_answers.Environment(), Input::kTerminal);
     Process second({VEREVO_BINARY}, silent_after_connect.Environment(), Input::kTerminal);
     ASSERT_EQ(first.Wait(90), 0);
     // A modem that never answers its initialisation is known in 10 seconds, not at the watchdog's minute.
-    const double first_took = wire::MonotonicSeconds() - started;
+    const double first_took = logs::MonotonicSeconds() - started;
     ASSERT_EQ(second.Wait(90), 0);
-    const double took = wire::MonotonicSeconds() - started;
+    const double took = logs::MonotonicSeconds() - started;
     EXPECT_GT(first_took, 10.0);
     EXPECT_LT(first_took, 10.0 + testing_support::Scaled(2.0));
     EXPECT_GT(took, 59.0);

@@ -100,9 +100,9 @@ TEST_P(Pause, TheClockTakesAMarkerSentAfterTheResume) {
     ASSERT_TRUE(WaitUntil([&] { return Received(rig.Trace()).find("CONNECT 1200") != std::string::npos; }, 20))
         << run.Output();
     run.Signal(SIGSTOP);
-    const double stopped = wire::MonotonicSeconds();
+    const double stopped = logs::MonotonicSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(stop));
-    const double resumed = wire::MonotonicSeconds();
+    const double resumed = logs::MonotonicSeconds();
     run.Signal(SIGCONT);
     ASSERT_EQ(run.Wait(60), 0) << run.Output();
 
@@ -310,10 +310,10 @@ TEST(EndlessInput, SigtermEndsTheRunAtOnce) {
     Process run({VEREVO_BINARY}, rig.Environment(), Input::kEndless);
     // Input that is no terminal is no keyboard: nobody is asked to press Escape.
     ASSERT_TRUE(run.WaitForOutput("please wait...\n", 20)) << run.Output();
-    const double signalled = wire::MonotonicSeconds();
+    const double signalled = logs::MonotonicSeconds();
     run.Signal(SIGTERM);
     ASSERT_EQ(run.Wait(20), 143) << run.Output();
-    EXPECT_LT(wire::MonotonicSeconds() - signalled, testing_support::Scaled(5.0));
+    EXPECT_LT(logs::MonotonicSeconds() - signalled, testing_support::Scaled(5.0));
     EXPECT_TRUE(WithoutResults(run.Output()).ends_with("please wait...\n")) << run.Output();
     EXPECT_TRUE(rig.PortIsFree());
 }

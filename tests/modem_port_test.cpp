@@ -45,8 +45,8 @@ public:
     // Reads until the text read matches pattern or seconds pass.
     std::string ReadUntil(const std::regex& pattern, double seconds) {
         std::string text;
-        const double end = wire::MonotonicSeconds() + seconds;
-        while (!std::regex_search(text, pattern) && wire::MonotonicSeconds() < end) {
+        const double end = logs::MonotonicSeconds() + seconds;
+        while (!std::regex_search(text, pattern) && logs::MonotonicSeconds() < end) {
             pollfd p{fd_, POLLIN, 0};
             if (poll(&p, 1, 50) <= 0) continue;
             char buffer[256];
@@ -94,7 +94,7 @@ TEST(ModemPort, NoBacklogForTheNextProgramAfterAClose) {
          it != std::sregex_iterator(); ++it) {
         sent_after += (*it)[1].str();
     }
-    const std::string printable = wire::Printable(got);
+    const std::string printable = logs::Printable(got);
     EXPECT_TRUE(sent_after.starts_with(printable)) << "read: " << printable << "\nsent after the reopen: " << sent_after;
 }
 
@@ -151,10 +151,10 @@ TEST(ModemPort, TheAnswerComesAtTheSpeedThePortWasOpenedAt) {
         SCOPED_TRACE(bits_per_second);
         Port port(modem.Link(), speed);
         ASSERT_TRUE(port.IsOpen());
-        const double start = wire::MonotonicSeconds();
+        const double start = logs::MonotonicSeconds();
         port.Write("AT&V\r");  // the profile: about 200 characters
         const std::string answer = port.ReadUntil(std::regex("\r\nOK\r\n$"), Scaled(5));
-        took[bits_per_second] = wire::MonotonicSeconds() - start;
+        took[bits_per_second] = logs::MonotonicSeconds() - start;
         ASSERT_TRUE(answer.ends_with("\r\nOK\r\n")) << answer;
         // Never sooner than its characters take at that speed.
         EXPECT_GE(took[bits_per_second], static_cast<double>(answer.size()) * 10 / bits_per_second * 0.95);

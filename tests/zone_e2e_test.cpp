@@ -51,11 +51,11 @@ class Zones : public ::testing::TestWithParam<ZoneCase> {};
 TEST_P(Zones, TheReportShowsTheZonesTimeAndTheClockMovesOnlyByItsError) {
     const ZoneCase& c = GetParam();
     Rig rig;
-    const double modem_started = wire::MonotonicSeconds();
+    const double modem_started = logs::MonotonicSeconds();
     ASSERT_TRUE(rig.StartModem({"--utc", c.utc}));
     auto env = rig.Environment(c.tz, c.start);
     env["VEREVO_SAMPLES"] = "1";
-    const double program_started = wire::MonotonicSeconds();
+    const double program_started = logs::MonotonicSeconds();
     Process run({VEREVO_BINARY}, env);
     ASSERT_EQ(run.Wait(30), 0) << run.Output();
     const std::string output = run.Output();

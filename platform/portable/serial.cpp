@@ -23,7 +23,7 @@ namespace {
 std::vector<SerialPort::State*> ports;
 
 void TraceBytes(const char* direction, const std::string& bytes) {
-    if (backend::Tracing() && !bytes.empty()) backend::Trace(std::string(direction) + " " + wire::Printable(bytes));
+    if (backend::Tracing() && !bytes.empty()) backend::Trace(std::string(direction) + " " + logs::Printable(bytes));
 }
 
 [[noreturn]] void NotOpen() { throw Fault("Bad file number", "the serial port is not open"); }

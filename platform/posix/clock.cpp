@@ -83,7 +83,7 @@ double ParseClockStart(const std::string& text) {
 
 namespace platform::backend {
 
-double Monotonic() { return wire::MonotonicSeconds(); }
+double Monotonic() { return logs::MonotonicSeconds(); }
 
 WallClock& Clock() { return *posix::Chosen().clock; }
 

@@ -19,9 +19,9 @@ double Scaled(double seconds) {
 }
 
 bool WaitUntil(const std::function<bool()>& condition, double seconds, double interval) {
-    const double end = wire::MonotonicSeconds() + Scaled(seconds);
+    const double end = logs::MonotonicSeconds() + Scaled(seconds);
     while (!condition()) {
-        if (wire::MonotonicSeconds() > end) return false;
+        if (logs::MonotonicSeconds() > end) return false;
         usleep(static_cast<useconds_t>(interval * 1e6));
     }
     return true;

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-namespace wire {
+namespace logs {
 
 std::string Printable(const std::string& bytes) {
     std::string shown;
@@ -26,4 +26,4 @@ std::string Printable(const std::string& bytes) {
     return shown;
 }
 
-}  // namespace wire
+}  // namespace logs

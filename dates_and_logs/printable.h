@@ -5,8 +5,8 @@
 
 #include <string>
 
-namespace wire {
+namespace logs {
 
 std::string Printable(const std::string& bytes);
 
-}  // namespace wire
+}  // namespace logs

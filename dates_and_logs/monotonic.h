@@ -4,8 +4,8 @@
 // machine reads alike, so that the two logs can be laid side by side.
 #pragma once
 
-namespace wire {
+namespace logs {
 
 double MonotonicSeconds();
 
-}  // namespace wire
+}  // namespace logs
