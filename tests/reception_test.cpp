@@ -180,6 +180,20 @@ TEST(Reception, EachMarkerIsTakenOutByItsOwnLateness) {
     }
 }
 
+// An ACTS line holds "UTC" too ("UTC(NIST)"), where a USNO line's would end: the USNO reception lets it go
+// without telling of a USNO second that never was, in a call that sets the clock from ACTS.
+TEST(Reception, AnotherServicesLineIsNoUsnoSecond) {
+    const std::vector<TakenSample> samples = OneMarkerCall(12, [](double at, int second) {
+        const std::string bytes = SecondsBytes(sequence::kActs, second, '#');
+        PeerSendLine(at, bytes, OnTime(sequence::kActs, bytes));
+    });
+    ASSERT_EQ(samples.size(), 1u);
+    const std::vector<std::string> trace = sim::TraceLines();
+    EXPECT_FALSE(std::any_of(trace.begin(), trace.end(), [](const std::string& line) {
+        return line.starts_with("USNO second without a marker");
+    }));
+}
+
 // A marker whose line came with it in one read waited with it somewhere (an error-correcting modem, a
 // terminal server): it counts for nothing, and a far end that sends each second's bytes at once sets no
 // time at all. It counts when the byte eight places before it was read five character times (41.7 ms)

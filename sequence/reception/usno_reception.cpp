@@ -70,10 +70,12 @@ void CaptureLine(const ReceivedBytes& bytes, UsnoCapture& capture) {
     capture.CaptureByte = bytes.BytesArrived;
 }
 
-// No '*' after this byte is the marker of the latest line's second.
+// No '*' after this byte is the marker of the latest line's second. Only a whole line of the service's
+// announced a second to tell of: another service's line that holds "UTC" (ACTS's "UTC(NIST)") is spent
+// as well, but is no USNO second, and a call to that service would be told so every second.
 void SpendSecond(UsnoCapture& capture, const char* why) {
     capture.CaptureByte = 0;
-    platform::Trace(std::string("USNO second without a marker: ") + why);
+    if (capture.CapturedLine) platform::Trace(std::string("USNO second without a marker: ") + why);
 }
 
 }  // namespace
