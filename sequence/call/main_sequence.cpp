@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "banner.h"
+#include "clock_setting.h"
 #include "configuration.h"
 #include "delay.h"
 #include "dial.h"
@@ -13,7 +14,6 @@
 #include "outcome.h"
 #include "platform.h"
 #include "result_line.h"
-#include "samples.h"
 #include "unknown_settings.h"
 #include "zone.h"
 

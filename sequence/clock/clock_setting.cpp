@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "platform.h"
-#include "usno_reception.h"
 #include "consensus.h"
 #include "estimate.h"
+#include "platform.h"
+#include "usno_reception.h"
 
 namespace sequence {
 namespace {
@@ -80,6 +80,13 @@ void HandEstimate(const CallEstimate& estimate) {
 }
 
 }  // namespace
+
+void ClockPreparation(SampleSet& samples, platform::ClockKeeper keeper, bool query) {
+    const bool daemon = keeper != platform::ClockKeeper::kProgram;
+    samples.Use = query ? SampleUse::kMeasure : daemon ? SampleUse::kHand : SampleUse::kStep;
+    // Before the port is opened: a clock this process may not set would be found only after the paid call.
+    if (samples.Use == SampleUse::kStep) platform::CheckClockSettable();
+}
 
 std::optional<CallEstimate> CallConsensus(const SampleSet& samples, Outcome& run_outcome) {
     // The frame that most samples agree on, and only it: never a mean of two frames. It is sorted.

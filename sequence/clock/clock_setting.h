@@ -1,6 +1,7 @@
-// The end of a call that has its markers: the estimate of the frame that
-// most samples agree on, when it is a consensus; the clock stepped once by it
-// (or, for a time daemon or --query, nothing set), and the report.
+// What a call's samples are for, and the end of a call that has its
+// markers: the estimate of the frame that most samples agree on, when it is a
+// consensus; the clock stepped once by it (or, for a time daemon or --query,
+// nothing set), and the report.
 #pragma once
 
 #include <optional>
@@ -10,6 +11,12 @@
 #include "zone.h"
 
 namespace sequence {
+
+// What a call's samples are for: only measured when query; else their estimate handed
+// to a time daemon when keeper is one (its feed opened before, by
+// platform::OpenClockKeeper); or else to step the clock, when a clock that
+// this process may not set is a fault now.
+void ClockPreparation(SampleSet& samples, platform::ClockKeeper keeper, bool query);
 
 // The estimate of the largest frame of the call's samples, traced with the
 // markers that it left out. When that frame holds no majority of the

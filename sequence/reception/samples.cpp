@@ -19,13 +19,6 @@ constexpr float kLastMarkerBy = kRunLimit - 5.0f;
 
 }  // namespace
 
-void ClockPreparation(SampleSet& samples, platform::ClockKeeper keeper, bool query) {
-    const bool daemon = keeper != platform::ClockKeeper::kProgram;
-    samples.Use = query ? SampleUse::kMeasure : daemon ? SampleUse::kHand : SampleUse::kStep;
-    // Before the port is opened: a clock this process may not set would be found only after the paid call.
-    if (samples.Use == SampleUse::kStep) platform::CheckClockSettable();
-}
-
 const TakenSample& KeptSample(const SampleSet& samples, size_t n) { return samples.Taken[samples.KeptFrom + n]; }
 
 void TakeSample(SampleSet& samples, const ChainNews& news, double delay) {

@@ -48,12 +48,6 @@ struct SampleSet {
 // The kept sample whose offset is Offsets[n].
 const TakenSample& KeptSample(const SampleSet& samples, size_t n);
 
-// What a call's samples are for: only measured when query; else their estimate handed
-// to a time daemon when keeper is one (its feed opened before, by
-// platform::OpenClockKeeper); or else to step the clock, when a clock that
-// this process may not set is a fault now.
-void ClockPreparation(SampleSet& samples, platform::ClockKeeper keeper, bool query);
-
 // Records the offset of news's sample, of its chain: seconds of the
 // service's UTC at the marker's arrival, plus delay (VEREVO_DELAY, seconds),
 // less the clock's UTC reading then (positive: the clock is behind); traced
