@@ -18,7 +18,7 @@ std::string ResultWord(Outcome outcome, SampleUse use);
 // result (ResultWord); service (time_code.h's ServiceName) once its markers
 // came; number, the number dialled without its blanks; offset (the service's
 // time less the clock's, seconds: positive, the clock was behind), spread
-// (seconds) and markers of the estimate (samples.h's CallEstimate); duration,
+// (seconds) and markers of the estimate (estimate.h's CallEstimate); duration,
 // seconds since the number was dialled. Values hold no blank.
 std::string ResultFields(const Run& run);
 
